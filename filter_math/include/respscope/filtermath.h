@@ -1,0 +1,12 @@
+// Umbrella header of the filter math library.
+#pragma once
+#include "respscope/bilinear.h"
+#include "respscope/numerators.h"
+#include "respscope/poly.h"
+#include "respscope/prototypes.h"
+#include "respscope/sos.h"
+#include "respscope/ss2zpk.h"
+#include "respscope/statespace.h"
+#include "respscope/transforms.h"
+#include "respscope/tzero.h"
+#include "respscope/zpk.h"

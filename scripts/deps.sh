@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need, when missing.
+# Usage: scripts/deps.sh [build|test|bench|all]   (default: build)
+set -euo pipefail
+what=${1:-build}
+pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+case "$what" in
+  build) ;;
+  test) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3) ;;
+  bench) pkgs+=(libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy) ;;
+  all) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3 libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy) ;;
+  *) echo "usage: $0 [build|test|bench|all]" >&2; exit 2 ;;
+esac
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}" >&2
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+$sudo_cmd apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null

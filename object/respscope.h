@@ -1,0 +1,96 @@
+// The respscope object's instance record and the functions its files share (internal header:
+// nothing here is exported from the module).
+#pragma once
+#include <stdint.h>
+#include "respscope/complex.h"
+#include "vantro/vantro.h"
+
+// Outlet indices, from the leftmost (0) to the rightmost (5).
+enum {
+    RESPSCOPE_OUT_MAGNITUDE = 0,
+    RESPSCOPE_OUT_PHASE = 1,
+    RESPSCOPE_OUT_PHASE_DELAY = 2,
+    RESPSCOPE_OUT_GROUP_DELAY = 3,
+    RESPSCOPE_OUT_IMPULSE = 4,
+    RESPSCOPE_OUT_STEP = 5,
+    RESPSCOPE_OUTLETS = 6
+};
+
+// Largest list the host's signed 16-bit list count can carry.
+constexpr int32_t RESPSCOPE_MAX_POINTS = 32767;
+constexpr int64_t RESPSCOPE_DEFAULT_POINTS = 512;
+
+// The instance record. Allocated zero-filled by the host; the arrays come from the host
+// allocator and belong to the instance.
+struct t_respscope {
+    t_object header;
+    t_outlet *outlets[RESPSCOPE_OUTLETS]; // index 0 magnitude ... 5 step response
+    double *num;                          // b[0 .. num_count - 1], index k multiplies z^-k
+    int64_t num_count;
+    double *den; // a[0 .. den_count - 1]; a[0] is used by the frequency views only
+    int64_t den_count;
+    int64_t numpoints; // the "numpoints" attribute (default getter and setter, no range check)
+    char zpk_form;     // 1: magnitude and phase use zeros/poles/gain; 0: num/den
+    double *zeros;     // interleaved (re, im); at least 2 * zpk_count - 2 doubles in zpk form
+    double *poles;     // interleaved (re, im); at least 2 * zpk_count - 2 doubles in zpk form
+    double gain;
+    t_symbol *response; // stored as read from a dictionary; no output depends on it
+    t_symbol *topology; // handed to the conversion, which does not read it
+    double ripple;      // stored as read; no output depends on it
+    // n of the zeros-poles-gain form: n - 1 zeros and n - 1 poles. Kept apart from the
+    // coefficient counts because a dictionary may carry both forms with other lengths.
+    int64_t zpk_count;
+};
+
+// Written once by ext_main.
+extern t_class *s_respscope_class;
+extern t_common_symbols *_common_symbols;
+
+// The number of points every view serves: numpoints clamped to 0 ... 32767.
+int32_t respscope_points(const t_respscope *x);
+
+// True when the outlet has at least one connection (the host's record marks it in its third
+// pointer-sized field).
+bool respscope_outlet_connected(const t_outlet *outlet);
+
+// Sends values[0 .. n - 1] as one list of floats out of the outlet; the atom buffer is taken
+// from the host allocator and released before returning.
+void respscope_send(t_outlet *outlet, const double *values, int32_t n);
+
+// Sizing rule for the coefficient arrays: both are reallocated (contents undefined) when
+// either count changes, otherwise kept; a missing array is allocated. Stores the counts.
+void respscope_size_coefs(t_respscope *x, int64_t nb, int64_t na);
+
+// Installs the twentieth-order test filter in coefficient form: as written, or with every
+// value rounded to single precision.
+void respscope_install_testfilter(t_respscope *x, bool single_precision);
+
+// Message handlers.
+void respscope_dictionary(t_respscope *x, t_symbol *name);
+
+// Product of (e - r_k) over the first m interleaved roots, built in order of k with the
+// complex helpers; m < 1 gives 1.
+t_complex respscope_root_product(t_complex e, const double *roots, int64_t m);
+
+// The views. Each pure computation fills caller arrays of respscope_points(x) doubles
+// (n of them) and touches nothing else; each sender computes, sends and releases its buffers.
+// Angular grid: omega[i] = i * 0.5 * (1/n) * 2pi for i < n.
+void respscope_grid(int32_t n, double *omega);
+void respscope_magnitude(const t_respscope *x, int32_t n, double *magnitude);
+// Raw phase of the response at omega[0 .. n - 1], each value in [-2pi, 2pi].
+void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, double *phi);
+// From a raw phase phi (overwritten with the second pass's result) on the grid omega, which
+// has n + 1 entries (omega[n] = pi): the unwrapped phase response, the phase delay and the
+// group delay, each n values. Runs in O(n).
+void respscope_phase_views(const double *omega, double *phi, int32_t n, double *phase,
+                           double *phase_delay, double *group_delay);
+// y[0 .. n - 1] of the difference equation driven by x (a[0] taken as 1 and never read).
+void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, const double *x,
+                      double *y, int32_t n);
+
+void respscope_freqz(t_respscope *x);  // magnitude to outlet 0
+void respscope_phasez(t_respscope *x); // group delay (3), phase delay (2), phase (1)
+void respscope_impz(t_respscope *x);   // impulse response to outlet 4
+void respscope_stepz(t_respscope *x);  // step response to outlet 5
+// All four, in the fixed order: step, impulse, phase family, magnitude.
+void respscope_run_all(t_respscope *x);

@@ -1,0 +1,157 @@
+// The "dictionary" message: a filter description published by the design object, read in
+// coefficient form, zeros-poles-gain form or both, then the views of the connected outlets.
+#include "respscope.h"
+#include "respscope/poly.h"
+#include "respscope/zpk.h"
+
+namespace {
+
+bool is_number(const t_atom *a) { return a->type == VT_FLOAT || a->type == VT_LONG; }
+
+// A coefficient array entry: its count and atoms (owned by the dictionary). An array holding
+// anything but numbers is not a valid coefficient array and counts as absent.
+bool read_coef_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
+{
+    t_object *array = nullptr;
+    if (dictionary_getatomarray(d, key, &array) != VANTRO_OK || !array)
+        return false;
+    int64_t c = 0;
+    t_atom *v = nullptr;
+    object_method_imp(array, gensym("getatoms64"), &c, &v);
+    if (c < 0 || (c > 0 && !v))
+        return false;
+    for (int64_t k = 0; k < c; ++k)
+        if (!is_number(v + k))
+            return false;
+    *count = c;
+    *atoms = v;
+    return true;
+}
+
+void copy_numbers(double *dst, const t_atom *src, int64_t count)
+{
+    for (int64_t k = 0; k < count; ++k)
+        dst[k] = src[k].type == VT_FLOAT ? src[k].value.f : static_cast<double>(src[k].value.l);
+}
+
+// Replaces an instance array by a new one holding the atoms' values (atom_getfloat).
+void replace_with_atoms(double **array, long argc, const t_atom *argv)
+{
+    if (*array)
+        sysmem_freeptr(*array);
+    const long count = argc > 0 ? argc : 0;
+    *array = static_cast<double *>(sysmem_newptr(count * static_cast<long>(sizeof(double))));
+    for (long k = 0; k < count; ++k)
+        (*array)[k] = atom_getfloat(argv + k);
+}
+
+// Coefficients for the time views converted from the zeros, poles and gain (n of each).
+void convert_zpk(t_respscope *x, int64_t n)
+{
+    t_zpk *record = zpk_new_init(x->zeros, 2 * n - 2, x->poles, 2 * n - 2, x->gain);
+    double *num = nullptr;
+    double *den = nullptr;
+    int64_t num_count = 0;
+    int64_t den_count = 0;
+    filtermath_zpk2tf(record, x->topology, &num, &num_count, &den, &den_count);
+    for (int64_t k = 0; k < n; ++k) {
+        x->num[k] = k < num_count ? num[k] : 0.0;
+        x->den[k] = k < den_count ? den[k] : 0.0;
+    }
+    zpk_free(record);
+    sysmem_freeptr(num);
+    sysmem_freeptr(den);
+}
+
+// Reads gain, zeroes and poles into the instance; false at the first entry that is missing.
+// On success sets the form and its count n; missing zeros are filled in at the origin.
+bool read_zpk(t_respscope *x, t_dictionary *d)
+{
+    double gain = 0.0;
+    if (dictionary_getfloat(d, gensym("gain"), &gain) != VANTRO_OK)
+        return false;
+    long zc = 0;
+    t_atom *zv = nullptr;
+    if (dictionary_getatoms(d, gensym("zeroes"), &zc, &zv) != VANTRO_OK)
+        return false;
+    replace_with_atoms(&x->zeros, zc, zv);
+    long pc = 0;
+    t_atom *pv = nullptr;
+    if (dictionary_getatoms(d, gensym("poles"), &pc, &pv) != VANTRO_OK)
+        return false;
+    replace_with_atoms(&x->poles, pc, pv);
+
+    x->zpk_form = 1;
+    x->gain = gain;
+    const int64_t n = (pc > 0 ? pc : 0) / 2 + 1;
+    x->zpk_count = n;
+    // The form takes as many zeros as poles; a shorter list means zeros at the origin, each
+    // the factor 1 - 0 z^-1, so the tail is zero-filled rather than read past the atoms.
+    if ((zc > 0 ? zc : 0) < 2 * n - 2)
+        x->zeros = static_cast<double *>(
+            sysmem_resizeptrclear(x->zeros, static_cast<long>((2 * n - 2) * sizeof(double))));
+    return true;
+}
+
+bool connected(const t_respscope *x, int outlet)
+{
+    return respscope_outlet_connected(x->outlets[outlet]);
+}
+
+} // namespace
+
+void respscope_dictionary(t_respscope *x, t_symbol *name)
+{
+    t_dictionary *d = dictobj_findregistered_retain(name);
+    if (!d)
+        return;
+    t_symbol *schema = nullptr;
+    dictionary_getsym(d, gensym("schema"), &schema);
+    if (schema != gensym("tapsmith")) {
+        dictobj_release(d);
+        return;
+    }
+    dictionary_getdefsym(d, gensym("response"), &x->response, _common_symbols->default_sym);
+    dictionary_getdefsym(d, gensym("topology"), &x->topology, _common_symbols->default_sym);
+    dictionary_getdeffloat(d, gensym("ripple"), &x->ripple, 0.0);
+
+    int64_t nb = 0, na = 0;
+    t_atom *bv = nullptr, *av = nullptr;
+    const bool have_num = read_coef_array(d, gensym("numerator"), &nb, &bv);
+    const bool have_den = read_coef_array(d, gensym("denominator"), &na, &av);
+    const bool have_coefs = have_num && have_den;
+    if (have_coefs) {
+        respscope_size_coefs(x, nb, na);
+        copy_numbers(x->num, bv, nb);
+        copy_numbers(x->den, av, na);
+    }
+
+    if (read_zpk(x, d)) {
+        // With the dictionary's own coefficient pair the time views keep it as installed;
+        // otherwise they get the coefficients of the zeros, poles and gain.
+        if (!have_coefs) {
+            const int64_t n = x->zpk_count;
+            respscope_size_coefs(x, n, n);
+            if (connected(x, RESPSCOPE_OUT_IMPULSE) || connected(x, RESPSCOPE_OUT_STEP))
+                convert_zpk(x, n);
+        }
+    } else {
+        x->zpk_form = 0;
+        if (!have_coefs) {
+            object_error(&x->header, "invalid filter specification");
+            dictobj_release(d);
+            return;
+        }
+    }
+
+    if (connected(x, RESPSCOPE_OUT_STEP))
+        respscope_stepz(x);
+    if (connected(x, RESPSCOPE_OUT_IMPULSE))
+        respscope_impz(x);
+    if (connected(x, RESPSCOPE_OUT_PHASE) || connected(x, RESPSCOPE_OUT_PHASE_DELAY) ||
+        connected(x, RESPSCOPE_OUT_GROUP_DELAY))
+        respscope_phasez(x);
+    if (connected(x, RESPSCOPE_OUT_MAGNITUDE))
+        respscope_freqz(x);
+    dictobj_release(d);
+}

@@ -4,8 +4,24 @@
 #include "respscope/export.h"
 #include "respscope/zpk.h"
 
-// Does nothing: reads no argument, writes nothing.
+// Common contract of the three designers below:
+//   N       order, 0 or more; a negative N (or a null result) writes nothing and leaves *result
+//           as it was.
+//   result  receives a new record (from zpk_new, owned by the caller, release with zpk_free);
+//           what it held before is neither read nor released.
+// Conjugate pairs are exact to the bit and the list order is fixed; the gain is computed from
+// the zeros and poles produced. Nothing is validated: odd decibel values give non-finite
+// values as computed (rp = 0 makes the type I poles non-finite, rp or rs < 0 gives NaN).
+
+// Bessel entry: does nothing; reads no argument, writes nothing (*result keeps its value).
 RESPSCOPE_API void filtermath_besselap(int32_t N, t_zpk **result);
+// Butterworth: no zeros; N poles on the unit circle, pairs nearest the imaginary axis first
+// (positive imaginary part first), -1 last for odd N; gain = Re prod(-p), about 1.
 RESPSCOPE_API void filtermath_buttap(int32_t N, t_zpk **result);
+// Chebyshev type I with rp dB passband ripple (rp > 0): no zeros; N poles, entries m and
+// N-1-m conjugate, middle one real for odd N; gain = Re prod(-p), / sqrt(1 + eps^2) for even N.
 RESPSCOPE_API void filtermath_cheby1ap(int32_t N, double rp, t_zpk **result);
+// Chebyshev type II with rs dB stopband attenuation (rs > 0), stopband edge 1 rad/s:
+// N zeros for even N, N-1 for odd N, as conjugate pairs by increasing magnitude (positive
+// imaginary part first); N poles (inverse of the type I layout); gain = Re(prod(-p) / prod(-z)).
 RESPSCOPE_API void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result);

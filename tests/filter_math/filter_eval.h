@@ -1,0 +1,108 @@
+// Test helpers shared by the filter math suites: transfer functions evaluated independently of
+// the library (zeros-poles-gain products, state space by an Eigen linear solve), bitwise
+// comparisons and relative errors.
+#pragma once
+
+#include <Eigen/Dense>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "respscope/statespace.h"
+#include "respscope/zpk.h"
+
+namespace filter_eval {
+
+using cplx = std::complex<double>;
+
+// k * prod(s - z) / prod(s - p), numerator and denominator formed separately.
+inline cplx zpk_response(const std::vector<cplx> &zeros, const std::vector<cplx> &poles,
+                         double gain, cplx s) {
+    cplx num(gain, 0.0);
+    for (const cplx &z : zeros) {
+        num *= s - z;
+    }
+    cplx den(1.0, 0.0);
+    for (const cplx &p : poles) {
+        den *= s - p;
+    }
+    return num / den;
+}
+
+inline cplx zpk_response(const t_zpk &r, cplx s) {
+    return zpk_response(r.zeros, r.poles, r.gain, s);
+}
+
+// The four matrices of a state space as Eigen matrices (row-major storage of the record).
+struct Dense {
+    Eigen::MatrixXd a, b, c;
+    double d = 0.0;
+};
+
+inline Eigen::MatrixXd to_eigen(const _matrix64 &m) {
+    Eigen::MatrixXd out(m.rows, m.columns);
+    for (int32_t i = 0; i < m.rows; ++i) {
+        for (int32_t j = 0; j < m.columns; ++j) {
+            out(i, j) = m.data[i * m.columns + j];
+        }
+    }
+    return out;
+}
+
+inline Dense to_dense(const _statespace &ss) {
+    return Dense{to_eigen(*ss.a), to_eigen(*ss.b), to_eigen(*ss.c), ss.d->data[0]};
+}
+
+// C (xI - A)^-1 B + D at the complex point x, by an LU solve of (xI - A) y = B. With x = s this
+// is the continuous transfer function H(s); with x = z the discrete one H(z).
+inline cplx ss_response(const Dense &m, cplx x) {
+    const Eigen::Index n = m.a.rows();
+    if (n == 0) {
+        return cplx(m.d, 0.0);
+    }
+    const Eigen::MatrixXcd shifted =
+        x * Eigen::MatrixXcd::Identity(n, n) - m.a.cast<cplx>();
+    const Eigen::VectorXcd y = shifted.partialPivLu().solve(m.b.cast<cplx>().col(0));
+    return (m.c.cast<cplx>().row(0) * y)(0) + m.d;
+}
+
+inline cplx ss_response(const _statespace &ss, cplx x) { return ss_response(to_dense(ss), x); }
+
+// |a - b| / |b|, or |a - b| when b is 0.
+inline double rel_error(cplx a, cplx b) {
+    const double scale = std::abs(b);
+    return scale == 0.0 ? std::abs(a - b) : std::abs(a - b) / scale;
+}
+
+inline uint64_t bits(double x) {
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// True when b is the conjugate of a to the bit: same real part, imaginary part sign-flipped.
+inline bool exact_conjugates(cplx a, cplx b) {
+    return bits(a.real()) == bits(b.real()) && bits(a.imag()) == bits(-b.imag());
+}
+
+// True when the two matrices have the same shape and bitwise equal elements.
+inline bool same_bits(const _matrix64 &x, const _matrix64 &y) {
+    if (x.columns != y.columns || x.rows != y.rows) {
+        return false;
+    }
+    const int64_t count = int64_t{x.columns} * x.rows;
+    for (int64_t i = 0; i < count; ++i) {
+        if (bits(x.data[i]) != bits(y.data[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool same_bits(const _statespace &x, const _statespace &y) {
+    return same_bits(*x.a, *y.a) && same_bits(*x.b, *y.b) && same_bits(*x.c, *y.c) &&
+           same_bits(*x.d, *y.d);
+}
+
+} // namespace filter_eval

@@ -31,26 +31,37 @@ VANTRO_API long dictionary_getfloat(t_dictionary *d, t_symbol *key, double *valu
 VANTRO_API long dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv);
 // The atom-array object of an array entry (answers "getatoms64"), owned by the dictionary.
 VANTRO_API long dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object **value);
-// Store the value, or `def` when the entry is absent or of another type; return 0.
+// A sub-dictionary entry, owned by the parent.
+VANTRO_API long dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_dictionary **value);
+// Store the value, or `def` when the entry is absent or of another type; return 0
+// (VANTRO_ERR_BAD_ARG, with `def` stored, for a null dictionary or key).
 VANTRO_API long dictionary_getdefsym(t_dictionary *d, t_symbol *key, t_symbol **value, t_symbol *def);
 VANTRO_API long dictionary_getdeffloat(t_dictionary *d, t_symbol *key, double *value, double def);
+
+// Entries in the order they were first added: their number, and the key at `index` (null
+// when out of range).
+VANTRO_API long dictionary_entry_count(t_dictionary *d);
+VANTRO_API t_symbol *dictionary_entry_key(t_dictionary *d, long index);
 
 // Building and registering (host stand-in, used by vantro and tests).
 VANTRO_API t_dictionary *dictionary_new(void);
 VANTRO_API long dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value);
 VANTRO_API long dictionary_appendlong(t_dictionary *d, t_symbol *key, int64_t value);
 VANTRO_API long dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value);
+// The append calls replace an entry of the same key in place.
 // Stores a copy of the atoms as an atom array.
 VANTRO_API long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv);
 // Stores `child` as a sub-dictionary; the parent takes ownership.
 VANTRO_API long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *child);
-// Frees a dictionary that is not registered.
+// Frees a dictionary that is not registered (a registered one is left to the registry).
 VANTRO_API void dictionary_free(t_dictionary *d);
-// Registers `d` under `name` (the registry takes ownership; an earlier one of that name is freed).
+// Registers `d` under `name` (the registry takes ownership; an earlier one of that name is freed,
+// once its outstanding retains are released).
 VANTRO_API long dictobj_register(t_dictionary *d, t_symbol *name);
 VANTRO_API long dictobj_unregister(t_symbol *name);
 // Bookkeeping: retains made by dictobj_findregistered_retain and releases by dictobj_release,
-// over the process; and retains currently outstanding (retains minus releases).
+// over the process; and retains currently outstanding (retains minus releases). A release of a
+// dictionary that holds no retain counts too (and returns VANTRO_ERR_GENERIC).
 VANTRO_API long dictobj_retain_total(void);
 VANTRO_API long dictobj_release_total(void);
 VANTRO_API long dictobj_outstanding(void);

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "respscope/statespace.h"
@@ -15,6 +16,22 @@
 namespace filter_eval {
 
 using cplx = std::complex<double>;
+
+// Owning handles that release records with the library's own release functions.
+struct ZpkDeleter {
+    void operator()(t_zpk *r) const { zpk_free(r); }
+};
+using ZpkPtr = std::unique_ptr<t_zpk, ZpkDeleter>;
+struct StatespaceDeleter {
+    void operator()(_statespace *ss) const { statespace_free(ss); }
+};
+using StatespacePtr = std::unique_ptr<_statespace, StatespaceDeleter>;
+
+inline StatespacePtr realise(const t_zpk &r) {
+    StatespacePtr ss(statespace_new());
+    filtermath_zpk2ss(&r, ss.get());
+    return ss;
+}
 
 // k * prod(s - z) / prod(s - p), numerator and denominator formed separately.
 inline cplx zpk_response(const std::vector<cplx> &zeros, const std::vector<cplx> &poles,

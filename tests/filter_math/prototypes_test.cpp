@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "filter_eval.h"
@@ -36,10 +35,7 @@ const Case kCases[] = {
     {"cheby2_rs60", Family::cheby2, 60.0},
 };
 
-struct ZpkDeleter {
-    void operator()(t_zpk *r) const { zpk_free(r); }
-};
-using ZpkPtr = std::unique_ptr<t_zpk, ZpkDeleter>;
+using filter_eval::ZpkPtr;
 
 ZpkPtr design(Family family, int32_t order, double db) {
     t_zpk *r = nullptr;

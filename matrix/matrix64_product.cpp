@@ -6,15 +6,50 @@ using namespace respscope::matrix_detail;
 
 namespace {
 
-// Runs fill(target) on out, or on scratch storage when out is also an input (filling out in
-// place would overwrite an operand before it is read), and hands the result to out.
-template <class Fill>
-int64_t compute_into(_matrix64 *out, bool aliased, int32_t columns, int32_t rows, Fill fill) {
+// An operand read through strides: element (r, c) is p[r * row_step + c * column_step].
+struct Strided {
+    const double *p;
+    int64_t row_step, column_step;
+};
+
+// z (rows x columns, row-major) <- x (rows x inner) times y (inner x columns). Row i
+// accumulates x(i, k) times row k of y for increasing k, so each element sums its products
+// in increasing k starting from 0.0, and the inner loop walks y's row.
+template <bool kUnitColumnStep>
+void product(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x, Strided y) {
+    const int64_t y_step = kUnitColumnStep ? 1 : y.column_step;
+    for (int64_t i = 0; i < rows; ++i) {
+        double *zi = z + i * columns;
+        for (int64_t j = 0; j < columns; ++j)
+            zi[j] = 0.0;
+        for (int64_t k = 0; k < inner; ++k) {
+            const double xik = x.p[i * x.row_step + k * x.column_step];
+            const double *yk = y.p + k * y.row_step;
+            for (int64_t j = 0; j < columns; ++j)
+                zi[j] += xik * yk[j * y_step];
+        }
+    }
+}
+
+// Brings out to its shape (shape_columns x shape_rows, the same count as rows x columns) and
+// fills its storage with x times y. When out is also an input, the result is built in
+// scratch storage first (filling out in place would overwrite an operand before it is read)
+// and then handed to out.
+int64_t product_into(_matrix64 *out, bool aliased, int64_t shape_columns, int64_t shape_rows,
+                     int64_t rows, int64_t columns, int64_t inner, Strided x, Strided y) {
+    if (!shape_in_range(shape_columns, shape_rows))
+        return -1;
     _matrix64 scratch{};
     _matrix64 *target = aliased ? &scratch : out;
-    if (!ensure_shape(target, columns, rows)) return -1;
-    fill(target->data);
-    if (aliased) adopt_storage(out, &scratch);
+    if (!ensure_shape(target, static_cast<int32_t>(shape_columns),
+                      static_cast<int32_t>(shape_rows)))
+        return -1;
+    if (y.column_step == 1)
+        product<true>(target->data, rows, columns, inner, x, y);
+    else
+        product<false>(target->data, rows, columns, inner, x, y);
+    if (aliased)
+        adopt_storage(out, &scratch);
     return 0;
 }
 
@@ -22,49 +57,24 @@ int64_t compute_into(_matrix64 *out, bool aliased, int32_t columns, int32_t rows
 
 int64_t matrix64_multiply(_matrix64 *out, const _matrix64 *a, const _matrix64 *b, bool flag) {
     (void)flag; // accepted for callers that pass it; the product does not depend on it
-    if (out == nullptr || !well_formed(a) || !well_formed(b)) return -1;
-    if (a->columns != b->rows) return -1;
-    const int64_t rows = a->rows;
+    if (out == nullptr || !well_formed(a) || !well_formed(b) || a->columns != b->rows)
+        return -1;
     const int64_t inner = a->columns;
-    const int64_t columns = b->columns;
-    if (!shape_in_range(columns, rows)) return -1;
-    const double *x = a->data;
-    const double *y = b->data;
-    // Row i of out accumulates a(i, k) x row k of b for increasing k: every element still
-    // sums its products in increasing k, and the inner loop runs over contiguous doubles.
-    return compute_into(out, out == a || out == b, static_cast<int32_t>(columns),
-                        static_cast<int32_t>(rows), [&](double *z) {
-                            for (int64_t i = 0; i < rows; ++i) {
-                                double *zi = z + i * columns;
-                                for (int64_t j = 0; j < columns; ++j) zi[j] = 0.0;
-                                for (int64_t k = 0; k < inner; ++k) {
-                                    const double xik = x[i * inner + k];
-                                    const double *yk = y + k * columns;
-                                    for (int64_t j = 0; j < columns; ++j) zi[j] += xik * yk[j];
-                                }
-                            }
-                        });
+    return product_into(out, out == a || out == b, b->columns, a->rows, a->rows, b->columns, inner,
+                        Strided{a->data, inner, 1}, Strided{b->data, b->columns, 1});
 }
 
 int64_t matrix64_multiply_correctly(_matrix64 *out, const _matrix64 *a, const _matrix64 *b) {
-    if (out == nullptr || !well_formed(a) || !well_formed(b)) return -1;
+    if (out == nullptr || !well_formed(a) || !well_formed(b) || a->rows != b->columns)
+        return -1;
+    // With w = columns of a, h = rows of b and K = rows of a, data[i * h + j] is
+    // sum_k a.data[k * w + i] * b.data[j * K + k]: element (j, i) of b x a, so the record
+    // holds that product column after column. The storage is thus the row-major w x h
+    // product of a transposed (element (i, k) at k * w + i) and b transposed (element (k, j)
+    // at j * K + k), while the record's shape is w columns by h rows.
     const int64_t w = a->columns;
     const int64_t h = b->rows;
     const int64_t inner = a->rows;
-    if (inner != b->columns) return -1;
-    if (!shape_in_range(w, h)) return -1;
-    const double *x = a->data;
-    const double *y = b->data;
-    // data[i * h + j] is element (j, i) of b x a: the product stored column after column.
-    return compute_into(out, out == a || out == b, static_cast<int32_t>(w),
-                        static_cast<int32_t>(h), [&](double *z) {
-                            for (int64_t i = 0; i < w; ++i) {
-                                double *zi = z + i * h;
-                                for (int64_t j = 0; j < h; ++j) zi[j] = 0.0;
-                                for (int64_t k = 0; k < inner; ++k) {
-                                    const double xki = x[k * w + i];
-                                    for (int64_t j = 0; j < h; ++j) zi[j] += xki * y[j * inner + k];
-                                }
-                            }
-                        });
+    return product_into(out, out == a || out == b, w, h, w, h, inner, Strided{a->data, 1, w},
+                        Strided{b->data, 1, inner});
 }

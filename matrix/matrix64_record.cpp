@@ -12,15 +12,17 @@
 namespace respscope::matrix_detail {
 
 bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows) {
-    if (!shape_in_range(columns, rows)) return false;
+    if (!shape_in_range(columns, rows))
+        return false;
     const int64_t count = int64_t{columns} * rows;
     if (m->columns == columns && m->rows == rows && m->count == count && m->data != nullptr)
         return true;
     const long bytes = static_cast<long>(count * static_cast<int64_t>(sizeof(double)));
-    void *storage = m->data != nullptr ? sysmem_resizeptrclear(m->data, bytes)
-                                       : sysmem_newptrclear(bytes);
+    void *storage =
+        m->data != nullptr ? sysmem_resizeptrclear(m->data, bytes) : sysmem_newptrclear(bytes);
     // A refused request leaves the old block, and so the whole record, as it was.
-    if (storage == nullptr) return false;
+    if (storage == nullptr)
+        return false;
     m->data = static_cast<double *>(storage);
     m->columns = columns;
     m->rows = rows;
@@ -48,30 +50,38 @@ _matrix64 *matrix64_new() {
 }
 
 void matrix64_free(_matrix64 *m) {
-    if (m == nullptr) return;
-    if (m->data != nullptr) sysmem_freeptr(m->data);
+    if (m == nullptr)
+        return;
+    if (m->data != nullptr)
+        sysmem_freeptr(m->data);
     sysmem_freeptr(m);
 }
 
 void matrix64_resize(_matrix64 *m, int32_t columns, int32_t rows) {
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     (void)ensure_shape(m, columns, rows);
 }
 
 void matrix64_copy(_matrix64 *dst, const _matrix64 *src) {
-    if (dst == nullptr || dst == src || !well_formed(src)) return;
-    if (!ensure_shape(dst, src->columns, src->rows)) return;
+    if (dst == nullptr || dst == src || !well_formed(src))
+        return;
+    if (!ensure_shape(dst, src->columns, src->rows))
+        return;
     const int64_t n = element_count(src);
     const double *s = src->data;
     double *d = dst->data;
-    for (int64_t k = 0; k < n; ++k) d[k] = s[k];
+    for (int64_t k = 0; k < n; ++k)
+        d[k] = s[k];
 }
 
 void matrix64_clear(_matrix64 *m) {
-    if (!well_formed(m)) return;
+    if (!well_formed(m))
+        return;
     const int64_t n = element_count(m);
     double *d = m->data;
-    for (int64_t k = 0; k < n; ++k) d[k] = 0.0;
+    for (int64_t k = 0; k < n; ++k)
+        d[k] = 0.0;
 }
 
 namespace {
@@ -81,35 +91,42 @@ bool in_shape(const _matrix64 *m, int32_t column, int32_t row) {
 } // namespace
 
 double matrix64_get(const _matrix64 *m, int32_t column, int32_t row) {
-    if (!in_shape(m, column, row)) return std::numeric_limits<double>::quiet_NaN();
+    if (!in_shape(m, column, row))
+        return std::numeric_limits<double>::quiet_NaN();
     return m->data[int64_t{row} * m->columns + column];
 }
 
 void matrix64_set(_matrix64 *m, int32_t column, int32_t row, double value) {
-    if (!in_shape(m, column, row)) return;
+    if (!in_shape(m, column, row))
+        return;
     m->data[int64_t{row} * m->columns + column] = value;
 }
 
 void matrix64_identity(_matrix64 *m, int32_t n) {
-    if (m == nullptr || !ensure_shape(m, n, n)) return;
+    if (m == nullptr || !ensure_shape(m, n, n))
+        return;
     matrix64_clear(m);
-    for (int64_t k = 0; k < n; ++k) m->data[k * (int64_t{n} + 1)] = 1.0;
+    for (int64_t k = 0; k < n; ++k)
+        m->data[k * (int64_t{n} + 1)] = 1.0;
 }
 
 namespace {
 // dst (w x h storage, h columns) receives the transpose of src (w columns, h rows).
 void transpose_into(double *dst, const double *src, int64_t w, int64_t h) {
     for (int64_t i = 0; i < w; ++i)
-        for (int64_t j = 0; j < h; ++j) dst[i * h + j] = src[j * w + i];
+        for (int64_t j = 0; j < h; ++j)
+            dst[i * h + j] = src[j * w + i];
 }
 } // namespace
 
 void matrix64_transpose(const _matrix64 *src, _matrix64 *dst) {
-    if (dst == nullptr || !well_formed(src)) return;
+    if (dst == nullptr || !well_formed(src))
+        return;
     const int32_t w = src->columns;
     const int32_t h = src->rows;
     if (dst != src) {
-        if (!ensure_shape(dst, h, w)) return;
+        if (!ensure_shape(dst, h, w))
+            return;
         transpose_into(dst->data, src->data, w, h);
         return;
     }
@@ -119,10 +136,12 @@ void matrix64_transpose(const _matrix64 *src, _matrix64 *dst) {
         std::swap(dst->columns, dst->rows);
     } else if (w == h) {
         for (int64_t i = 0; i < w; ++i)
-            for (int64_t j = i + 1; j < w; ++j) std::swap(dst->data[i * w + j], dst->data[j * w + i]);
+            for (int64_t j = i + 1; j < w; ++j)
+                std::swap(dst->data[i * w + j], dst->data[j * w + i]);
     } else {
         _matrix64 scratch{};
-        if (!ensure_shape(&scratch, h, w)) return;
+        if (!ensure_shape(&scratch, h, w))
+            return;
         transpose_into(scratch.data, src->data, w, h);
         adopt_storage(dst, &scratch);
     }

@@ -1,8 +1,8 @@
 // Internal helpers of the matrix library: the record invariant, shape ensuring and the
 // scratch records used when a destination aliases an input.
 #pragma once
-#include <stdint.h>
 #include "respscope/matrix64.h"
+#include <stdint.h>
 
 namespace respscope::matrix_detail {
 

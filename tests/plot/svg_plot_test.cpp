@@ -1,0 +1,641 @@
+// Tests of the SVG renderer: pages are parsed by an independent XML parser (check_svg.py)
+// and, where Chromium is installed, rendered headless and inspected as pixels and as DOM.
+#include "svg_plot.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const char *const kViewNames[6] = {"magnitude", "phase",   "phase-delay",
+                                   "group-delay", "impulse", "step"};
+
+// A scratch folder removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "plot-test-XXXXXX").string();
+        if (::mkdtemp(&pattern[0])) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a shell command and collects its standard output.
+CommandResult run(const std::string &command) {
+    CommandResult result;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quote(const std::string &text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool have_python() { return std::string(PLOT_PYTHON3).size() > 0; }
+
+// Writes the page and parses it with check_svg.py; a page that is not well-formed fails.
+json parse_page(const svgplot::Figure &figure, const TempDir &dir) {
+    const fs::path file = dir.path() / "page.svg";
+    std::string error;
+    EXPECT_TRUE(svgplot::write_svg(file.string(), figure, &error)) << error;
+    const CommandResult r =
+        run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
+    EXPECT_EQ(r.status, 0) << "check_svg.py rejected the page";
+    if (r.status != 0) return json::object();
+    return json::parse(r.out);
+}
+
+// A second-order low-pass section's six views on N points, computed here directly.
+svgplot::Figure biquad_figure(int n) {
+    const double b[3] = {0.0675, 0.135, 0.0675}, a[3] = {1, -1.143, 0.4128};
+    svgplot::Figure figure;
+    figure.title = "list 0.0675 0.135 0.0675 -1.143 0.4128";
+    std::vector<double> views[6];
+    for (int i = 0; i < n; ++i) {
+        const double w = i * M_PI / n;
+        double br = 0, bi = 0, ar = 0, ai = 0;
+        for (int k = 0; k < 3; ++k) {
+            br += b[k] * std::cos(k * w);
+            bi -= b[k] * std::sin(k * w);
+            ar += a[k] * std::cos(k * w);
+            ai -= a[k] * std::sin(k * w);
+        }
+        const double phase = std::atan2(bi, br) - std::atan2(ai, ar);
+        views[0].push_back(std::hypot(br, bi) / std::hypot(ar, ai));
+        views[1].push_back(phase);
+        views[2].push_back(i > 0 ? -phase / w : 1.0);
+        views[3].push_back(1.0 + 0.5 * std::cos(w));
+    }
+    for (int input = 0; input < 2; ++input) {
+        std::vector<double> x(n, input == 0 ? 0.0 : 1.0), y(n, 0.0);
+        if (input == 0 && n > 0) x[0] = 1.0;
+        for (int t = 0; t < n; ++t) {
+            for (int k = 0; k < 3 && k <= t; ++k) y[t] += b[k] * x[t - k];
+            for (int k = 1; k < 3 && k <= t; ++k) y[t] -= a[k] * y[t - k];
+        }
+        views[4 + input] = y;
+    }
+    for (int outlet = 0; outlet < 6; ++outlet) figure.outlets[outlet] = views[outlet];
+    return figure;
+}
+
+std::vector<std::string> panel_views(const json &page) {
+    std::vector<std::string> views;
+    for (const json &panel : page["panels"]) views.push_back(panel["view"]);
+    return views;
+}
+
+const json &panel(const json &page, const std::string &view) {
+    static const json none = json::object();
+    for (const json &p : page["panels"])
+        if (p["view"] == view) return p;
+    ADD_FAILURE() << "no panel " << view;
+    return none;
+}
+
+class SvgPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_python()) GTEST_SKIP() << "python3 not found at configure time: cannot parse pages";
+        ASSERT_FALSE(dir_.path().empty());
+    }
+    TempDir dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Panels of exactly the connected outlets, in outlet order.
+
+struct PanelCase {
+    const char *name;
+    std::vector<int> connected;
+};
+
+const PanelCase kPanelCases[] = {
+    {"all_six", {0, 1, 2, 3, 4, 5}},
+    {"none", {}},
+    {"magnitude_only", {0}},
+    {"step_only", {5}},
+    {"phase_family", {1, 2, 3}},
+    {"magnitude_and_step", {0, 5}},
+    {"time_views", {4, 5}},
+    {"all_but_phase_delay", {0, 1, 3, 4, 5}},
+};
+
+void PrintTo(const PanelCase &c, std::ostream *os) { *os << c.name; }
+
+class PanelsOfConnectedOutlets : public SvgPage, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelsOfConnectedOutlets, ExactlyThoseOutletsGetPanels) {
+    const PanelCase &c = GetParam();
+    const svgplot::Figure all = biquad_figure(256);
+    svgplot::Figure figure;
+    figure.title = all.title;
+    for (int outlet : c.connected) figure.outlets[outlet] = all.outlets.at(outlet);
+    figure.outlets[7] = {1, 2, 3};  // not an outlet: ignored
+    figure.outlets[-1] = {1, 2, 3};
+    const json page = parse_page(figure, dir_);
+    std::vector<std::string> expected;
+    for (int outlet : c.connected) expected.push_back(kViewNames[outlet]);
+    EXPECT_EQ(panel_views(page), expected);
+    // Two columns of panels: the page grows by one row per pair.
+    const double rows = static_cast<double>((c.connected.size() + 1) / 2);
+    if (!c.connected.empty()) {
+        EXPECT_GT(page["height"].get<double>(), rows * 250);
+        EXPECT_LT(page["height"].get<double>(), rows * 400 + 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, PanelsOfConnectedOutlets, ::testing::ValuesIn(kPanelCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Labels and units.
+
+TEST_F(SvgPage, AxesCarryLabelsAndUnits) {
+    svgplot::Figure figure = biquad_figure(512);
+    const json page = parse_page(figure, dir_);
+    ASSERT_EQ(page["panels"].size(), 6u);
+    const std::string frequency = "normalised frequency (\u00d7\u03c0 rad/sample)";
+    const struct {
+        const char *view;
+        std::string x_label, y_label;
+    } expected[] = {
+        {"magnitude", frequency, "magnitude (dB)"},
+        {"phase", frequency, "phase (rad)"},
+        {"phase-delay", frequency, "phase delay (samples)"},
+        {"group-delay", frequency, "group delay (samples)"},
+        {"impulse", "time (samples)", "amplitude"},
+        {"step", "time (samples)", "amplitude"},
+    };
+    for (const auto &e : expected) {
+        const json &p = panel(page, e.view);
+        const std::vector<std::string> labels = p["labels"];
+        EXPECT_EQ(labels, (std::vector<std::string>{e.x_label, e.y_label})) << e.view;
+        EXPECT_EQ(p["points"], 512) << e.view;
+    }
+    // The frequency axis runs over 0 … 1 (×π), the time axis over the sample indices.
+    const std::vector<std::string> freq_ticks = panel(page, "phase")["x_ticks"];
+    EXPECT_EQ(freq_ticks.front(), "0");
+    EXPECT_EQ(freq_ticks.back(), "1.0");
+    const std::vector<std::string> time_ticks = panel(page, "impulse")["x_ticks"];
+    EXPECT_EQ(time_ticks.front(), "0");
+    EXPECT_LE(std::stod(time_ticks.back()), 511.0);
+    EXPECT_GT(std::stod(time_ticks.back()), 300.0);
+}
+
+TEST_F(SvgPage, TitleNamesTheFilterMessage) {
+    svgplot::Figure figure = biquad_figure(16);
+    figure.title = "dictionary lowpass-7";
+    const json page = parse_page(figure, dir_);
+    EXPECT_EQ(page["heading"], "dictionary lowpass-7");
+    EXPECT_EQ(page["title"], "respscope: dictionary lowpass-7");
+}
+
+// ---------------------------------------------------------------------------------------
+// Tick values are "nice" (1, 2 or 5 × 10^k apart) and the axis encloses the data.
+
+struct TickCase {
+    const char *name;
+    double lo, hi;
+};
+
+const TickCase kTickCases[] = {
+    {"unit_range", 0.0, 0.93},      {"phase_like", -3.2, 3.14},   {"micro", 1e-6, 3e-6},
+    {"large", -1e5, 2e5},           {"constant", 5.0, 5.0},       {"all_zero", 0.0, 0.0},
+    {"flat_to_rounding", 2.0 - 4e-16, 2.0}, {"offset_small_span", 1000.0, 1000.5},
+    {"huge", -1e300, 1e300},        {"negative", -7.7, -0.3},
+};
+
+void PrintTo(const TickCase &c, std::ostream *os) { *os << c.name; }
+
+class NiceTicks : public SvgPage, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(NiceTicks, EvenNiceStepsEnclosingTheData) {
+    const TickCase &c = GetParam();
+    svgplot::Figure figure;
+    figure.title = c.name;
+    std::vector<double> values;
+    for (int i = 0; i <= 100; ++i) values.push_back(c.lo + (c.hi - c.lo) * (i / 100.0));
+    figure.outlets[2] = values;  // phase delay: plain linear axis
+    const json page = parse_page(figure, dir_);
+    ASSERT_EQ(page["panels"].size(), 1u);
+    std::vector<double> ticks;
+    for (const json &t : page["panels"][0]["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
+    ASSERT_GE(ticks.size(), 3u);
+    ASSERT_LE(ticks.size(), 12u);
+    const double step = ticks[1] - ticks[0];
+    // Labels are rounded to the step's decimals: allow that much.
+    const double label_rounding = std::fabs(step) * 1e-6 + std::fabs(ticks.back()) * 1e-15;
+    for (size_t k = 1; k < ticks.size(); ++k)
+        EXPECT_NEAR(ticks[k] - ticks[k - 1], step, label_rounding) << "uneven ticks";
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 ||
+                std::fabs(mantissa - 5) < 1e-6)
+        << "step " << step;
+    // The axis runs from the first to the last tick, so these must enclose the data.
+    EXPECT_LE(ticks.front(), c.lo + label_rounding);
+    EXPECT_GE(ticks.back(), c.hi - label_rounding);
+    // Every label is distinct.
+    const std::vector<std::string> labels = page["panels"][0]["y_ticks"];
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, NiceTicks, ::testing::ValuesIn(kTickCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Magnitude scale and non-finite points.
+
+TEST_F(SvgPage, DecibelScaleShowsZeroMagnitudeAsMinusInfinity) {
+    svgplot::Figure figure;
+    figure.title = "zero at a grid point";
+    figure.outlets[0] = {1.0, 0.1, 0.01, 0.0, 0.01, 0.1};
+    json page = parse_page(figure, dir_);
+    const json &db = panel(page, "magnitude");
+    EXPECT_EQ(db["markers"]["-inf"], 1);
+    EXPECT_EQ(db["markers"]["+inf"], 0);
+    EXPECT_EQ(db["labels"][1], "magnitude (dB)");
+    // 1 … 0.01 is 0 … −40 dB: the ticks span that.
+    const std::vector<std::string> db_ticks = db["y_ticks"];
+    EXPECT_LE(std::stod(db_ticks.front()), -40.0);
+    EXPECT_GE(std::stod(db_ticks.back()), 0.0);
+    EXPECT_LT(std::stod(db_ticks.front()), -39.0);
+
+    figure.magnitude = svgplot::MagnitudeScale::linear;
+    page = parse_page(figure, dir_);
+    const json &linear = panel(page, "magnitude");
+    EXPECT_EQ(linear["markers"]["-inf"], 0);  // 0 is a finite linear value
+    EXPECT_EQ(linear["labels"][1], "magnitude (linear)");
+    EXPECT_EQ(linear["moves"], 1);  // one unbroken curve
+    const std::vector<std::string> lin_ticks = linear["y_ticks"];
+    EXPECT_EQ(std::stod(lin_ticks.front()), 0.0);
+    EXPECT_EQ(std::stod(lin_ticks.back()), 1.0);
+}
+
+TEST_F(SvgPage, DecibelAxisStopsAFixedSpanBelowThePeak) {
+    // A far stopband hundreds of dB down would squeeze the passband into a line; the axis
+    // floor is 200 dB below the largest value, and the panel says so.
+    constexpr double kSpan = 200.0;
+    svgplot::Figure figure;
+    figure.title = "deep stopband";
+    std::vector<double> values;
+    for (int i = 0; i <= 400; ++i) values.push_back(std::pow(10.0, -i / 20.0));  // 0 … −400 dB
+    figure.outlets[0] = values;
+    json page = parse_page(figure, dir_);
+    std::vector<std::string> ticks = panel(page, "magnitude")["y_ticks"];
+    EXPECT_GE(std::stod(ticks.front()), -kSpan);
+    EXPECT_LT(std::stod(ticks.front()), -kSpan + 60.0);
+    ASSERT_EQ(panel(page, "magnitude")["notes"].size(), 1u);
+    EXPECT_NE(panel(page, "magnitude")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+    // Within the span the axis follows the data.
+    values.resize(121);  // 0 … −120 dB
+    figure.outlets[0] = values;
+    page = parse_page(figure, dir_);
+    ticks = panel(page, "magnitude")["y_ticks"].get<std::vector<std::string>>();
+    EXPECT_LE(std::stod(ticks.front()), -120.0);
+    EXPECT_EQ(panel(page, "magnitude")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+}
+
+TEST_F(SvgPage, NegativeMagnitudeTakesItsAbsoluteValueInDecibels) {
+    // The zeros-poles-gain form sends negative values for a negative gain.
+    svgplot::Figure figure;
+    figure.title = "negative gain";
+    figure.outlets[0] = std::vector<double>(50, -10.0);
+    const json page = parse_page(figure, dir_);
+    const json &p = panel(page, "magnitude");
+    EXPECT_EQ(p["markers"]["nan"], 0);
+    double lo = 1e9, hi = -1e9;
+    for (const json &t : p["y_ticks"]) {
+        lo = std::min(lo, std::stod(t.get<std::string>()));
+        hi = std::max(hi, std::stod(t.get<std::string>()));
+    }
+    EXPECT_LE(lo, 20.0);
+    EXPECT_GE(hi, 20.0);
+}
+
+struct NonFiniteCase {
+    const char *name;
+    int points;
+    std::vector<std::pair<int, double>> holes;  // index, non-finite value
+    int nan, pos_inf, neg_inf;
+};
+
+const NonFiniteCase kNonFiniteCases[] = {
+    {"short_nan", 100, {{10, NAN}, {50, NAN}, {51, NAN}}, 3, 0, 0},
+    {"short_mixed", 100, {{0, INFINITY}, {30, -INFINITY}, {99, NAN}}, 1, 1, 1},
+    {"decimated_single_nan", 32767, {{12345, NAN}}, 1, 0, 0},
+    {"decimated_infinities", 32767, {{100, INFINITY}, {20000, -INFINITY}, {32766, INFINITY}}, 0, 2, 1},
+    // Neighbours in one pixel column share one marker per kind.
+    {"decimated_same_column", 32767, {{5000, NAN}, {5001, NAN}, {5002, NAN}}, 1, 0, 0},
+};
+
+void PrintTo(const NonFiniteCase &c, std::ostream *os) { *os << c.name; }
+
+class NonFiniteMarkers : public SvgPage, public ::testing::WithParamInterface<NonFiniteCase> {};
+
+TEST_P(NonFiniteMarkers, MarkedAndLeftOutOfTheCurve) {
+    const NonFiniteCase &c = GetParam();
+    std::vector<double> values;
+    for (int i = 0; i < c.points; ++i) values.push_back(std::sin(i * 0.001));
+    for (const auto &hole : c.holes) values[hole.first] = hole.second;
+    svgplot::Figure figure;
+    figure.title = c.name;
+    figure.outlets[3] = values;  // group delay
+    const json page = parse_page(figure, dir_);
+    const json &p = panel(page, "group-delay");
+    EXPECT_EQ(p["markers"]["nan"], c.nan);
+    EXPECT_EQ(p["markers"]["+inf"], c.pos_inf);
+    EXPECT_EQ(p["markers"]["-inf"], c.neg_inf);
+    // The curve is broken where the holes are: more than one sub-path unless every hole
+    // sits at an end.
+    EXPECT_GT(p["moves"].get<int>(), 1);
+    EXPECT_GT(p["vertices"].get<int>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, NonFiniteMarkers, ::testing::ValuesIn(kNonFiniteCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SvgPage, EmptyAndAllNonFiniteListsStillGiveWellFormedPanels) {
+    svgplot::Figure figure;
+    figure.title = "degenerate";
+    figure.outlets[0] = {};
+    figure.outlets[1] = std::vector<double>(40, NAN);
+    figure.outlets[4] = {1e308, -1e308, INFINITY, 1e-320};
+    figure.outlets[5] = {7.0};
+    const json page = parse_page(figure, dir_);
+    ASSERT_EQ(page["panels"].size(), 4u);
+    EXPECT_EQ(panel(page, "magnitude")["points"], 0);
+    EXPECT_EQ(panel(page, "magnitude")["vertices"], 0);
+    EXPECT_EQ(panel(page, "phase")["markers"]["nan"], 40);
+    EXPECT_EQ(panel(page, "phase")["vertices"], 0);
+    EXPECT_EQ(panel(page, "impulse")["markers"]["+inf"], 1);
+    EXPECT_EQ(panel(page, "step")["vertices"], 1);  // a lone point is drawn as a dot
+}
+
+// ---------------------------------------------------------------------------------------
+// Decimation: bounded drawing at 32767 points, yet every extreme of the data shows.
+
+TEST_F(SvgPage, DecimationBoundsThePathAndKeepsExtremes) {
+    constexpr int kPoints = 32767;
+    // At most first, lowest, highest and last value of each pixel column.
+    constexpr int kMaxVertices = 4 * svgplot::kPlotAreaWidth;
+    std::vector<double> values(kPoints);
+    for (int i = 0; i < kPoints; ++i) values[i] = std::sin(i * 0.37) * std::cos(i * 0.0011);
+    values[20000] = 10.0;  // single-sample spikes that thinning out the data would lose
+    values[25001] = -10.0;
+    svgplot::Figure figure = biquad_figure(kPoints);
+    figure.outlets[4] = values;
+    const json page = parse_page(figure, dir_);
+    ASSERT_EQ(page["panels"].size(), 6u);
+    for (const json &p : page["panels"]) {
+        EXPECT_LE(p["vertices"].get<int>(), kMaxVertices) << p["view"];
+        EXPECT_GE(p["vertices"].get<int>(), svgplot::kPlotAreaWidth) << p["view"];
+        EXPECT_LT(p["curve_bytes"].get<int>(), 16 * kMaxVertices) << p["view"];
+    }
+    const json &impulse = panel(page, "impulse");
+    const std::vector<double> frame = impulse["frame"];  // left, top, right, bottom
+    constexpr double kPixelSlack = 1.0;
+    EXPECT_NEAR(impulse["curve_y_min"].get<double>(), frame[1], kPixelSlack) << "spike +10 lost";
+    EXPECT_NEAR(impulse["curve_y_max"].get<double>(), frame[3], kPixelSlack) << "spike -10 lost";
+    // A page of six 32767-point views stays small enough for any browser.
+    std::ifstream file(dir_.path() / "page.svg", std::ios::binary | std::ios::ate);
+    EXPECT_LT(static_cast<long>(file.tellg()), 400000L);
+}
+
+TEST_F(SvgPage, ShortListsAreDrawnPointByPoint) {
+    constexpr int kPoints = 300;
+    svgplot::Figure figure = biquad_figure(kPoints);
+    const json page = parse_page(figure, dir_);
+    for (const json &p : page["panels"]) EXPECT_EQ(p["vertices"], kPoints) << p["view"];
+}
+
+// ---------------------------------------------------------------------------------------
+// Text from the user is escaped and made valid.
+
+struct EscapeCase {
+    const char *name;
+    std::string title, parsed;  // as given, as an XML parser reads it back
+};
+
+const EscapeCase kEscapeCases[] = {
+    {"markup", "<script>alert(1)</script>", "<script>alert(1)</script>"},
+    {"entities", "a & b &amp; \"c\" 'd'", "a & b &amp; \"c\" 'd'"},
+    {"cdata_end", "x]]>y", "x]]>y"},
+    {"control_bytes", std::string("a\x01" "b\x1b" "c\x00" "d", 7), "abcd"},
+    {"invalid_utf8", "a\xff\xfe" "b", "a\ufffd\ufffd" "b"},
+    {"overlong", "\xc0\xaf", "\ufffd\ufffd"},
+    {"surrogate", "\xed\xa0\x80", "\ufffd\ufffd\ufffd"},
+    {"truncated", "ok\xe2\x82", "ok\ufffd\ufffd"},
+    {"non_characters", "a\xef\xbf\xbe" "b", "ab"},
+    {"valid_unicode", "\u03a9 \u2192 \u03c0 \U0001F50A", "\u03a9 \u2192 \u03c0 \U0001F50A"},
+};
+
+void PrintTo(const EscapeCase &c, std::ostream *os) { *os << c.name; }
+
+class TitleEscaping : public SvgPage, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(TitleEscaping, ParsesBackToTheTextWithoutMarkup) {
+    const EscapeCase &c = GetParam();
+    svgplot::Figure figure = biquad_figure(8);
+    figure.title = c.title;
+    const json page = parse_page(figure, dir_);
+    EXPECT_EQ(page["heading"], c.parsed);
+    EXPECT_EQ(page["title"], "respscope: " + c.parsed);
+    for (const json &tag : page["tags"]) EXPECT_NE(tag, "script");
+    EXPECT_EQ(page["panels"].size(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, TitleEscaping, ::testing::ValuesIn(kEscapeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(XmlEscape, ReplacesEachSpecialCharacter) {
+    EXPECT_EQ(svgplot::xml_escape("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;");
+    EXPECT_EQ(svgplot::xml_escape("tab\tnewline\ncr\r"), "tab\tnewline\ncr\r");
+    EXPECT_EQ(svgplot::xml_escape(""), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Options and file errors.
+
+TEST(MagnitudeScaleOption, AcceptsDbAndLinearOnly) {
+    svgplot::MagnitudeScale scale = svgplot::MagnitudeScale::linear;
+    EXPECT_TRUE(svgplot::parse_magnitude_scale("db", &scale));
+    EXPECT_EQ(scale, svgplot::MagnitudeScale::decibel);
+    EXPECT_TRUE(svgplot::parse_magnitude_scale("linear", &scale));
+    EXPECT_EQ(scale, svgplot::MagnitudeScale::linear);
+    for (const char *bad : {"", "dB", "DB", "log", "linear ", "decibel"}) {
+        EXPECT_FALSE(svgplot::parse_magnitude_scale(bad, &scale)) << bad;
+        EXPECT_EQ(scale, svgplot::MagnitudeScale::linear) << "changed by " << bad;
+    }
+}
+
+TEST(WriteSvg, ReportsAnUnwritablePath) {
+    std::string error;
+    const std::string path = "/nonexistent-folder-for-plot-test/page.svg";
+    EXPECT_FALSE(svgplot::write_svg(path, biquad_figure(8), &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(svgplot::write_svg(path, biquad_figure(8), nullptr));
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering in headless Chromium.
+
+std::string find_chromium() {
+    if (::access("/usr/bin/chromium", X_OK) == 0) return "/usr/bin/chromium";
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/chromium").c_str(), X_OK) == 0) return dir + "/chromium";
+    return "";
+}
+
+class HeadlessChromium : public SvgPage {
+protected:
+    void SetUp() override {
+        SvgPage::SetUp();
+        if (IsSkipped()) return;
+        chromium_ = find_chromium();
+        if (chromium_.empty())
+            GTEST_SKIP() << "chromium is not installed (Debian package 'chromium'): "
+                            "the page is not rendered in a browser";
+        profile_ = dir_.path() / "profile";
+        fs::create_directories(profile_);
+    }
+
+    // Chromium with a fresh profile and no network chatter; no sandbox only as root, where
+    // Chromium refuses to start with it.
+    std::string command(const std::string &action, const fs::path &page) const {
+        std::string c = "timeout 120 " + quote(chromium_) +
+                        " --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update --disable-sync"
+                        " --hide-scrollbars --user-data-dir=" + quote(profile_.string());
+        if (::geteuid() == 0) c += " --no-sandbox";
+        return c + " " + action + " " + quote("file://" + page.string()) + " 2>/dev/null";
+    }
+
+    std::string chromium_;
+    fs::path profile_;
+};
+
+// Every panel frame is a crisp line in its own colour: in the screenshot each shows as one
+// connected region of that colour, panel-sized, laid out in the two columns.
+TEST_F(HeadlessChromium, ScreenshotShowsSixPanelFrames) {
+    const svgplot::Figure figure = biquad_figure(32767);
+    const fs::path svg = dir_.path() / "six.svg";
+    ASSERT_TRUE(svgplot::write_svg(svg.string(), figure, nullptr));
+    const fs::path shot = dir_.path() / "six.png";
+    const json page = parse_page(figure, dir_);
+    const int width = static_cast<int>(page["width"].get<double>());
+    const int height = static_cast<int>(page["height"].get<double>());
+    const CommandResult r = run(command("--screenshot=" + quote(shot.string()) + " --window-size=" +
+                                            std::to_string(width) + "," + std::to_string(height),
+                                        svg));
+    ASSERT_EQ(r.status, 0) << "chromium failed";
+    ASSERT_TRUE(fs::exists(shot));
+    // Frames are kPlotAreaWidth wide and over 200 pixels high; nothing else in that colour is.
+    const CommandResult frames = run(quote(PLOT_PYTHON3) + " " + quote(PLOT_PNG_FRAMES) + " " +
+                                     quote(shot.string()) + " 202020 " +
+                                     std::to_string(svgplot::kPlotAreaWidth - 10) + " 200");
+    ASSERT_EQ(frames.status, 0);
+    const json found = json::parse(frames.out);
+    EXPECT_EQ(found["width"], width);
+    ASSERT_EQ(found["frames"].size(), 6u) << frames.out;
+    std::set<int> lefts, tops;
+    for (const json &box : found["frames"]) {
+        lefts.insert(box[0].get<int>());
+        tops.insert(box[1].get<int>());
+    }
+    EXPECT_EQ(lefts.size(), 2u) << "two columns";
+    EXPECT_EQ(tops.size(), 3u) << "three rows";
+}
+
+// The same page inside an HTML wrapper: the browser's own XML parser reads it and a script
+// reports the panels' rendered boxes, which must be non-empty and must not overlap.
+TEST_F(HeadlessChromium, DomHasSixRenderedPanels) {
+    const std::string svg_text = svgplot::render_svg(biquad_figure(4096));
+    std::string literal = "\"";
+    for (unsigned char ch : svg_text) {
+        if (ch == '"' || ch == '\\') literal += '\\', literal += static_cast<char>(ch);
+        else if (ch == '\n') literal += "\\n";
+        else if (ch == '<') literal += "\\u003c";  // keeps "</script>" out of the script
+        else literal += static_cast<char>(ch);
+    }
+    literal += "\"";
+    const fs::path html = dir_.path() / "wrapper.html";
+    std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                           "<pre id=\"result\">pending</pre><script>\n"
+                           "const doc = new DOMParser().parseFromString(" << literal
+                        << ", 'image/svg+xml');\n"
+                           "const out = {parseerror: doc.getElementsByTagName('parsererror').length, panels: []};\n"
+                           "document.body.appendChild(document.importNode(doc.documentElement, true));\n"
+                           "for (const g of document.querySelectorAll('svg g.panel')) {\n"
+                           "  const r = g.getBoundingClientRect();\n"
+                           "  out.panels.push({view: g.dataset.view, x: r.x, y: r.y, w: r.width, h: r.height,\n"
+                           "    curves: g.querySelectorAll('path.curve').length});\n"
+                           "}\n"
+                           "document.getElementById('result').textContent = 'RESULT' + JSON.stringify(out) + 'END';\n"
+                           "</script></body></html>\n";
+    const CommandResult r = run(command("--dump-dom", html));
+    ASSERT_EQ(r.status, 0) << "chromium failed";
+    const size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
+    ASSERT_NE(begin, std::string::npos) << r.out.substr(0, 500);
+    ASSERT_NE(end, std::string::npos);
+    const json result = json::parse(r.out.substr(begin + 6, end - begin - 6));
+    EXPECT_EQ(result["parseerror"], 0);
+    ASSERT_EQ(result["panels"].size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const json &a = result["panels"][i];
+        EXPECT_EQ(a["view"], kViewNames[i]);
+        EXPECT_GT(a["w"].get<double>(), 400.0);
+        EXPECT_GT(a["h"].get<double>(), 200.0);
+        EXPECT_EQ(a["curves"], 1);
+        for (size_t j = 0; j < i; ++j) {
+            const json &b = result["panels"][j];
+            const bool apart = a["x"].get<double>() >= b["x"].get<double>() + b["w"].get<double>() ||
+                               b["x"].get<double>() >= a["x"].get<double>() + a["w"].get<double>() ||
+                               a["y"].get<double>() >= b["y"].get<double>() + b["h"].get<double>() ||
+                               b["y"].get<double>() >= a["y"].get<double>() + a["h"].get<double>();
+            EXPECT_TRUE(apart) << a["view"] << " overlaps " << b["view"];
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// JSON files as host dictionaries, parsed with nlohmann-json.
+#include "json_dict.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+namespace vantro_cli {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Sub-dictionaries nested deeper than this are refused (the conversion recurses).
+constexpr int kMaxDepth = 64;
+
+const char *kind_name(const json &v) {
+    switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    case json::value_t::string: return "a string";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a real number";
+    default: return "an unsupported value";
+    }
+}
+
+// A scalar as an atom; false for null and containers.
+bool scalar_atom(const json &v, t_atom *a) {
+    switch (v.type()) {
+    case json::value_t::string: atom_setsym(a, gensym(v.get_ref<const std::string &>().c_str())); return true;
+    case json::value_t::boolean: atom_setlong(a, v.get<bool>() ? 1 : 0); return true;
+    case json::value_t::number_integer: atom_setlong(a, v.get<int64_t>()); return true;
+    case json::value_t::number_unsigned: {
+        const uint64_t u = v.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            atom_setlong(a, static_cast<int64_t>(u));
+        else
+            atom_setfloat(a, static_cast<double>(u));
+        return true;
+    }
+    case json::value_t::number_float: atom_setfloat(a, v.get<double>()); return true;
+    default: return false;
+    }
+}
+
+bool fill(t_dictionary *d, const json &object, const std::string &prefix, int depth, std::string *why) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string path = prefix.empty() ? it.key() : prefix + "." + it.key();
+        t_symbol *key = gensym(it.key().c_str());
+        const json &v = it.value();
+        t_atom a;
+        if (scalar_atom(v, &a)) {
+            if (a.type == VT_SYM)
+                dictionary_appendsym(d, key, a.value.s);
+            else if (a.type == VT_LONG)
+                dictionary_appendlong(d, key, a.value.l);
+            else
+                dictionary_appendfloat(d, key, a.value.f);
+        } else if (v.is_array()) {
+            std::vector<t_atom> atoms;
+            atoms.reserve(v.size());
+            for (size_t k = 0; k < v.size(); ++k) {
+                if (!scalar_atom(v[k], &a)) {
+                    *why = "key '" + path + "', element " + std::to_string(k) + ": " + kind_name(v[k]) +
+                           " inside an array is not supported";
+                    return false;
+                }
+                atoms.push_back(a);
+            }
+            dictionary_appendatoms(d, key, static_cast<long>(atoms.size()), atoms.data());
+        } else if (v.is_object()) {
+            if (depth >= kMaxDepth) {
+                *why = "key '" + path + "': objects nested deeper than " + std::to_string(kMaxDepth) +
+                       " levels are not supported";
+                return false;
+            }
+            t_dictionary *child = dictionary_new();
+            if (!fill(child, v, path, depth + 1, why)) {
+                dictionary_free(child);
+                return false;
+            }
+            dictionary_appenddictionary(d, key, child);
+        } else {
+            *why = "key '" + path + "': " + kind_name(v) + " is not supported";
+            return false;
+        }
+    }
+    return true;
+}
+
+// 1-based line and column of a byte offset.
+std::string position(const std::string &text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+} // namespace
+
+t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name, std::string *error) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error &e) {
+        // what() reads "[json.exception.parse_error.101] parse error at line 1, column 5: ...".
+        std::string what = e.what();
+        const size_t close = what.find("] ");
+        if (close != std::string::npos) what = what.substr(close + 2);
+        *error = name + ": " + what;
+        return nullptr;
+    }
+    if (!root.is_object()) {
+        const size_t start = text.find_first_not_of(" \t\r\n");
+        *error = name + ": " + position(text, start == std::string::npos ? 0 : start) + ": the top level is " +
+                 kind_name(root) + ", not an object";
+        return nullptr;
+    }
+    t_dictionary *d = dictionary_new();
+    std::string why;
+    if (!fill(d, root, "", 0, &why)) {
+        dictionary_free(d);
+        *error = name + ": " + why;
+        return nullptr;
+    }
+    return d;
+}
+
+t_dictionary *dictionary_from_json_file(const std::string &path, std::string *error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        *error = "cannot read " + path;
+        return nullptr;
+    }
+    return dictionary_from_json_text(text.str(), path, error);
+}
+
+} // namespace vantro_cli

@@ -1,0 +1,189 @@
+// vantro: loads the module, makes one object, sends it messages and prints its lists.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "json_dict.h"
+#include "options.h"
+#include "output.h"
+#include "vantro/dictionary.h"
+#include "vantro/host.h"
+
+#ifndef VANTRO_DEFAULT_MODULE
+#define VANTRO_DEFAULT_MODULE "respscope.so"
+#endif
+
+namespace {
+
+using namespace vantro_cli;
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr const char *kClassName = "respscope";
+// Hosts give assist hooks this much room.
+constexpr long kAssistSize = 512;
+
+int fail(const std::string &line) {
+    std::fprintf(stderr, "vantro: %s\n", line.c_str());
+    return kExitUsage;
+}
+
+// One connected outlet: where its lists go and how the object names it.
+struct OutletTap {
+    long index;
+    std::string view;
+    std::vector<ListSink *> *sinks;
+};
+
+void on_list(void *ctx, t_outlet *, t_symbol *, long argc, const t_atom *argv) {
+    OutletTap *tap = static_cast<OutletTap *>(ctx);
+    for (ListSink *s : *tap->sinks) s->on_list(tap->index, tap->view, argc, argv);
+}
+
+// A message as text, with where it came from for error lines.
+struct Message {
+    std::string text;
+    std::string origin;
+};
+
+bool read_script(const std::string &path, std::vector<Message> *out, std::string *error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        out->push_back(Message{line, path + ":" + std::to_string(number)});
+    }
+    if (in.bad()) {
+        *error = "cannot read script " + path;
+        return false;
+    }
+    return true;
+}
+
+// Checks that a message parses into at least one atom before anything runs.
+bool check_message(const Message &m, std::string *error) {
+    long argc = 0;
+    t_atom *argv = nullptr;
+    const long status = atoms_from_text(m.text.c_str(), &argc, &argv);
+    std::free(argv);
+    if (status != 0) {
+        *error = "cannot parse message '" + m.text + "' (" + m.origin + ")";
+        return false;
+    }
+    if (argc == 0) {
+        *error = "empty message (" + m.origin + ")";
+        return false;
+    }
+    return true;
+}
+
+// Dictionaries registered for this run, unregistered at the end.
+struct Registered {
+    std::vector<t_symbol *> names;
+    ~Registered() {
+        for (t_symbol *n : names) dictobj_unregister(n);
+    }
+};
+
+struct ModuleHandle {
+    t_module *m = nullptr;
+    ~ModuleHandle() { vantro_module_unload(m); }
+};
+
+struct InstanceHandle {
+    t_object *x = nullptr;
+    ~InstanceHandle() { object_free(x); }
+};
+
+int run(const Options &options) {
+    std::vector<Message> messages;
+    std::string error;
+    if (!options.script.empty() && !read_script(options.script, &messages, &error)) return fail(error);
+    for (size_t i = 0; i < options.messages.size(); ++i)
+        messages.push_back(Message{options.messages[i], "argument " + std::to_string(i + 1)});
+    for (const Message &m : messages)
+        if (!check_message(m, &error)) return fail(error);
+
+    Registered registered;
+    for (const auto &nd : options.dicts) {
+        t_dictionary *d = dictionary_from_json_file(nd.second, &error);
+        if (!d) return fail(error);
+        t_symbol *name = gensym(nd.first.c_str());
+        dictobj_register(d, name);
+        registered.names.push_back(name);
+    }
+
+    const std::string path = options.module.empty() ? VANTRO_DEFAULT_MODULE : options.module;
+    ModuleHandle module;
+    char why[1024];
+    module.m = vantro_module_load(path.c_str(), why, sizeof why);
+    if (!module.m) return fail(why);
+    t_class *c = class_findbyname(common_symbols_gettable()->class_namespace, gensym(kClassName));
+    if (!c) return fail(std::string("class '") + kClassName + "' is not there after loading " + path);
+
+    long argc = 0;
+    t_atom *argv = nullptr;
+    if (atoms_from_text(options.args.c_str(), &argc, &argv) != 0)
+        return fail("cannot parse creation arguments '" + options.args + "'");
+    InstanceHandle instance;
+    instance.x = object_new_typed(c, argc, argv);
+    std::free(argv);
+    if (!instance.x) return fail(std::string("cannot create a '") + kClassName + "' object");
+
+    const long outlets = object_outlet_count(instance.x);
+    std::vector<long> connect = options.connect;
+    if (!options.connect_given)
+        for (long k = 0; k < outlets; ++k) connect.push_back(k);
+    for (long k : connect)
+        if (k >= outlets)
+            return fail("no outlet " + std::to_string(k) + " (the object has " + std::to_string(outlets) + ")");
+
+    std::unique_ptr<ListSink> writer;
+    if (options.format == Format::csv)
+        writer = std::make_unique<CsvWriter>(stdout);
+    else
+        writer = std::make_unique<JsonlWriter>(stdout);
+    std::vector<ListSink *> sinks{writer.get()};
+
+    std::vector<OutletTap> taps(connect.size());
+    for (size_t i = 0; i < connect.size(); ++i) {
+        char view[kAssistSize];
+        object_assist(instance.x, 2, connect[i], view, sizeof view);
+        taps[i] = OutletTap{connect[i], view, &sinks};
+        outlet_connect(object_outlet(instance.x, connect[i]), on_list, &taps[i]);
+    }
+
+    // Unknown selectors get the host's console line and are not an error of the run.
+    for (const Message &m : messages) object_send_text(instance.x, m.text.c_str());
+    std::fflush(stdout);
+
+    for (ListSink *s : sinks)
+        if (!s->finish(&error)) return fail(error);
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options options;
+    std::string error;
+    switch (parse_options(argc, argv, &options, &error)) {
+    case ParseResult::help: std::fputs(usage_text().c_str(), stdout); return kExitOk;
+    case ParseResult::error: return fail(error);
+    case ParseResult::run: break;
+    }
+    return run(options);
+}

@@ -1,0 +1,86 @@
+// Writers of the lists vantro prints.
+#include "output.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace vantro_cli {
+
+std::string format_number(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+namespace {
+
+// A JSON string literal; invalid UTF-8 in a symbol is replaced rather than refused.
+std::string json_string(const std::string &s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string json_atom(const t_atom &a) {
+    switch (a.type) {
+    case VT_FLOAT: {
+        const std::string n = format_number(a.value.f);
+        return std::isfinite(a.value.f) ? n : "\"" + n + "\"";
+    }
+    case VT_LONG: return std::to_string(a.value.l);
+    case VT_SYM: return json_string(atom_getsym(&a)->name);
+    default: return "null";
+    }
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+std::string csv_field(const std::string &s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string csv_atom(const t_atom &a) {
+    switch (a.type) {
+    case VT_FLOAT: return format_number(a.value.f);
+    case VT_LONG: return std::to_string(a.value.l);
+    case VT_SYM: return csv_field(atom_getsym(&a)->name);
+    default: return "";
+    }
+}
+
+} // namespace
+
+std::string JsonlWriter::line(long outlet, const std::string &view, long argc, const t_atom *argv) {
+    std::string s = "{\"outlet\":" + std::to_string(outlet) + ",\"view\":" + json_string(view) + ",\"values\":[";
+    for (long k = 0; k < argc; ++k) {
+        if (k) s += ',';
+        s += json_atom(argv[k]);
+    }
+    return s + "]}";
+}
+
+void JsonlWriter::on_list(long outlet, const std::string &view, long argc, const t_atom *argv) {
+    const std::string s = line(outlet, view, argc, argv);
+    std::fwrite(s.data(), 1, s.size(), out_);
+    std::fputc('\n', out_);
+}
+
+std::string CsvWriter::line(long outlet, long argc, const t_atom *argv) {
+    std::string s = std::to_string(outlet);
+    for (long k = 0; k < argc; ++k) s += "," + csv_atom(argv[k]);
+    return s;
+}
+
+void CsvWriter::on_list(long outlet, const std::string &, long argc, const t_atom *argv) {
+    const std::string s = line(outlet, argc, argv);
+    std::fwrite(s.data(), 1, s.size(), out_);
+    std::fputc('\n', out_);
+}
+
+} // namespace vantro_cli

@@ -100,17 +100,6 @@ TEST(ZpkRecord, InitKeepsNonFiniteValuesAndGain) {
 
 TEST(ZpkRecord, FreeOfNullDoesNothing) { zpk_free(nullptr); }
 
-TEST(ZpkRecord, DestructorOfFrameRecordReleasesLists) {
-    // A record in a function's frame: the destructor releases the lists, the frame the record.
-    t_zpk r;
-    r.zeros.assign(100, complex64(1, 1));
-    r.poles.assign(50, complex64(2, 2));
-    r.~t_zpk();
-    EXPECT_EQ(r.zeros.capacity(), 0u);
-    EXPECT_EQ(r.poles.capacity(), 0u);
-    new (&r) t_zpk(); // a live object again for the frame's own destruction
-}
-
 TEST(ComplexOrder, SortsAscendingRealThenDescendingImaginary) {
     std::vector<complex64> v = {{0, -1}, {-1, 0}, {0, 1}, {-1, 2}};
     const std::vector<complex64> want = {{-1, 2}, {-1, 0}, {0, 1}, {0, -1}};

@@ -2,6 +2,7 @@
 // connecting outlets, reading the console and the class tables. Used by vantro and by tests.
 #pragma once
 #include "vantro/atom.h"
+#include "vantro/dictionary.h" // status codes (VANTRO_OK, VANTRO_ERR_*)
 #include "vantro/export.h"
 #include "vantro/object.h"
 

@@ -128,7 +128,7 @@ void respscope_run_all(t_respscope *x)
     respscope_freqz(x);
 }
 
-extern "C" __attribute__((visibility("default"))) void ext_main(void *)
+extern "C" __attribute__((visibility("default"))) void ext_main(void)
 {
     t_class *c = class_new("respscope", reinterpret_cast<t_method>(respscope_new),
                            reinterpret_cast<t_method>(respscope_free), sizeof(t_respscope),

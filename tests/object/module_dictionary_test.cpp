@@ -1,0 +1,368 @@
+// The "dictionary" message: which form results for which entries (as a table), the repaired
+// cases (short zero lists, a single coefficient array, non-number coefficients), the silent
+// returns, the one error line, which views run for which connected outlets, and the balance
+// of dictionary retains and host allocations on every path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <optional>
+
+#include "module_fixture.h"
+
+using namespace object_test;
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr int kPoints = 16;
+// Independent evaluations (std::complex, a plain recursion) of responses of order 1 agree
+// with the object's to this relative error.
+constexpr double kRelTol = 1e-12;
+const char *const kErrorLine = "respscope: invalid filter specification";
+
+// Expected filter: either coefficients or zeros/poles/gain (complex values as pairs).
+struct Coefs {
+    std::vector<double> b, a;
+};
+struct Zpk {
+    std::vector<cplx> zeros, poles;
+    double gain;
+};
+
+double coef_magnitude(const Coefs &c, double w)
+{
+    auto eval = [w](const std::vector<double> &v) {
+        cplx s = 0.0;
+        for (size_t k = 0; k < v.size(); ++k)
+            s += v[k] * std::polar(1.0, -w * static_cast<double>(k));
+        return s;
+    };
+    return std::abs(eval(c.b)) / std::abs(eval(c.a));
+}
+
+double zpk_magnitude(const Zpk &z, double w)
+{
+    const cplx e = std::polar(1.0, w);
+    cplx pz = 1.0, pp = 1.0;
+    for (const cplx &r : z.zeros)
+        pz *= e - r;
+    for (const cplx &r : z.poles)
+        pp *= e - r;
+    return z.gain * std::abs(pz) / std::abs(pp);
+}
+
+// y[n] = sum b[k] x[n-k] - sum_{k>=1} a[k] y[n-k], a[0] taken as 1.
+std::vector<double> run(const Coefs &c, bool step, int n)
+{
+    std::vector<double> y(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double acc = 0.0;
+        for (size_t k = 0; k < c.b.size() && static_cast<int>(k) <= i; ++k)
+            acc += (step || i == static_cast<int>(k) ? 1.0 : 0.0) * c.b[k];
+        for (size_t k = 1; k < c.a.size() && static_cast<int>(k) <= i; ++k)
+            acc -= y[i - k] * c.a[k];
+        y[i] = acc;
+    }
+    return y;
+}
+
+void expect_close(const std::vector<double> &got, const std::vector<double> &want, const char *what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], kRelTol * (1.0 + std::fabs(want[i]))) << what << " " << i;
+}
+
+using Fill = std::function<void(DictBuilder &)>;
+
+Fill coefs(std::vector<double> b, std::vector<double> a)
+{
+    return [b, a](DictBuilder &d) { d.numbers("numerator", b).numbers("denominator", a); };
+}
+Fill zpk(double gain, std::vector<double> zeros, std::vector<double> poles)
+{
+    return [=](DictBuilder &d) {
+        d.number("gain", gain).numbers("zeroes", zeros).numbers("poles", poles);
+    };
+}
+Fill both(Fill f, Fill g)
+{
+    return [f, g](DictBuilder &d) {
+        f(d);
+        g(d);
+    };
+}
+const t_atom kSymbolAtom = sym_atom("x");
+
+struct FormCase {
+    const char *name;
+    Fill fill;
+    bool error;
+    int zpk_form;
+    std::optional<Coefs> freq_coefs; // frequency views in coefficient form
+    std::optional<Zpk> freq_zpk;     // or in zeros-poles-gain form
+    std::optional<Coefs> time;       // the coefficients the time views run
+};
+
+const FormCase kFormCases[] = {
+    {"coefficients_only", coefs({0.25, 0.5, 0.25}, {1, -0.5, 0}), false, 0,
+     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}, {}, Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+    {"zpk_only_converted", zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0}), false, 1, {},
+     Zpk{{-1.0, -1.0}, {0.5, 0.0}, 0.25}, Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+    // Both forms, coefficient lengths unlike n: the time views keep the dictionary's own.
+    {"both_forms_own_coefficients",
+     both(coefs({1, 0.5}, {1, -0.25}), zpk(2, {0.3, 0, 0.1, 0}, {0.2, 0, -0.2, 0})), false, 1, {},
+     Zpk{{0.3, 0.1}, {0.2, -0.2}, 2.0}, Coefs{{1, 0.5}, {1, -0.25}}},
+    {"numerator_only_with_zpk_converted",
+     [](DictBuilder &d) { d.numbers("numerator", {9, 9, 9}); zpk(0.5, {-1, 0}, {0.25, 0})(d); },
+     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+    {"denominator_only_with_zpk_converted",
+     [](DictBuilder &d) { d.numbers("denominator", {9, 9, 9}); zpk(0.5, {-1, 0}, {0.25, 0})(d); },
+     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+    // Fewer zeros than poles: the missing ones sit at the origin.
+    {"zeroes_empty_at_origin", zpk(1, {}, {0.5, 0}), false, 1, {}, Zpk{{0.0}, {0.5}, 1.0},
+     Coefs{{1, 0}, {1, -0.5}}},
+    {"zeroes_odd_count_at_origin", zpk(1, {-1}, {0.5, 0, 0.25, 0}), false, 1, {},
+     Zpk{{-1.0, 0.0}, {0.5, 0.25}, 1.0}, Coefs{{1, 1, 0}, {1, -0.75, 0.125}}},
+    {"poles_odd_last_value_ignored", zpk(1, {0, 0}, {0.5, 0, 0.9}), false, 1, {},
+     Zpk{{0.0}, {0.5}, 1.0}, Coefs{{1, 0}, {1, -0.5}}},
+    {"zeroes_extra_ignored", zpk(1, {-1, 0, 0.5, 0}, {0.5, 0}), false, 1, {},
+     Zpk{{-1.0}, {0.5}, 1.0}, Coefs{{1, 1}, {1, -0.5}}},
+    {"integer_gain_no_roots",
+     [](DictBuilder &d) { d.integer("gain", 2).numbers("zeroes", {}).numbers("poles", {}); },
+     false, 1, {}, Zpk{{}, {}, 2.0}, Coefs{{2}, {1}}},
+    {"integer_coefficients",
+     [](DictBuilder &d) {
+         d.atoms("numerator", {long_atom(1), long_atom(2)}).atoms("denominator", {long_atom(1)});
+     },
+     false, 0, Coefs{{1, 2}, {1}}, {}, Coefs{{1, 2}, {1}}},
+    {"gain_missing_coefficients_used",
+     both(coefs({0.5, 0.5}, {1}), [](DictBuilder &d) {
+         d.numbers("zeroes", {1, 0}).numbers("poles", {0.5, 0});
+     }),
+     false, 0, Coefs{{0.5, 0.5}, {1}}, {}, Coefs{{0.5, 0.5}, {1}}},
+    // A coefficient array holding a non-number is not a coefficient array.
+    {"symbol_coefficient_with_zpk_converted",
+     [](DictBuilder &d) {
+         d.atoms("numerator", {float_atom(1), kSymbolAtom}).numbers("denominator", {1, 0.5});
+         zpk(0.5, {-1, 0}, {0.25, 0})(d);
+     },
+     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+    {"symbol_coefficient_without_zpk_error",
+     [](DictBuilder &d) {
+         d.atoms("numerator", {float_atom(1), kSymbolAtom}).numbers("denominator", {1, 0.5});
+     },
+     true, 0, {}, {}, {}},
+    {"numerator_only_error", [](DictBuilder &d) { d.numbers("numerator", {1, 2}); }, true, 0, {},
+     {}, {}},
+    {"nothing_error", [](DictBuilder &) {}, true, 0, {}, {}, {}},
+    {"poles_missing_error", [](DictBuilder &d) { d.number("gain", 1).numbers("zeroes", {0, 0}); },
+     true, 0, {}, {}, {}},
+};
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
+
+class DictionaryForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(DictionaryForms, Result)
+{
+    const FormCase &k = GetParam();
+    DictBuilder d;
+    d.sym("schema", "tapsmith").sym("response", "lowpass").sym("topology", "direct");
+    d.number("ripple", 0.5);
+    k.fill(d);
+    d.publish(k.name);
+
+    Scope s(("@numpoints " + std::to_string(kPoints)).c_str());
+    const long retains = dictobj_retain_total(), releases = dictobj_release_total();
+    clear_console();
+    s.send_dictionary(k.name);
+    EXPECT_EQ(dictobj_retain_total() - retains, 1);
+    EXPECT_EQ(dictobj_release_total() - releases, 1);
+    EXPECT_EQ(dictobj_outstanding(), 0);
+    EXPECT_EQ(s.record()->response, gensym("lowpass"));
+    EXPECT_EQ(s.record()->topology, gensym("direct"));
+    EXPECT_EQ(s.record()->ripple, 0.5);
+    EXPECT_EQ(s.record()->zpk_form, k.zpk_form);
+
+    if (k.error) {
+        EXPECT_EQ(console(), std::vector<std::string>{kErrorLine});
+        EXPECT_TRUE(s.sent().empty());
+        return;
+    }
+    EXPECT_TRUE(console().empty());
+    EXPECT_EQ(s.order(), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    std::vector<double> want_mag;
+    for (int i = 0; i < kPoints; ++i) {
+        const double w = i * 0.5 / kPoints * 2 * M_PI;
+        want_mag.push_back(k.freq_zpk ? zpk_magnitude(*k.freq_zpk, w)
+                                      : coef_magnitude(*k.freq_coefs, w));
+    }
+    expect_close(s.list(0), want_mag, "magnitude");
+    expect_close(s.list(4), run(*k.time, false, kPoints), "impulse");
+    expect_close(s.list(5), run(*k.time, true, kPoints), "step");
+    dictobj_unregister(gensym(k.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Object, DictionaryForms, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SilentCase {
+    const char *name;
+    Fill fill;
+    bool publish;
+};
+
+TEST(DictionarySilent, IgnoredWithoutTraceAndBalanced)
+{
+    const SilentCase cases[] = {
+        {"no_schema", coefs({1}, {1}), true},
+        {"other_schema",
+         [](DictBuilder &d) {
+             d.sym("schema", "other");
+             coefs({1}, {1})(d);
+         },
+         true},
+        {"schema_not_a_symbol",
+         [](DictBuilder &d) {
+             d.number("schema", 1);
+             coefs({1}, {1})(d);
+         },
+         true},
+        {"never_registered", coefs({1}, {1}), false},
+    };
+    for (const SilentCase &k : cases) {
+        DictBuilder d;
+        k.fill(d);
+        if (k.publish)
+            d.publish(k.name);
+        Scope s("@numpoints 8");
+        s.send("list 1 0 0 0 0");
+        s.clear();
+        const long retains = dictobj_retain_total(), releases = dictobj_release_total();
+        clear_console();
+        EXPECT_EQ(s.send_dictionary(k.name), 0) << k.name;
+        EXPECT_TRUE(s.sent().empty()) << k.name;
+        EXPECT_TRUE(console().empty()) << k.name;
+        EXPECT_EQ(dictobj_retain_total() - retains, k.publish ? 1 : 0) << k.name;
+        EXPECT_EQ(dictobj_release_total() - releases, k.publish ? 1 : 0) << k.name;
+        EXPECT_EQ(dictobj_outstanding(), 0) << k.name;
+        EXPECT_EQ(s.record()->response, nullptr) << "nothing read: " << k.name;
+        EXPECT_EQ(s.record()->num[0], 1.0) << k.name;
+        if (k.publish)
+            dictobj_unregister(gensym(k.name));
+    }
+}
+
+TEST(DictionaryError, KeepsEarlierCoefficientsAndStoresReadValues)
+{
+    DictBuilder d;
+    d.sym("schema", "tapsmith").number("ripple", 3).number("gain", 2).numbers("zeroes", {0.5, 0});
+    d.numbers("numerator", {1, 2});
+    d.publish("error_after_zeroes");
+    Scope s("@numpoints 8");
+    s.send("list 0.5 0.25 0.125 -0.5 0.25");
+    const double *num = s.record()->num;
+    s.clear();
+    clear_console();
+    s.send_dictionary("error_after_zeroes");
+    EXPECT_EQ(console(), std::vector<std::string>{kErrorLine});
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_EQ(s.record()->num, num);
+    EXPECT_EQ(s.record()->num_count, 3);
+    EXPECT_EQ(s.record()->num[2], 0.125);
+    EXPECT_EQ(s.record()->ripple, 3.0);
+    EXPECT_EQ(s.record()->response, common_symbols_gettable()->default_sym);
+    ASSERT_NE(s.record()->zeros, nullptr);
+    EXPECT_EQ(s.record()->zeros[0], 0.5);
+    EXPECT_EQ(dictobj_outstanding(), 0);
+    dictobj_unregister(gensym("error_after_zeroes"));
+}
+
+// Host allocations a message makes, for a given set of connected outlets.
+long allocations(const char *dict, std::initializer_list<int> connect, std::vector<int> *order)
+{
+    Scope s("@numpoints 16", connect);
+    s.send_dictionary(dict); // installs the arrays once, so the next message has them
+    s.clear();
+    const long before = sysmem_total_allocations();
+    s.send_dictionary(dict);
+    *order = s.order();
+    return sysmem_total_allocations() - before;
+}
+
+TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
+{
+    for (const char *dict : {"outlets_coefs", "outlets_both"}) {
+        DictBuilder d;
+        d.sym("schema", "tapsmith").numbers("numerator", {0.25, 0.5, 0.25});
+        d.numbers("denominator", {1, -0.5, 0});
+        if (dict == std::string("outlets_both"))
+            zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0})(d);
+        d.publish(dict);
+
+        std::vector<int> order;
+        const long none = allocations(dict, {}, &order);
+        EXPECT_TRUE(order.empty());
+        // The cost of each view alone, over the intake's own.
+        long view[6];
+        for (int o = 0; o < 6; ++o) {
+            view[o] = allocations(dict, {o}, &order) - none;
+            EXPECT_EQ(order, std::vector<int>{o}) << dict;
+            EXPECT_GT(view[o], 0) << dict << " outlet " << o;
+        }
+        EXPECT_EQ(view[1], view[2]) << "one phase run serves outlets 1, 2, 3";
+        EXPECT_EQ(view[1], view[3]);
+
+        struct Case {
+            std::initializer_list<int> connect;
+            std::vector<int> order;
+            long work;
+        } cases[] = {
+            {{0, 5}, {5, 0}, view[0] + view[5]},
+            {{1, 2, 3}, {3, 2, 1}, view[1]},
+            {{4, 2}, {4, 2}, view[4] + view[2]},
+            {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, view[5] + view[4] + view[1] + view[0]},
+        };
+        for (const Case &k : cases) {
+            EXPECT_EQ(allocations(dict, k.connect, &order) - none, k.work) << dict;
+            EXPECT_EQ(order, k.order) << dict;
+        }
+        dictobj_unregister(gensym(dict));
+    }
+}
+
+TEST(DictionaryArrays, CoefficientsReusedZerosAndPolesReallocated)
+{
+    DictBuilder d;
+    d.sym("schema", "tapsmith").numbers("numerator", {0.25, 0.5, 0.25});
+    d.numbers("denominator", {1, -0.5, 0});
+    zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0})(d);
+    d.publish("arrays_both");
+    Scope s("@numpoints 8");
+    long first = sysmem_total_allocations();
+    s.send_dictionary("arrays_both");
+    first = sysmem_total_allocations() - first;
+    const double *num = s.record()->num, *den = s.record()->den;
+    long second = sysmem_total_allocations();
+    s.send_dictionary("arrays_both");
+    second = sysmem_total_allocations() - second;
+    EXPECT_EQ(s.record()->num, num);
+    EXPECT_EQ(s.record()->den, den);
+    EXPECT_EQ(first - second, 2) << "only num and den are new the first time";
+
+    // A following "list" is evaluated in coefficient form by every view.
+    s.clear();
+    s.send("list 1 0 0 0 0");
+    EXPECT_EQ(s.record()->zpk_form, 0);
+    expect_close(s.list(0), std::vector<double>(8, 1.0), "pass-through magnitude");
+    expect_close(s.list(1), std::vector<double>(8, 0.0), "pass-through phase");
+    dictobj_unregister(gensym("arrays_both"));
+}
+
+} // namespace

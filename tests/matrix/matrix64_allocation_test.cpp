@@ -10,6 +10,7 @@
 
 namespace {
 
+using matrix_test::operator<<;
 using matrix_test::CaseName;
 using matrix_test::Mat;
 using matrix_test::MatrixParamTest;

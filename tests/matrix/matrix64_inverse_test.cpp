@@ -15,6 +15,7 @@
 
 namespace {
 
+using matrix_test::operator<<;
 using matrix_test::CaseName;
 using matrix_test::elements;
 using matrix_test::Mat;

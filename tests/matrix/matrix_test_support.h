@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "respscope/matrix64.h"
@@ -134,6 +136,12 @@ inline void expect_rejected(const MismatchCase &c) {
 
 template <class Param>
 class MatrixParamTest : public MatrixTest, public ::testing::WithParamInterface<Param> {};
+
+// Cases print as their name in failure messages (brought in with `using` beside each table).
+template <class Case, class = decltype(std::string(std::declval<const Case &>().name))>
+std::ostream &operator<<(std::ostream &os, const Case &c) {
+    return os << c.name;
+}
 
 // Test names from a case's `name` field.
 struct CaseName {

@@ -15,6 +15,11 @@ struct Sse2OpsD {
         return _mm_shuffle_pd(v, v, 1);
     }
     static R ldd(const double *p) { return _mm_loadu_pd(p); }
+    static R bc(double v) { return _mm_set1_pd(v); }
+    static R addx(const double *a, const double *b) { return ld(a) + ld(b); }
+    static R subx(const double *a, const double *b) { return ld(a) - ld(b); }
+    static void transpose_in(const double *x, int32_t B, double *buf) { transpose_in_generic<W>(x, B, buf); }
+    static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out_generic<W>(buf, B, x); }
     static void st(double *p, R v) { _mm_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm_storeu_pd(p - 1, _mm_shuffle_pd(v, v, 1)); }
 };
@@ -23,14 +28,21 @@ struct Sse2OpsD {
 struct Sse2OpsF {
     using R = __m128d;
     static constexpr int W = 2;
-    static R ld(const float *p) {
-        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
-    }
+    static R ld(const float *p) { return _mm_cvtps_pd(ld2(p)); }
     static R ldrev(const float *p) {
         const R v = ld(p - 1);
         return _mm_shuffle_pd(v, v, 1);
     }
     static R ldd(const double *p) { return _mm_loadu_pd(p); }
+    static R bc(double v) { return _mm_set1_pd(v); }
+    // Two floats added as floats, then widened.
+    static R addx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_add_ps(ld2(a), ld2(b))); }
+    static R subx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_sub_ps(ld2(a), ld2(b))); }
+    static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in_generic<W>(x, B, buf); }
+    static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out_generic<W>(buf, B, x); }
+    static __m128 ld2(const float *p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+    }
     static void st(float *p, R v) {
         _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
     }

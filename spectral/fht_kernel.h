@@ -25,115 +25,152 @@ struct ScalarOps {
     static R ld(const T *p) { return *p; }
     static R ldrev(const T *p) { return *p; }
     static R ldd(const double *p) { return *p; }
+    static R bc(double v) { return v; }
+    // Sum and difference of two array elements, in the element type.
+    static R addx(const T *a, const T *b) { return *a + *b; }
+    static R subx(const T *a, const T *b) { return *a - *b; }
     static void st(T *p, R v) { *p = static_cast<T>(v); }
     static void strev(T *p, R v) { *p = static_cast<T>(v); }
 };
 
+// The bit-reversal permutation. With j split as (a, m, rev c'), a and c' of L bits and m of
+// K - 2L bits, its partner is r = (c', m, rev a), and j < r exactly when a < c': the pairs to
+// swap are enumerated directly, each once, from one small table of reversed L-bit numbers.
 template <class T>
 inline void fht_bitreverse(T *x, int32_t n) {
-    int32_t r = 0;
-    for (int32_t j = 1; j < n; ++j) {
-        // Reversed increment: clear the leading ones from the top, then set the next bit.
-        int32_t bit = n >> 1;
-        while (r & bit) {
-            r ^= bit;
-            bit >>= 1;
-        }
-        r |= bit;
-        if (j > r) {
-            const T tmp = x[j];
-            x[j] = x[r];
-            x[r] = tmp;
+    const int K = __builtin_ctz(static_cast<uint32_t>(n));
+    const int L = K / 2, M = K - 2 * L;
+    const int32_t side = int32_t{1} << L;
+    int32_t rev[1 << 8];
+    rev[0] = 0;
+    for (int32_t c = 1; c < side; ++c) rev[c] = (rev[c >> 1] >> 1) | ((c & 1) << (L - 1));
+    for (int32_t a = 0; a < side; ++a) {
+        for (int32_t m = 0; m < (int32_t{1} << M); ++m) {
+            const int32_t jtop = (a << (L + M)) | (m << L), rlow = (m << L) | rev[a];
+            for (int32_t c = a + 1; c < side; ++c) {
+                const int32_t j = jtop | rev[c], r = (c << (L + M)) | rlow;
+                const T tmp = x[j];
+                x[j] = x[r];
+                x[r] = tmp;
+            }
         }
     }
 }
 
-// Sums and differences of two array elements are taken in the element type (float for fht);
-// everything else is double and is rounded to the element type on store.
-template <class T>
+// Gathers W regions of B elements into buf, position-major (buf[p*W + l] = x[l*B + p]), and back.
+template <int W, class T>
+inline void transpose_in_generic(const T *x, int32_t B, T *buf) {
+    for (int32_t p = 0; p < B; ++p)
+        for (int l = 0; l < W; ++l) buf[p * W + l] = x[l * B + p];
+}
+
+template <int W, class T>
+inline void transpose_out_generic(const T *buf, int32_t B, T *x) {
+    for (int32_t p = 0; p < B; ++p)
+        for (int l = 0; l < W; ++l) x[l * B + p] = buf[p * W + l];
+}
+
+// The passes below index their array in units of S elements: S = 1 transforms x in place,
+// S = O::W works on a transposed buffer whose lanes are W independent regions.
+template <class O, int S, class T>
 inline void fht_first_pass4(T *x, int32_t n) {
+    using R = typename O::R;
     for (int32_t b = 0; b < n; b += 4) {
-        const double p = x[b] - x[b + 1], q = x[b] + x[b + 1];
-        const double u = x[b + 2] - x[b + 3], v = x[b + 2] + x[b + 3];
-        x[b + 2] = static_cast<T>(q - v);
-        x[b] = static_cast<T>(q + v);
-        x[b + 3] = static_cast<T>(p - u);
-        x[b + 1] = static_cast<T>(p + u);
+        T *p0 = x + S * b, *p1 = p0 + S, *p2 = p0 + 2 * S, *p3 = p0 + 3 * S;
+        const R p = O::subx(p0, p1), q = O::addx(p0, p1);
+        const R u = O::subx(p2, p3), v = O::addx(p2, p3);
+        O::st(p2, q - v);
+        O::st(p0, q + v);
+        O::st(p3, p - u);
+        O::st(p1, p + u);
     }
 }
 
-template <class T>
+template <class O, int S, class T>
 inline void fht_first_pass8(T *x, int32_t n) {
-    for (int32_t f = 0; f < n; f += 8) {
-        const int32_t g = f + 1;
-        const double c1 = x[f] - x[g], s1 = x[f] + x[g];
-        const double c2 = x[f + 2] - x[g + 2], s2 = x[f + 2] + x[g + 2];
-        const double c3 = x[f + 4] - x[g + 4], s3 = x[f + 4] + x[g + 4];
-        const double c4 = x[f + 6] - x[g + 6], s4 = x[f + 6] + x[g + 6];
-        const double f1 = s1 - s2, f0 = s1 + s2, g1 = c1 - c2, g0 = c1 + c2;
-        const double f3 = s3 - s4, f2 = s3 + s4, g3 = kSqrt2 * c4, g2 = kSqrt2 * c3;
-        x[f + 4] = static_cast<T>(f0 - f2);
-        x[f] = static_cast<T>(f0 + f2);
-        x[f + 6] = static_cast<T>(f1 - f3);
-        x[f + 2] = static_cast<T>(f1 + f3);
-        x[g + 4] = static_cast<T>(g0 - g2);
-        x[g] = static_cast<T>(g0 + g2);
-        x[g + 6] = static_cast<T>(g1 - g3);
-        x[g + 2] = static_cast<T>(g1 + g3);
+    using R = typename O::R;
+    const R root2 = O::bc(kSqrt2);
+    for (int32_t b = 0; b < n; b += 8) {
+        T *f = x + S * b, *g = f + S;
+        const R c1 = O::subx(f, g), s1 = O::addx(f, g);
+        const R c2 = O::subx(f + 2 * S, g + 2 * S), s2 = O::addx(f + 2 * S, g + 2 * S);
+        const R c3 = O::subx(f + 4 * S, g + 4 * S), s3 = O::addx(f + 4 * S, g + 4 * S);
+        const R c4 = O::subx(f + 6 * S, g + 6 * S), s4 = O::addx(f + 6 * S, g + 6 * S);
+        const R f1 = s1 - s2, f0 = s1 + s2, g1 = c1 - c2, g0 = c1 + c2;
+        const R f3 = s3 - s4, f2 = s3 + s4, g3 = root2 * c4, g2 = root2 * c3;
+        O::st(f + 4 * S, f0 - f2);
+        O::st(f, f0 + f2);
+        O::st(f + 6 * S, f1 - f3);
+        O::st(f + 2 * S, f1 + f3);
+        O::st(g + 4 * S, g0 - g2);
+        O::st(g, g0 + g2);
+        O::st(g + 6 * S, g1 - g3);
+        O::st(g + 2 * S, g1 + g3);
     }
 }
 
 // The butterflies at i = 0 and i = kx of every block: twiddles 1 and sqrt(2)/2 need no table.
-template <class T>
+template <class O, int S, class T>
 inline void fht_trivial(T *x, int32_t n, int32_t k1) {
+    using R = typename O::R;
+    const R root2 = O::bc(kSqrt2);
     const int32_t k2 = 2 * k1, k3 = 3 * k1, k4 = 4 * k1, kx = k1 / 2;
-    for (int32_t f = 0; f < n; f += k4) {
-        double p = x[f] - x[f + k1], q = x[f] + x[f + k1];
-        double u = x[f + k2] - x[f + k3], v = x[f + k2] + x[f + k3];
-        x[f + k2] = static_cast<T>(q - v);
-        x[f] = static_cast<T>(q + v);
-        x[f + k3] = static_cast<T>(p - u);
-        x[f + k1] = static_cast<T>(p + u);
-        const int32_t g = f + kx;
-        p = x[g] - x[g + k1];
-        q = x[g] + x[g + k1];
-        u = kSqrt2 * x[g + k3];
-        v = kSqrt2 * x[g + k2];
-        x[g + k2] = static_cast<T>(q - v);
-        x[g] = static_cast<T>(q + v);
-        x[g + k3] = static_cast<T>(p - u);
-        x[g + k1] = static_cast<T>(p + u);
+    for (int32_t b = 0; b < n; b += k4) {
+        T *f = x + S * b;
+        R p = O::subx(f, f + S * k1), q = O::addx(f, f + S * k1);
+        R u = O::subx(f + S * k2, f + S * k3), v = O::addx(f + S * k2, f + S * k3);
+        O::st(f + S * k2, q - v);
+        O::st(f, q + v);
+        O::st(f + S * k3, p - u);
+        O::st(f + S * k1, p + u);
+        T *g = f + S * kx;
+        p = O::subx(g, g + S * k1);
+        q = O::addx(g, g + S * k1);
+        u = root2 * O::ld(g + S * k3);
+        v = root2 * O::ld(g + S * k2);
+        O::st(g + S * k2, q - v);
+        O::st(g, q + v);
+        O::st(g + S * k3, p - u);
+        O::st(g + S * k1, p + u);
     }
 }
 
-// The general butterfly of one block at f = b + i, g = b + k1 - i (W consecutive i per call).
-template <class O, class T>
-inline void fht_butterfly(T *x, int32_t f, int32_t g, int32_t k1, typename O::R c1,
-                          typename O::R s1, typename O::R c2, typename O::R s2) {
+// The general butterfly of one block at f and g (pointers), offsets in elements. With Rev the
+// lanes of g run downwards (lanes are consecutive i); otherwise f and g lanes are regions.
+template <class O, bool Rev, class T>
+inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::R s1,
+                          typename O::R c2, typename O::R s2) {
     using R = typename O::R;
     const int32_t k2 = 2 * k1, k3 = 3 * k1;
-    const R xf1 = O::ld(x + f + k1), xg1 = O::ldrev(x + g + k1);
+    auto ldg = [](const T *p) { return Rev ? O::ldrev(p) : O::ld(p); };
+    auto stg = [](T *p, R v) {
+        if (Rev)
+            O::strev(p, v);
+        else
+            O::st(p, v);
+    };
+    const R xf1 = O::ld(f + k1), xg1 = ldg(g + k1);
     R a = c2 * xf1 + s2 * xg1;
     R b = s2 * xf1 - c2 * xg1;
-    const R xf0 = O::ld(x + f), xg0 = O::ldrev(x + g);
+    const R xf0 = O::ld(f), xg0 = ldg(g);
     const R f1 = xf0 - a, f0 = xf0 + a, g1 = xg0 - b, g0 = xg0 + b;
-    const R xf3 = O::ld(x + f + k3), xg3 = O::ldrev(x + g + k3);
+    const R xf3 = O::ld(f + k3), xg3 = ldg(g + k3);
     a = c2 * xf3 + s2 * xg3;
     b = s2 * xf3 - c2 * xg3;
-    const R xf2 = O::ld(x + f + k2), xg2 = O::ldrev(x + g + k2);
+    const R xf2 = O::ld(f + k2), xg2 = ldg(g + k2);
     const R f3 = xf2 - a, f2 = xf2 + a, g3 = xg2 - b, g2 = xg2 + b;
     a = c1 * f2 + s1 * g3;
     b = s1 * f2 - c1 * g3;
-    O::st(x + f + k2, f0 - a);
-    O::st(x + f, f0 + a);
-    O::strev(x + g + k3, g1 - b);
-    O::strev(x + g + k1, g1 + b);
+    O::st(f + k2, f0 - a);
+    O::st(f, f0 + a);
+    stg(g + k3, g1 - b);
+    stg(g + k1, g1 + b);
     a = s1 * g2 + c1 * f3;
     b = c1 * g2 - s1 * f3;
-    O::strev(x + g + k2, g0 - a);
-    O::strev(x + g, g0 + a);
-    O::st(x + f + k3, f1 - b);
-    O::st(x + f + k1, f1 + b);
+    stg(g + k2, g0 - a);
+    stg(g, g0 + a);
+    O::st(f + k3, f1 - b);
+    O::st(f + k1, f1 + b);
 }
 
 // Twiddle recurrence of stage e for i = i0 .. i1-1, in increasing i. Wc and Ws carry the
@@ -160,49 +197,110 @@ inline void fht_twiddles(double *Wc, double *Ws, int e, int32_t i0, int32_t i1, 
     }
 }
 
+inline void fht_twiddle_seed(double *Wc, double *Ws, int e) {
+    Wc[0] = 0.0;
+    Ws[0] = 1.0;
+    Wc[1] = 0.7071067811865476;
+    Ws[1] = 0.7071067811865476;
+    for (int L = 2; L <= e; ++L) {
+        Wc[L] = costab[L];
+        Ws[L] = sintab[L];
+    }
+}
+
+constexpr int32_t kTwiddleChunk = 256;  // twiddles computed ahead per pass over the blocks
+
+// First pass and every stage whose blocks fit in n (the whole transform of n after the bit
+// reversal), lanes being independent regions when S = O::W; twiddles are broadcast.
+template <class O, int S, class T>
+void fht_small(T *x, int32_t n, bool odd) {
+    if (odd)
+        fht_first_pass8<O, S>(x, n);
+    else
+        fht_first_pass4<O, S>(x, n);
+    alignas(32) double c1[kTwiddleChunk], s1[kTwiddleChunk], c2[kTwiddleChunk], s2[kTwiddleChunk];
+    for (int e = odd ? 3 : 2; (int32_t{4} << e) <= n; e += 2) {
+        const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
+        fht_trivial<O, S>(x, n, k1);
+        double Wc[20], Ws[20];
+        fht_twiddle_seed(Wc, Ws, e);
+        for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
+            const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
+            fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
+            for (int32_t i = i0; i < i1; ++i) {
+                const int32_t k = i - i0;
+                const typename O::R C1 = O::bc(c1[k]), S1 = O::bc(s1[k]), C2 = O::bc(c2[k]),
+                                    S2 = O::bc(s2[k]);
+                for (int32_t b = 0; b < n; b += k4)
+                    fht_butterfly<O, false>(x + S * (b + i), x + S * (b + k1 - i), S * k1, C1, S1, C2, S2);
+            }
+        }
+    }
+}
+
+// Largest region (log2) for the transposed pass: same parity as K, at most kMaxRegionLog2[odd],
+// and W regions must fit in n. 0 when no region of at least the first-pass size fits.
+constexpr int kMaxRegionLog2[2] = {8, 7};
+
+inline int fht_region_log2(int K, int W) {
+    const int w = __builtin_ctz(static_cast<uint32_t>(W));
+    int lb = kMaxRegionLog2[K & 1];
+    while (lb + w > K) lb -= 2;
+    return lb >= 2 + (K & 1) ? lb : 0;
+}
+
 template <class O, class T>
 void fht_run(T *x, int32_t n) {
-    using S = ScalarOps<T>;
+    using S1 = ScalarOps<T>;
     constexpr int W = O::W;
-    constexpr int32_t kChunk = 256;  // twiddles computed ahead per pass over the blocks
 
     fht_bitreverse(x, n);
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
-    if (odd)
-        fht_first_pass8(x, n);
-    else
-        fht_first_pass4(x, n);
-    if (n < 16) return;
 
-    for (int e = odd ? 3 : 2;; e += 2) {
-        const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
-        fht_trivial(x, n, k1);
-
-        double Wc[20], Ws[20];
-        Wc[0] = 0.0;
-        Ws[0] = 1.0;
-        Wc[1] = 0.7071067811865476;
-        Ws[1] = 0.7071067811865476;
-        for (int L = 2; L <= e; ++L) {
-            Wc[L] = costab[L];
-            Ws[L] = sintab[L];
+    // Everything inside regions of B elements, W regions at a time through a transposed buffer.
+    const int lb = W > 1 ? fht_region_log2(K, W) : K;
+    int32_t done;  // block size completed so far
+    if (lb == 0) {
+        if (odd)
+            fht_first_pass8<S1, 1>(x, n);
+        else
+            fht_first_pass4<S1, 1>(x, n);
+        done = odd ? 8 : 4;
+    } else if constexpr (W == 1) {
+        fht_small<S1, 1>(x, n, odd);
+        done = n;
+    } else {
+        const int32_t B = int32_t{1} << lb;
+        alignas(32) T buf[W << kMaxRegionLog2[0]];
+        for (int32_t base = 0; base < n; base += W * B) {
+            O::transpose_in(x + base, B, buf);
+            fht_small<O, W>(buf, B, odd);
+            O::transpose_out(buf, B, x + base);
         }
+        done = B;
+    }
+    if (done >= n) return;
 
-        alignas(32) double c1[kChunk], s1[kChunk], c2[kChunk], s2[kChunk];
-        for (int32_t i0 = 1; i0 < kx; i0 += kChunk) {
-            const int32_t i1 = kx - i0 < kChunk ? kx : i0 + kChunk;
+    alignas(32) double c1[kTwiddleChunk], s1[kTwiddleChunk], c2[kTwiddleChunk], s2[kTwiddleChunk];
+    for (int e = __builtin_ctz(static_cast<uint32_t>(done));; e += 2) {
+        const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
+        fht_trivial<S1, 1>(x, n, k1);
+        double Wc[20], Ws[20];
+        fht_twiddle_seed(Wc, Ws, e);
+        for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
+            const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
             fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
             for (int32_t b = 0; b < n; b += k4) {
                 int32_t i = i0;
                 for (; i + W <= i1; i += W) {
                     const int32_t k = i - i0;
-                    fht_butterfly<O>(x, b + i, b + k1 - i, k1, O::ldd(c1 + k), O::ldd(s1 + k),
-                                     O::ldd(c2 + k), O::ldd(s2 + k));
+                    fht_butterfly<O, true>(x + b + i, x + b + k1 - i, k1, O::ldd(c1 + k), O::ldd(s1 + k),
+                                           O::ldd(c2 + k), O::ldd(s2 + k));
                 }
                 for (; i < i1; ++i) {
                     const int32_t k = i - i0;
-                    fht_butterfly<S>(x, b + i, b + k1 - i, k1, c1[k], s1[k], c2[k], s2[k]);
+                    fht_butterfly<S1, true>(x + b + i, x + b + k1 - i, k1, c1[k], s1[k], c2[k], s2[k]);
                 }
             }
         }

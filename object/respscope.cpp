@@ -128,25 +128,48 @@ void respscope_run_all(t_respscope *x)
     respscope_freqz(x);
 }
 
+// The host calls every handler with its instance as a plain object header; these adapters
+// give each handler exactly the signature its type code implies.
+namespace {
+t_method as_method(void (*f)(t_object *)) { return reinterpret_cast<t_method>(f); }
+t_method as_method(void (*f)(t_object *, t_symbol *)) { return reinterpret_cast<t_method>(f); }
+t_method as_method(void (*f)(t_object *, t_symbol *, long, t_atom *))
+{
+    return reinterpret_cast<t_method>(f);
+}
+t_method as_method(void (*f)(t_object *, void *, long, long, char *))
+{
+    return reinterpret_cast<t_method>(f);
+}
+t_respscope *self(t_object *o) { return reinterpret_cast<t_respscope *>(o); }
+
+void on_free(t_object *o) { respscope_free(self(o)); }
+void on_buttertest_float(t_object *o) { respscope_buttertest_float(self(o)); }
+void on_buttertest_double(t_object *o) { respscope_buttertest_double(self(o)); }
+void on_dictionary(t_object *o, t_symbol *name) { respscope_dictionary(self(o), name); }
+void on_list(t_object *o, t_symbol *s, long argc, t_atom *argv)
+{
+    respscope_biquad(self(o), s, argc, argv);
+}
+void on_assist(t_object *o, void *box, long kind, long index, char *text)
+{
+    respscope_assist(self(o), box, kind, index, text);
+}
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) void ext_main(void)
 {
     t_class *c = class_new("respscope", reinterpret_cast<t_method>(respscope_new),
-                           reinterpret_cast<t_method>(respscope_free), sizeof(t_respscope),
-                           nullptr, VT_WHOLE, VT_NONE);
+                           as_method(on_free), sizeof(t_respscope), nullptr, VT_WHOLE, VT_NONE);
     common_symbols_init();
 
-    class_addmethod(c, reinterpret_cast<t_method>(respscope_buttertest_float), "buttertest_float",
-                    VT_NONE);
+    class_addmethod(c, as_method(on_buttertest_float), "buttertest_float", VT_NONE);
     mark_undocumented(c, "buttertest_float");
-    class_addmethod(c, reinterpret_cast<t_method>(respscope_buttertest_double),
-                    "buttertest_double", VT_NONE);
+    class_addmethod(c, as_method(on_buttertest_double), "buttertest_double", VT_NONE);
     mark_undocumented(c, "buttertest_double");
-    class_addmethod(c, reinterpret_cast<t_method>(respscope_dictionary), "dictionary", VT_SYM,
-                    VT_NONE);
-    class_addmethod(c, reinterpret_cast<t_method>(respscope_biquad), "list", VT_WHOLE, VT_NONE);
-    class_addmethod(c, reinterpret_cast<t_method>(respscope_assist), "assist", VT_PRIVATE,
-                    VT_NONE);
-
+    class_addmethod(c, as_method(on_dictionary), "dictionary", VT_SYM, VT_NONE);
+    class_addmethod(c, as_method(on_list), "list", VT_WHOLE, VT_NONE);
+    class_addmethod(c, as_method(on_assist), "assist", VT_PRIVATE, VT_NONE);
     class_addattr(c, attr_offset_new("numpoints", gensym("long"), 0, nullptr, nullptr,
                                      offsetof(t_respscope, numpoints)));
     class_attr_addattr_format(c, "numpoints", "label", gensym("symbol"), 0, "s",

@@ -12,12 +12,14 @@ struct Strided {
     int64_t row_step, column_step;
 };
 
-// z (rows x columns, row-major) <- x (rows x inner) times y (inner x columns). Row i
-// accumulates x(i, k) times row k of y for increasing k, so each element sums its products
-// in increasing k starting from 0.0, and the inner loop walks y's row.
-template <bool kUnitColumnStep>
-void product(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x, Strided y) {
-    const int64_t y_step = kUnitColumnStep ? 1 : y.column_step;
+// Both kernels fill z (rows x columns, row-major) with x (rows x inner) times y (inner x
+// columns), every element summing its products in increasing k starting from 0.0; they
+// differ only in the order in which they visit the elements.
+
+// For y with contiguous rows: row i accumulates x(i, k) times row k of y for increasing k,
+// the inner loop running over contiguous doubles of y and z.
+void product_by_rows(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x,
+                     Strided y) {
     for (int64_t i = 0; i < rows; ++i) {
         double *zi = z + i * columns;
         for (int64_t j = 0; j < columns; ++j)
@@ -26,7 +28,37 @@ void product(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x,
             const double xik = x.p[i * x.row_step + k * x.column_step];
             const double *yk = y.p + k * y.row_step;
             for (int64_t j = 0; j < columns; ++j)
-                zi[j] += xik * yk[j * y_step];
+                zi[j] += xik * yk[j];
+        }
+    }
+}
+
+// For y with contiguous columns (row_step 1): dot products along y's columns, four
+// elements of a row of z at a time so that four independent sums are in flight.
+void product_by_dots(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x,
+                     Strided y) {
+    constexpr int64_t kLanes = 4;
+    for (int64_t i = 0; i < rows; ++i) {
+        const double *xi = x.p + i * x.row_step;
+        double *zi = z + i * columns;
+        int64_t j = 0;
+        for (; j + kLanes <= columns; j += kLanes) {
+            const double *yj = y.p + j * y.column_step;
+            double sum[kLanes] = {0.0, 0.0, 0.0, 0.0};
+            for (int64_t k = 0; k < inner; ++k) {
+                const double xik = xi[k * x.column_step];
+                for (int64_t t = 0; t < kLanes; ++t)
+                    sum[t] += xik * yj[t * y.column_step + k];
+            }
+            for (int64_t t = 0; t < kLanes; ++t)
+                zi[j + t] = sum[t];
+        }
+        for (; j < columns; ++j) {
+            const double *yj = y.p + j * y.column_step;
+            double sum = 0.0;
+            for (int64_t k = 0; k < inner; ++k)
+                sum += xi[k * x.column_step] * yj[k];
+            zi[j] = sum;
         }
     }
 }
@@ -44,10 +76,12 @@ int64_t product_into(_matrix64 *out, bool aliased, int64_t shape_columns, int64_
     if (!ensure_shape(target, static_cast<int32_t>(shape_columns),
                       static_cast<int32_t>(shape_rows)))
         return -1;
+    // The callers' y has unit column step (ordinary product) or unit row step (the
+    // column-by-column product reads b transposed).
     if (y.column_step == 1)
-        product<true>(target->data, rows, columns, inner, x, y);
+        product_by_rows(target->data, rows, columns, inner, x, y);
     else
-        product<false>(target->data, rows, columns, inner, x, y);
+        product_by_dots(target->data, rows, columns, inner, x, y);
     if (aliased)
         adopt_storage(out, &scratch);
     return 0;

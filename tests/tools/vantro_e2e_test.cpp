@@ -1,0 +1,368 @@
+// vantro end to end: the built program, run as a user runs it, against the real module.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Printed numbers are shortest round-trip forms of what the object computed; values computed
+// here by other means agree up to accumulated rounding of short recurrences and products.
+constexpr double kTolerance = 1e-12;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::string> out_lines() const { return lines(out); }
+    std::vector<std::string> err_lines() const { return lines(err); }
+    static std::vector<std::string> lines(const std::string &s) {
+        std::vector<std::string> v;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }
+};
+
+std::string quote(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Per process: ctest runs the tests of this file in parallel processes.
+std::string temp_path(const std::string &name) {
+    return ::testing::TempDir() + "vantro_e2e_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string write_temp(const std::string &name, const std::string &text) {
+    const std::string path = temp_path(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+RunResult vantro(const std::vector<std::string> &args) {
+    const std::string out = temp_path("stdout"), err = temp_path("stderr");
+    std::string cmd = quote(VANTRO_EXE);
+    for (const std::string &a : args) cmd += " " + quote(a);
+    cmd += " >" + quote(out) + " 2>" + quote(err);
+    const int raw = std::system(cmd.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+std::string example(const char *name) { return std::string(EXAMPLES_DIR) + "/" + name; }
+
+struct List {
+    int outlet;
+    std::string view;
+    std::vector<double> values;
+};
+
+// Parses jsonl output; non-finite values arrive as strings.
+std::vector<List> parse_jsonl(const RunResult &r) {
+    std::vector<List> lists;
+    for (const std::string &line : r.out_lines()) {
+        const json j = json::parse(line);
+        List l{j.at("outlet").get<int>(), j.at("view").get<std::string>(), {}};
+        for (const json &v : j.at("values")) {
+            if (v.is_string()) {
+                const std::string s = v.get<std::string>();
+                l.values.push_back(s == "inf" ? INFINITY : s == "-inf" ? -INFINITY : NAN);
+            } else {
+                l.values.push_back(v.get<double>());
+            }
+        }
+        lists.push_back(l);
+    }
+    return lists;
+}
+
+std::vector<int> outlets_of(const std::vector<List> &lists) {
+    std::vector<int> v;
+    for (const List &l : lists) v.push_back(l.outlet);
+    return v;
+}
+
+const List *find(const std::vector<List> &lists, int outlet) {
+    for (const List &l : lists)
+        if (l.outlet == outlet) return &l;
+    return nullptr;
+}
+
+// The filter's impulse response by its difference equation, a[0] taken as 1.
+std::vector<double> impulse(const std::vector<double> &b, const std::vector<double> &a, int n) {
+    std::vector<double> y(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double acc = i < static_cast<int>(b.size()) ? b[static_cast<size_t>(i)] : 0.0;
+        for (size_t k = 1; k < a.size() && static_cast<int>(k) <= i; ++k) acc -= a[k] * y[static_cast<size_t>(i) - k];
+        y[static_cast<size_t>(i)] = acc;
+    }
+    return y;
+}
+
+// |H| at omega = i * pi / n, by evaluating both polynomials in z^-1.
+std::vector<double> magnitude(const std::vector<double> &b, const std::vector<double> &a, int n) {
+    std::vector<double> m;
+    for (int i = 0; i < n; ++i) {
+        const std::complex<double> zinv = std::polar(1.0, -M_PI * i / n);
+        std::complex<double> num = 0, den = 0, p = 1;
+        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k, p *= zinv) {
+            if (k < b.size()) num += b[k] * p;
+            if (k < a.size()) den += a[k] * p;
+        }
+        m.push_back(std::abs(num / den));
+    }
+    return m;
+}
+
+void expect_near_all(const std::vector<double> &got, const std::vector<double> &want, const char *what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], kTolerance * std::max(1.0, std::abs(want[i]))) << what << " [" << i << "]";
+}
+
+const std::vector<double> kBiquadB{0.5, 0.25, 0.125};
+const std::vector<double> kBiquadA{1.0, -0.5, 0.25};
+const char *kBiquad = "list 0.5 0.25 0.125 -0.5 0.25";
+
+TEST(Vantro, HelpDocumentsTheOptions) {
+    const RunResult r = vantro({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *word : {"--module", "--args", "--connect", "--script", "--format", "jsonl", "csv", "--dict",
+                             "Exit status"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
+    const RunResult r = vantro({"--args", "@numpoints 8", kBiquad});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::vector<List> lists = parse_jsonl(r);
+    EXPECT_EQ(outlets_of(lists), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    const char *views[6] = {"magnitude response", "phase response", "phase delay",
+                            "group delay",        "impulse response", "step response"};
+    for (const List &l : lists) {
+        EXPECT_EQ(l.view, views[l.outlet]);
+        EXPECT_EQ(l.values.size(), 8u) << l.outlet;
+    }
+    expect_near_all(find(lists, 4)->values, impulse(kBiquadB, kBiquadA, 8), "impulse");
+    expect_near_all(find(lists, 0)->values, magnitude(kBiquadB, kBiquadA, 8), "magnitude");
+    // The step response is the running sum of the impulse response.
+    std::vector<double> step = impulse(kBiquadB, kBiquadA, 8);
+    for (size_t i = 1; i < step.size(); ++i) step[i] += step[i - 1];
+    expect_near_all(find(lists, 5)->values, step, "step");
+}
+
+TEST(Vantro, NumberFirstMessageIsAList) {
+    const RunResult a = vantro({"--args", "@numpoints 5", kBiquad});
+    const RunResult b = vantro({"--args", "@numpoints 5", "0.5 0.25 0.125 -0.5 0.25"});
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_FALSE(a.out.empty());
+}
+
+struct ConnectCase {
+    const char *name;
+    std::string connect;
+    std::vector<int> outlets;
+};
+
+void PrintTo(const ConnectCase &c, std::ostream *os) { *os << c.name; }
+
+class VantroConnect : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(VantroConnect, PrintsOnlyConnectedOutletsInLeavingOrder) {
+    const ConnectCase &c = GetParam();
+    const RunResult r = vantro({"--connect", c.connect, "--args", "@numpoints 4", "buttertest_double"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outlets_of(parse_jsonl(r)), c.outlets);
+}
+
+const ConnectCase kConnectCases[] = {
+    {"none", "", {}},
+    {"ends", "0,5", {5, 0}},
+    {"order_given_does_not_matter", "5,0", {5, 0}},
+    {"phase_family", "3,1,2", {3, 2, 1}},
+    {"one", "4", {4}},
+    {"all", "0,1,2,3,4,5", {5, 4, 3, 2, 1, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantroConnect, ::testing::ValuesIn(kConnectCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Vantro, CsvRowsOutletFirst) {
+    const RunResult csv = vantro({"--format", "csv", "--args", "@numpoints 3", kBiquad});
+    const RunResult jsonl = vantro({"--format", "jsonl", "--args", "@numpoints 3", kBiquad});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = csv.out_lines();
+    const std::vector<List> lists = parse_jsonl(jsonl);
+    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(lists.size(), 6u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<double> cells;
+        std::istringstream in(rows[i]);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(std::strtod(cell.c_str(), nullptr));
+        ASSERT_EQ(cells.size(), 4u) << rows[i];
+        EXPECT_EQ(cells[0], lists[i].outlet);
+        // The same numbers, bit for bit: both forms print shortest round-trip texts.
+        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(cells[k + 1], lists[i].values[k]) << rows[i];
+    }
+}
+
+TEST(Vantro, NonFiniteValuesAsStrings) {
+    // A double pole at z = 1: the magnitude at frequency 0 is infinite.
+    const RunResult r = vantro({"--connect", "0", "--args", "@numpoints 4", "list 1 0 0 -2 1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out_lines().size(), 1u);
+    EXPECT_NE(r.out.find("\"values\":[\"inf\","), std::string::npos) << r.out;
+    EXPECT_TRUE(json::accept(r.out_lines()[0]));
+}
+
+TEST(Vantro, ScriptLinesThenArguments) {
+    const std::string script = write_temp("script.txt",
+                                          "# set the size first\n\n   \nnumpoints 3\n" + std::string(kBiquad) +
+                                              "\r\n  # indented comment\nnumpoints 2\n");
+    const RunResult r = vantro({"--connect", "4", "--script", script, kBiquad});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<List> lists = parse_jsonl(r);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].values.size(), 3u); // from the script, after "numpoints 3"
+    EXPECT_EQ(lists[1].values.size(), 2u); // the argument, after the script's "numpoints 2"
+}
+
+TEST(Vantro, UnknownSelectorGetsTheHostLine) {
+    const RunResult r = vantro({"foo 1 2", "--connect", "0", kBiquad});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err_lines(), (std::vector<std::string>{"respscope: no method for 'foo'"}));
+    EXPECT_EQ(r.out_lines().size(), 1u); // the list after it still runs
+}
+
+struct DictCase {
+    const char *name;
+    const char *file;
+};
+
+void PrintTo(const DictCase &c, std::ostream *os) { *os << c.name; }
+
+class VantroDict : public ::testing::TestWithParam<DictCase> {};
+
+// Every example describes the same order-4 Butterworth low-pass with cutoff at a quarter of
+// the Nyquist frequency, in its own form; the views must agree with the coefficients.
+TEST_P(VantroDict, ExampleFiltersGiveTheirResponses) {
+    const DictCase &c = GetParam();
+    const json described = json::parse(slurp(example(c.file)));
+    const std::vector<double> b{0.010209480791203138, 0.04083792316481255, 0.061256884747218826,
+                                0.04083792316481255, 0.010209480791203138};
+    const std::vector<double> a{1.0, -1.9684277869385185, 1.7358607092088867, -0.7244708295073626,
+                                0.12038959989624451};
+    const int n = 16;
+    const RunResult r = vantro({"--dict", "lp=" + example(c.file), "--connect", "0,4", "--args", "@numpoints 16",
+                          "dictionary lp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::vector<List> lists = parse_jsonl(r);
+    ASSERT_EQ(outlets_of(lists), (std::vector<int>{4, 0}));
+    expect_near_all(lists[0].values, impulse(b, a, n), "impulse");
+    expect_near_all(lists[1].values, magnitude(b, a, n), "magnitude");
+    EXPECT_NEAR(lists[1].values[n / 4], std::sqrt(0.5), kTolerance); // the half-power point
+    EXPECT_EQ(described.at("schema"), "tapsmith");
+}
+
+const DictCase kDictCases[] = {
+    {"coefficients", "lowpass_coefficients.json"},
+    {"zeros_poles_gain", "lowpass_zpk.json"},
+    {"both_forms", "lowpass_both.json"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantroDict, ::testing::ValuesIn(kDictCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Vantro, SeveralDictionariesAndUnknownNames) {
+    const RunResult r = vantro({"--dict", "a=" + example("lowpass_coefficients.json"), "--dict",
+                          "b=" + example("lowpass_zpk.json"), "--connect", "0", "--args", "@numpoints 4",
+                          "dictionary b", "dictionary nosuch", "dictionary a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err; // an unknown name is ignored silently by the object
+    EXPECT_EQ(parse_jsonl(r).size(), 2u);
+}
+
+TEST(Vantro, InvalidFilterSpecificationOnTheConsole) {
+    const std::string file = write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
+    const RunResult r = vantro({"--dict", "x=" + file, "dictionary x"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
+    EXPECT_TRUE(r.out.empty());
+}
+
+struct FailCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> parts; // all in the one error line
+};
+
+void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
+
+class VantroFails : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(VantroFails, ExitTwoWithOneLine) {
+    const FailCase &c = GetParam();
+    const RunResult r = vantro(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::vector<std::string> lines = r.err_lines();
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("vantro: ", 0), 0u) << lines[0];
+    for (const std::string &p : c.parts) EXPECT_NE(lines[0].find(p), std::string::npos) << p << " in: " << lines[0];
+}
+
+std::vector<FailCase> fail_cases() {
+    const std::string bad = write_temp("bad.json", "{\n  \"schema\": \"tapsmith\",\n  \"gain\": 0.5,,\n}\n");
+    const std::string top = write_temp("top.json", "[1, 2, 3]\n");
+    const std::string nul = write_temp("null.json", "{\"gain\": null}\n");
+    return {
+        {"bad_option", {"--frobnicate"}, {"unknown option '--frobnicate'"}},
+        {"bad_format", {"--format", "xml", "buttertest_double"}, {"xml"}},
+        {"bad_connect_item", {"--connect", "0,a"}, {"bad outlet 'a'"}},
+        {"outlet_out_of_range", {"--connect", "0,6", "buttertest_double"}, {"no outlet 6"}},
+        {"missing_script", {"--script", "/nonexistent/s.txt"}, {"/nonexistent/s.txt"}},
+        {"missing_module", {"--module", "/nonexistent/m.so"}, {"cannot load module", "/nonexistent/m.so"}},
+        {"not_a_module", {"--module", example("lowpass_zpk.json")}, {"cannot load module"}},
+        {"module_without_entry", {"--module", NO_ENTRY_MODULE}, {"no ext_main"}},
+        {"class_not_there", {"--module", OTHER_CLASS_MODULE}, {"class 'respscope'"}},
+        {"unparsable_message", {"set \"open"}, {"cannot parse message"}},
+        {"empty_message", {""}, {"empty message"}},
+        {"unparsable_args", {"--args", "\"open", "buttertest_double"}, {"creation arguments"}},
+        {"dict_spec", {"--dict", "lp"}, {"NAME=FILE.json"}},
+        {"dict_missing_file", {"--dict", "lp=/nonexistent/f.json"}, {"cannot read /nonexistent/f.json"}},
+        {"dict_invalid_json", {"--dict", "lp=" + bad}, {bad, "line 3, column"}},
+        {"dict_top_level_not_object", {"--dict", "lp=" + top}, {top, "line 1, column 1", "not an object"}},
+        {"dict_null_value", {"--dict", "lp=" + nul}, {nul, "key 'gain'"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantroFails, ::testing::ValuesIn(fail_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

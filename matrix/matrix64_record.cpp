@@ -1,7 +1,5 @@
 // The matrix record: creation, release, shape, copy, clear, element access, identity and
 // transpose, on the host allocator.
-#include <cmath>
-#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -33,11 +31,6 @@ bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows) {
 void adopt_storage(_matrix64 *dst, _matrix64 *scratch) {
     sysmem_freeptr(dst->data);
     *dst = *scratch;
-    *scratch = _matrix64{};
-}
-
-void release_scratch(_matrix64 *scratch) {
-    sysmem_freeptr(scratch->data);
     *scratch = _matrix64{};
 }
 

@@ -31,7 +31,4 @@ bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows);
 // releases what dst held: how an aliased result reaches its destination.
 void adopt_storage(_matrix64 *dst, _matrix64 *scratch);
 
-// Releases a scratch record's storage (the record itself is not on the host allocator).
-void release_scratch(_matrix64 *scratch);
-
 } // namespace respscope::matrix_detail

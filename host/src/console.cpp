@@ -51,11 +51,13 @@ void console_printf(const char *fmt, ...) {
 } // namespace vantro_internal
 
 void object_error(t_object *x, const char *fmt, ...) {
-    char text[kLineMax];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
-    va_end(ap);
+    char text[kLineMax] = {0};
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        va_end(ap);
+    }
     if (x && x->cls)
         vantro_internal::console_printf("%s: %s", class_name(x->cls)->name, text);
     else

@@ -12,8 +12,9 @@
 // topology implies; other designs match each pole pair with the nearest zero pair.
 // Inputs that are not conjugate-symmetric never make it read past a list:
 // - missing zeros (fewer zeros than the sections use) are zeros at the origin, numerator 1;
-// - an unpaired complex pole pairs with the leftover real pole, or, when none is left,
-//   is itself the first-order pole (real part only), so every pole is used once;
+// - poles pair in order from the sorted complex ones followed by the real ones, and for odd P
+//   the last of them is the first-order pole (real part only): with an odd number of complex
+//   poles every pole is still used once;
 // - an unpaired complex zero pairs with the leftover real zero, or with the origin;
 // - values with a NaN part sort after all others.
 RESPSCOPE_API void filtermath_zpk2sos(const t_zpk *zpk, t_symbol *response, t_symbol *topology,

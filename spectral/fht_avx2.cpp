@@ -32,6 +32,47 @@ inline void transpose4(const float *src, int32_t from, float *dst, int32_t to) {
     _mm_storeu_ps(dst + 3 * to, r3);
 }
 
+inline void transpose4x4(__m256d &a, __m256d &b, __m256d &c, __m256d &d) {
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    a = _mm256_permute2f128_pd(t0, t2, 0x20);
+    b = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c = _mm256_permute2f128_pd(t0, t2, 0x31);
+    d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Rows rows[rev3 t] of an 8x8 tile, transposed: out[u] (cols 0-3) and out[u + 8] (cols 4-7)
+// hold element u of every such row.
+inline void load_tile(double *const *rows, __m256d *out) {
+    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    __m256d a[4], b[4], c[4], d[4];
+    for (int t = 0; t < 4; ++t) {
+        a[t] = _mm256_loadu_pd(rows[rev3[t]]);
+        b[t] = _mm256_loadu_pd(rows[rev3[t]] + 4);
+        c[t] = _mm256_loadu_pd(rows[rev3[t + 4]]);
+        d[t] = _mm256_loadu_pd(rows[rev3[t + 4]] + 4);
+    }
+    transpose4x4(a[0], a[1], a[2], a[3]);
+    transpose4x4(b[0], b[1], b[2], b[3]);
+    transpose4x4(c[0], c[1], c[2], c[3]);
+    transpose4x4(d[0], d[1], d[2], d[3]);
+    for (int u = 0; u < 4; ++u) {
+        out[u] = a[u];
+        out[u + 8] = c[u];
+        out[u + 4] = b[u];
+        out[u + 12] = d[u];
+    }
+}
+
+// Row u of the transposed tile goes to row rev3 u.
+inline void store_tile(double *const *rows, const __m256d *in) {
+    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int u = 0; u < 8; ++u) {
+        _mm256_storeu_pd(rows[rev3[u]], in[u]);
+        _mm256_storeu_pd(rows[rev3[u]] + 4, in[u + 8]);
+    }
+}
+
 // buf[p*4 + l] = x[l*B + p], four positions at a time, and back.
 template <class T>
 inline void transpose_in4(const T *x, int32_t B, T *buf) {
@@ -53,6 +94,13 @@ struct Avx2OpsD {
     static R addx(const double *a, const double *b) { return ld(a) + ld(b); }
     static R subx(const double *a, const double *b) { return ld(a) - ld(b); }
     static void transpose_in(const double *x, int32_t B, double *buf) { transpose_in4(x, B, buf); }
+    static void swap_tiles(double *const *p, double *const *q) {
+        __m256d tp[16], tq[16];
+        load_tile(p, tp);
+        load_tile(q, tq);
+        store_tile(q, tp);
+        store_tile(p, tq);
+    }
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out4(buf, B, x); }
     static void st(double *p, R v) { _mm256_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm256_storeu_pd(p - 3, reverse4(v)); }
@@ -69,12 +117,34 @@ struct Avx2OpsF {
     static R addx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_add_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static R subx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in4(x, B, buf); }
+    static void swap_tiles(float *const *p, float *const *q) { swap_tiles_generic(p, q); }
     static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out4(buf, B, x); }
     static void st(float *p, R v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static void strev(float *p, R v) { st(p - 3, reverse4(v)); }
 };
 
-const respscope::fht_detail::Kernels kAvx2 = make_kernels<Avx2OpsF, Avx2OpsD>("avx2");
+struct Avx2MixD {
+    using V = __m256d;
+    static constexpr int W = 4;
+    static V bc(double v) { return _mm256_set1_pd(v); }
+    static V ld(const double *p) { return _mm256_loadu_pd(p); }
+    static V ldrev(const double *p) { return Avx2OpsD::ldrev(p); }
+    static void st(double *p, V v) { _mm256_storeu_pd(p, v); }
+    static void strev(double *p, V v) { Avx2OpsD::strev(p, v); }
+};
+
+struct Avx2MixF {
+    using V = __m256;
+    static constexpr int W = 8;
+    static V reverse8(V v) { return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+    static V bc(float v) { return _mm256_set1_ps(v); }
+    static V ld(const float *p) { return _mm256_loadu_ps(p); }
+    static V ldrev(const float *p) { return reverse8(_mm256_loadu_ps(p - 7)); }
+    static void st(float *p, V v) { _mm256_storeu_ps(p, v); }
+    static void strev(float *p, V v) { _mm256_storeu_ps(p - 7, reverse8(v)); }
+};
+
+const respscope::fht_detail::Kernels kAvx2 = make_kernels<Avx2OpsF, Avx2OpsD, Avx2MixF, Avx2MixD>("avx2");
 
 }  // namespace
 

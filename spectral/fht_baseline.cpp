@@ -19,6 +19,7 @@ struct Sse2OpsD {
     static R addx(const double *a, const double *b) { return ld(a) + ld(b); }
     static R subx(const double *a, const double *b) { return ld(a) - ld(b); }
     static void transpose_in(const double *x, int32_t B, double *buf) { transpose_in_generic<W>(x, B, buf); }
+    static void swap_tiles(double *const *p, double *const *q) { swap_tiles_generic(p, q); }
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out_generic<W>(buf, B, x); }
     static void st(double *p, R v) { _mm_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm_storeu_pd(p - 1, _mm_shuffle_pd(v, v, 1)); }
@@ -39,6 +40,7 @@ struct Sse2OpsF {
     static R addx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_add_ps(ld2(a), ld2(b))); }
     static R subx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_sub_ps(ld2(a), ld2(b))); }
     static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in_generic<W>(x, B, buf); }
+    static void swap_tiles(float *const *p, float *const *q) { swap_tiles_generic(p, q); }
     static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out_generic<W>(buf, B, x); }
     static __m128 ld2(const float *p) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
@@ -49,11 +51,34 @@ struct Sse2OpsF {
     static void strev(float *p, R v) { st(p - 1, _mm_shuffle_pd(v, v, 1)); }
 };
 
+struct Sse2MixD {
+    using V = __m128d;
+    static constexpr int W = 2;
+    static V bc(double v) { return _mm_set1_pd(v); }
+    static V ld(const double *p) { return _mm_loadu_pd(p); }
+    static V ldrev(const double *p) { return Sse2OpsD::ldrev(p); }
+    static void st(double *p, V v) { _mm_storeu_pd(p, v); }
+    static void strev(double *p, V v) { Sse2OpsD::strev(p, v); }
+};
+
+struct Sse2MixF {
+    using V = __m128;
+    static constexpr int W = 4;
+    static V bc(float v) { return _mm_set1_ps(v); }
+    static V ld(const float *p) { return _mm_loadu_ps(p); }
+    static V ldrev(const float *p) {
+        const V v = _mm_loadu_ps(p - 3);
+        return _mm_shuffle_ps(v, v, 0x1B);
+    }
+    static void st(float *p, V v) { _mm_storeu_ps(p, v); }
+    static void strev(float *p, V v) { _mm_storeu_ps(p - 3, _mm_shuffle_ps(v, v, 0x1B)); }
+};
+
 }  // namespace
 
 const respscope::fht_detail::Kernels respscope::fht_detail::kernels_baseline =
-    make_kernels<Sse2OpsF, Sse2OpsD>("sse2");
+    make_kernels<Sse2OpsF, Sse2OpsD, Sse2MixF, Sse2MixD>("sse2");
 #else
 const respscope::fht_detail::Kernels respscope::fht_detail::kernels_baseline =
-    make_kernels<ScalarOps<float>, ScalarOps<double>>("scalar");
+    make_kernels<ScalarOps<float>, ScalarOps<double>, ScalarMix<float>, ScalarMix<double>>("scalar");
 #endif

@@ -18,6 +18,24 @@ using respscope::fht_detail::halsec;
 using respscope::fht_detail::kSqrt2;
 using respscope::fht_detail::sintab;
 
+// P[ah][cl] <-> Q[rev3 cl][rev3 ah] for two 8x8 tiles given by their row pointers (P may be Q):
+// all 64 + 64 elements are read before any is written.
+template <class T>
+inline void swap_tiles_generic(T *const *p, T *const *q) {
+    constexpr int32_t rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    T tp[8][8], tq[8][8];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            tp[r][c] = p[r][c];
+            tq[r][c] = q[r][c];
+        }
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            q[rev3[c]][rev3[r]] = tp[r][c];
+            p[rev3[c]][rev3[r]] = tq[r][c];
+        }
+}
+
 template <class T>
 struct ScalarOps {
     using R = double;
@@ -31,12 +49,12 @@ struct ScalarOps {
     static R subx(const T *a, const T *b) { return *a - *b; }
     static void st(T *p, R v) { *p = static_cast<T>(v); }
     static void strev(T *p, R v) { *p = static_cast<T>(v); }
+    static void swap_tiles(T *const *p, T *const *q) { swap_tiles_generic(p, q); }
 };
 
-// The bit-reversal permutation. With j split as (a, m, rev c'), a and c' of L bits and m of
-// K - 2L bits, its partner is r = (c', m, rev a), and j < r exactly when a < c': the pairs to
-// swap are enumerated directly, each once, from one small table of reversed L-bit numbers.
-template <class T>
+// The bit-reversal permutation (the same permutation as stepping a reversed counter), with
+// j split as (a, m, c): a and c of L bits, m of K - 2L bits; its partner is (rev c, m, rev a).
+template <class O, class T>
 inline void fht_bitreverse(T *x, int32_t n) {
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const int L = K / 2, M = K - 2 * L;
@@ -44,14 +62,42 @@ inline void fht_bitreverse(T *x, int32_t n) {
     int32_t rev[1 << 8];
     rev[0] = 0;
     for (int32_t c = 1; c < side; ++c) rev[c] = (rev[c >> 1] >> 1) | ((c & 1) << (L - 1));
-    for (int32_t a = 0; a < side; ++a) {
-        for (int32_t m = 0; m < (int32_t{1} << M); ++m) {
-            const int32_t jtop = (a << (L + M)) | (m << L), rlow = (m << L) | rev[a];
-            for (int32_t c = a + 1; c < side; ++c) {
-                const int32_t j = jtop | rev[c], r = (c << (L + M)) | rlow;
-                const T tmp = x[j];
-                x[j] = x[r];
-                x[r] = tmp;
+    if (L < 6) {
+        // Small arrays stay in the first-level cache: write c as rev c'; then j < r exactly
+        // when a < c', so the pairs are enumerated directly, each once.
+        for (int32_t a = 0; a < side; ++a) {
+            for (int32_t m = 0; m < (int32_t{1} << M); ++m) {
+                const int32_t jtop = (a << (L + M)) | (m << L), rlow = (m << L) | rev[a];
+                for (int32_t c = a + 1; c < side; ++c) {
+                    const int32_t j = jtop | rev[c], r = (c << (L + M)) | rlow;
+                    const T tmp = x[j];
+                    x[j] = x[r];
+                    x[r] = tmp;
+                }
+            }
+        }
+        return;
+    }
+    // Large arrays go tile by tile so that every cache line brought in is used whole: with
+    // a = (ah, am) and c = (cm, cl), ah and cl of 3 bits, the 64 elements of tile (am, cm)
+    // (8 rows of 8 neighbours) swap with those of tile (rev cm, rev am).
+    constexpr int b = 3;
+    const int Lm = L - b;
+    const int32_t mids = int32_t{1} << Lm;
+    int32_t revm[1 << 5];
+    revm[0] = 0;
+    for (int32_t c = 1; c < mids; ++c) revm[c] = (revm[c >> 1] >> 1) | ((c & 1) << (Lm - 1));
+    for (int32_t am = 0; am < mids; ++am) {
+        for (int32_t cm = 0; cm < mids; ++cm) {
+            const int32_t pam = revm[cm], pcm = revm[am];
+            if (am > pam || (am == pam && cm > pcm)) continue;  // the partner tile did it
+            for (int32_t m = 0; m < (int32_t{1} << M); ++m) {
+                T *prow[8], *qrow[8];
+                for (int32_t t = 0; t < 8; ++t) {
+                    prow[t] = x + (((((t << Lm) | am) << (L + M)) | (m << L) | (cm << b)));
+                    qrow[t] = x + (((((t << Lm) | pam) << (L + M)) | (m << L) | (pcm << b)));
+                }
+                O::swap_tiles(prow, qrow);
             }
         }
     }
@@ -254,7 +300,7 @@ void fht_run(T *x, int32_t n) {
     using S1 = ScalarOps<T>;
     constexpr int W = O::W;
 
-    fht_bitreverse(x, n);
+    fht_bitreverse<O>(x, n);
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
 
@@ -308,95 +354,110 @@ void fht_run(T *x, int32_t n) {
     }
 }
 
-// Mixing passes over k = 1 .. n/2-1 and j = n - k, in the element type.
+// Mixing passes over k = 1 .. n/2-1 and j = n - k, in the element type. A mixing policy M
+// supplies V (W elements of type T with + - * lane by lane), ld/st at k and ldrev/strev at j.
 template <class T>
-inline void mix_fft(int32_t n, T *re, T *im) {
-    const T half = static_cast<T>(0.5);
-    for (int32_t k = 1; k < n / 2; ++k) {
-        const int32_t j = n - k;
-        const T q = re[k] + re[j], r = re[k] - re[j], s = im[k] + im[j], t = im[k] - im[j];
-        re[k] = (q + t) * half;
-        re[j] = (q - t) * half;
-        im[k] = (s - r) * half;
-        im[j] = (s + r) * half;
-    }
+struct ScalarMix {
+    using V = T;
+    static constexpr int W = 1;
+    static V bc(T v) { return v; }
+    static V ld(const T *p) { return *p; }
+    static V ldrev(const T *p) { return *p; }
+    static void st(T *p, V v) { *p = v; }
+    static void strev(T *p, V v) { *p = v; }
+};
+
+template <class M, class T>
+inline void mix_fft_step(T *re, T *im, int32_t k, int32_t j) {
+    using V = typename M::V;
+    const V half = M::bc(static_cast<T>(0.5));
+    const V rk = M::ld(re + k), rj = M::ldrev(re + j), ik = M::ld(im + k), ij = M::ldrev(im + j);
+    const V q = rk + rj, r = rk - rj, s = ik + ij, t = ik - ij;
+    M::st(re + k, (q + t) * half);
+    M::strev(re + j, (q - t) * half);
+    M::st(im + k, (s - r) * half);
+    M::strev(im + j, (s + r) * half);
 }
 
-template <class T>
-inline void mix_ifft(int32_t n, T *re, T *im) {
-    const T half = static_cast<T>(0.5);
-    for (int32_t k = 1; k < n / 2; ++k) {
-        const int32_t j = n - k;
-        const T q = re[k] + re[j], r = re[k] - re[j], s = im[k] + im[j], t = im[k] - im[j];
-        im[k] = (r + s) * half;
-        im[j] = (s - r) * half;
-        re[k] = (q - t) * half;
-        re[j] = (t + q) * half;
-    }
+template <class M, class T>
+inline void mix_ifft_step(T *re, T *im, int32_t k, int32_t j) {
+    using V = typename M::V;
+    const V half = M::bc(static_cast<T>(0.5));
+    const V rk = M::ld(re + k), rj = M::ldrev(re + j), ik = M::ld(im + k), ij = M::ldrev(im + j);
+    const V q = rk + rj, r = rk - rj, s = ik + ij, t = ik - ij;
+    M::st(im + k, (r + s) * half);
+    M::strev(im + j, (s - r) * half);
+    M::st(re + k, (q - t) * half);
+    M::strev(re + j, (t + q) * half);
 }
 
-template <class T>
-inline void mix_realfft(int32_t n, T *x) {
-    const T half = static_cast<T>(0.5);
-    for (int32_t k = 1; k < n / 2; ++k) {
-        const int32_t j = n - k;
-        const T a = x[k], b = x[j];
-        x[j] = (a - b) * half;
-        x[k] = (a + b) * half;
-    }
+template <class M, class T>
+inline void mix_realfft_step(T *x, T *, int32_t k, int32_t j) {
+    using V = typename M::V;
+    const V half = M::bc(static_cast<T>(0.5));
+    const V a = M::ld(x + k), b = M::ldrev(x + j);
+    M::strev(x + j, (a - b) * half);
+    M::st(x + k, (a + b) * half);
 }
 
-template <class T>
-inline void mix_realifft(int32_t n, T *x) {
-    for (int32_t k = 1; k < n / 2; ++k) {
-        const int32_t j = n - k;
-        const T a = x[k], b = x[j];
-        x[j] = a - b;
-        x[k] = a + b;
-    }
+template <class M, class T>
+inline void mix_realifft_step(T *x, T *, int32_t k, int32_t j) {
+    using V = typename M::V;
+    const V a = M::ld(x + k), b = M::ldrev(x + j);
+    M::strev(x + j, a - b);
+    M::st(x + k, a + b);
 }
 
-template <class O, class T>
+// Runs a mixing step over all k, W at a time, the rest one at a time.
+template <class M, class T, void (*Vec)(T *, T *, int32_t, int32_t), void (*One)(T *, T *, int32_t, int32_t)>
+inline void mix_pass(int32_t n, T *a, T *b) {
+    constexpr int W = M::W;
+    int32_t k = 1;
+    for (; k + W <= n / 2; k += W) Vec(a, b, k, n - k);
+    for (; k < n / 2; ++k) One(a, b, k, n - k);
+}
+
+template <class O, class M, class T>
 void fft_run(int32_t n, T *re, T *im) {
-    mix_fft(n, re, im);
+    mix_pass<M, T, mix_fft_step<M, T>, mix_fft_step<ScalarMix<T>, T>>(n, re, im);
     fht_run<O>(re, n);
     fht_run<O>(im, n);
 }
 
-template <class O, class T>
+template <class O, class M, class T>
 void ifft_run(int32_t n, T *re, T *im) {
     fht_run<O>(re, n);
     fht_run<O>(im, n);
-    mix_ifft(n, re, im);
+    mix_pass<M, T, mix_ifft_step<M, T>, mix_ifft_step<ScalarMix<T>, T>>(n, re, im);
 }
 
-template <class O, class T>
+template <class O, class M, class T>
 void realfft_run(int32_t n, T *x) {
     fht_run<O>(x, n);
-    mix_realfft(n, x);
+    mix_pass<M, T, mix_realfft_step<M, T>, mix_realfft_step<ScalarMix<T>, T>>(n, x, nullptr);
 }
 
-template <class O, class T>
+template <class O, class M, class T>
 void realifft_run(int32_t n, T *x) {
-    mix_realifft(n, x);
+    mix_pass<M, T, mix_realifft_step<M, T>, mix_realifft_step<ScalarMix<T>, T>>(n, x, nullptr);
     fht_run<O>(x, n);
 }
 
-// The kernel table of one instruction set, from its float and double policies.
-template <class OF, class OD>
+// The kernel table of one instruction set, from its transform (O) and mixing (M) policies.
+template <class OF, class OD, class MF, class MD>
 constexpr respscope::fht_detail::Kernels make_kernels(const char *name) {
     return respscope::fht_detail::Kernels{
         name,
         fht_run<OF, float>,
         fht_run<OD, double>,
-        fft_run<OF, float>,
-        fft_run<OD, double>,
-        ifft_run<OF, float>,
-        ifft_run<OD, double>,
-        realfft_run<OF, float>,
-        realfft_run<OD, double>,
-        realifft_run<OF, float>,
-        realifft_run<OD, double>,
+        fft_run<OF, MF, float>,
+        fft_run<OD, MD, double>,
+        ifft_run<OF, MF, float>,
+        ifft_run<OD, MD, double>,
+        realfft_run<OF, MF, float>,
+        realfft_run<OD, MD, double>,
+        realifft_run<OF, MF, float>,
+        realifft_run<OD, MD, double>,
     };
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs spectral_bench once (or reads its JSON output) and prints the speed ratios of our
 transforms to their peers, per n: time(ours) / time(peer), so below 1 means we are faster.
+With --benchmark_repetitions=R the fastest of the R repetitions of each benchmark is used.
 
 usage: ratios.py BENCH_BINARY [extra benchmark args]   or   ratios.py --json FILE
 """
@@ -37,8 +38,12 @@ def main(argv):
     data = load(argv)
     times = {}
     for b in data['benchmarks']:
+        if b.get('run_type', 'iteration') != 'iteration':
+            continue
         name, n = b['name'].split('/')[:2]
-        times[(name, int(n))] = b['real_time']
+        key = (name, int(n))
+        # The fastest repetition: the least disturbed by other load on the machine.
+        times[key] = min(times.get(key, b['real_time']), b['real_time'])
     sizes = sorted({n for (_, n) in times})
     pairs = [p for p in PAIRS if any((p[2], n) in times for n in sizes)]
     missing = [p[0] for p in PAIRS if p not in pairs]

@@ -17,7 +17,9 @@ struct Strided {
 // differ only in the order in which they visit the elements.
 
 // For y with contiguous rows: row i accumulates x(i, k) times row k of y for increasing k,
-// the inner loop running over contiguous doubles of y and z.
+// the inner loop running over contiguous doubles of y and z. z never shares storage with an
+// operand (an aliased destination gets scratch storage), which the restrict qualifiers
+// tell the compiler so that it vectorises the inner loop without overlap checks.
 void product_by_rows(double *z, int64_t rows, int64_t columns, int64_t inner, Strided x,
                      Strided y) {
     for (int64_t i = 0; i < rows; ++i) {
@@ -26,9 +28,10 @@ void product_by_rows(double *z, int64_t rows, int64_t columns, int64_t inner, St
             zi[j] = 0.0;
         for (int64_t k = 0; k < inner; ++k) {
             const double xik = x.p[i * x.row_step + k * x.column_step];
-            const double *yk = y.p + k * y.row_step;
+            const double *__restrict yk = y.p + k * y.row_step;
+            double *__restrict zr = zi;
             for (int64_t j = 0; j < columns; ++j)
-                zi[j] += xik * yk[j];
+                zr[j] += xik * yk[j];
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@
 
 #ifndef VANTRO_DEFAULT_MODULE
 #define VANTRO_DEFAULT_MODULE "respscope.so"
+#endif
+#ifndef VANTRO_INSTALLED_MODULE
+#define VANTRO_INSTALLED_MODULE "../lib/respscope/respscope.so"
 #endif
 
 namespace {
@@ -108,7 +112,21 @@ struct InstanceHandle {
     ~InstanceHandle() { object_free(x); }
 };
 
-int run(const Options &options) {
+// The module of the build tree when it is there, else the one installed relative to this program.
+std::string default_module(const char *argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(VANTRO_DEFAULT_MODULE, ec)) return VANTRO_DEFAULT_MODULE;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0 && std::strchr(argv0, '/')) self = fs::absolute(argv0, ec);
+    if (!self.empty()) {
+        const fs::path installed = self.parent_path() / VANTRO_INSTALLED_MODULE;
+        if (fs::exists(installed, ec)) return installed.lexically_normal().string();
+    }
+    return VANTRO_DEFAULT_MODULE; // not found: the load error names the build's path
+}
+
+int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
     std::string error;
     if (!options.script.empty() && !read_script(options.script, &messages, &error)) return fail(error);
@@ -126,7 +144,7 @@ int run(const Options &options) {
         registered.names.push_back(name);
     }
 
-    const std::string path = options.module.empty() ? VANTRO_DEFAULT_MODULE : options.module;
+    const std::string path = options.module.empty() ? default_module(argv0) : options.module;
     ModuleHandle module;
     char why[1024];
     module.m = vantro_module_load(path.c_str(), why, sizeof why);
@@ -185,5 +203,5 @@ int main(int argc, char **argv) {
     case ParseResult::error: return fail(error);
     case ParseResult::run: break;
     }
-    return run(options);
+    return run(options, argv[0]);
 }

@@ -9,6 +9,9 @@
 // does exactly the scalar sequence of operations, so every width gives the same bits.
 #pragma once
 #include <stdint.h>
+
+#include <cstring>
+
 #include "fht_internal.h"
 
 namespace {
@@ -295,17 +298,45 @@ inline int fht_region_log2(int K, int W) {
     return lb >= 2 + (K & 1) ? lb : 0;
 }
 
+// Small arrays skip the separate bit reversal: the region buffer is gathered straight from a
+// copy of the input, position q of the permuted array being element rev(q) of the copy.
+constexpr int32_t kFusedBytes = 16384;
+
+inline int32_t reverse_bits(int32_t v, int bits) {
+    int32_t r = 0;
+    for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1) << (bits - 1 - i);
+    return r;
+}
+
+// buf[p*W + l] = copy[rev(base + l*B + p)]: the low lb bits (p) reverse into the high ones.
+template <int W, class T>
+inline void fht_gather_reversed(const T *copy, int K, int lb, int32_t base, T *buf) {
+    const int32_t B = int32_t{1} << lb;
+    int32_t high[W];
+    for (int l = 0; l < W; ++l) high[l] = reverse_bits((base + l * B) >> lb, K - lb);
+    int32_t rp = 0;  // rev(p) in the top lb of K bits, stepped as a reversed counter
+    for (int32_t p = 0; p < B; ++p) {
+        for (int l = 0; l < W; ++l) buf[p * W + l] = copy[high[l] | rp];
+        int32_t bit = int32_t{1} << (K - 1);
+        while (rp & bit) {
+            rp ^= bit;
+            bit >>= 1;
+        }
+        rp |= bit;
+    }
+}
+
 template <class O, class T>
 void fht_run(T *x, int32_t n) {
     using S1 = ScalarOps<T>;
     constexpr int W = O::W;
 
-    fht_bitreverse<O>(x, n);
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
+    const int lb = W > 1 ? fht_region_log2(K, W) : K;
+    if (W == 1 || lb == 0 || n * static_cast<int32_t>(sizeof(T)) > kFusedBytes) fht_bitreverse<O>(x, n);
 
     // Everything inside regions of B elements, W regions at a time through a transposed buffer.
-    const int lb = W > 1 ? fht_region_log2(K, W) : K;
     int32_t done;  // block size completed so far
     if (lb == 0) {
         if (odd)
@@ -319,8 +350,14 @@ void fht_run(T *x, int32_t n) {
     } else {
         const int32_t B = int32_t{1} << lb;
         alignas(32) T buf[W << kMaxRegionLog2[0]];
+        alignas(32) T copy[kFusedBytes / sizeof(T)];
+        const bool fused = n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
+        if (fused) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
         for (int32_t base = 0; base < n; base += W * B) {
-            O::transpose_in(x + base, B, buf);
+            if (fused)
+                fht_gather_reversed<W>(copy, K, lb, base, buf);
+            else
+                O::transpose_in(x + base, B, buf);
             fht_small<O, W>(buf, B, odd);
             O::transpose_out(buf, B, x + base);
         }

@@ -197,28 +197,35 @@ void dictionary_free(t_dictionary *d) {
     delete d;
 }
 
-long dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value) {
-    if (!d || !key || !value) return VANTRO_ERR_BAD_ARG;
+namespace {
+
+long append_atom(t_dictionary *d, t_symbol *key, const t_atom &a) {
+    if (!d || !key) return VANTRO_ERR_BAD_ARG;
     Entry &e = d->slot(key);
     e.kind = Kind::Atom;
-    atom_setsym(&e.atom, value);
+    e.atom = a;
     return VANTRO_OK;
+}
+
+} // namespace
+
+long dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value) {
+    if (!value) return VANTRO_ERR_BAD_ARG;
+    t_atom a;
+    atom_setsym(&a, value);
+    return append_atom(d, key, a);
 }
 
 long dictionary_appendlong(t_dictionary *d, t_symbol *key, int64_t value) {
-    if (!d || !key) return VANTRO_ERR_BAD_ARG;
-    Entry &e = d->slot(key);
-    e.kind = Kind::Atom;
-    atom_setlong(&e.atom, value);
-    return VANTRO_OK;
+    t_atom a;
+    atom_setlong(&a, value);
+    return append_atom(d, key, a);
 }
 
 long dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value) {
-    if (!d || !key) return VANTRO_ERR_BAD_ARG;
-    Entry &e = d->slot(key);
-    e.kind = Kind::Atom;
-    atom_setfloat(&e.atom, value);
-    return VANTRO_OK;
+    t_atom a;
+    atom_setfloat(&a, value);
+    return append_atom(d, key, a);
 }
 
 long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv) {

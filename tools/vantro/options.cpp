@@ -9,27 +9,68 @@ namespace vantro_cli {
 
 namespace {
 
-// The value of an option given as "--name VALUE" or "--name=VALUE"; advances *i past it.
-bool option_value(int argc, const char *const *argv, int *i, const char *name, std::string *value,
-                  std::string *error, bool *matched) {
-    const char *arg = argv[*i];
-    const size_t len = std::strlen(name);
-    *matched = false;
-    if (std::strncmp(arg, name, len) != 0) return true;
-    if (arg[len] == '=') {
-        *matched = true;
-        *value = arg + len + 1;
-        return true;
-    }
-    if (arg[len] != '\0') return true;
-    *matched = true;
-    if (*i + 1 >= argc) {
-        *error = std::string("option ") + name + " needs a value";
+// Stores one option's value in the options; false with a reason when the value is bad.
+using OptionSetter = bool (*)(const std::string &value, Options *options, std::string *error);
+
+bool set_module(const std::string &value, Options *o, std::string *error) {
+    if (value.empty()) {
+        *error = "option --module needs a file";
         return false;
     }
-    *value = argv[++*i];
+    o->module = value;
     return true;
 }
+
+bool set_args(const std::string &value, Options *o, std::string *) {
+    o->args = value;
+    return true;
+}
+
+bool set_connect(const std::string &value, Options *o, std::string *error) {
+    o->connect_given = true;
+    return parse_outlet_list(value, &o->connect, error);
+}
+
+bool set_script(const std::string &value, Options *o, std::string *error) {
+    if (value.empty()) {
+        *error = "option --script needs a file";
+        return false;
+    }
+    o->script = value;
+    return true;
+}
+
+bool set_format(const std::string &value, Options *o, std::string *error) {
+    if (value == "jsonl") {
+        o->format = Format::jsonl;
+    } else if (value == "csv") {
+        o->format = Format::csv;
+    } else {
+        *error = "unknown format '" + value + "' (want jsonl or csv)";
+        return false;
+    }
+    return true;
+}
+
+bool add_dict(const std::string &value, Options *o, std::string *error) {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+        *error = "option --dict wants NAME=FILE.json, not '" + value + "'";
+        return false;
+    }
+    o->dicts.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    return true;
+}
+
+// Options that take a value, as "--name VALUE" or "--name=VALUE". New options go here.
+struct ValueOption {
+    const char *name;
+    OptionSetter set;
+};
+const ValueOption kValueOptions[] = {
+    {"--module", set_module}, {"--args", set_args},     {"--connect", set_connect},
+    {"--script", set_script}, {"--format", set_format}, {"--dict", add_dict},
+};
 
 } // namespace
 
@@ -73,61 +114,30 @@ ParseResult parse_options(int argc, const char *const *argv, Options *options, s
             continue;
         }
         if (std::strcmp(arg, "--help") == 0) return ParseResult::help;
+        const ValueOption *option = nullptr;
         std::string value;
-        bool matched = false;
-        if (!option_value(argc, argv, &i, "--module", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            if (value.empty()) {
-                *error = "option --module needs a file";
-                return ParseResult::error;
-            }
-            options->module = value;
-            continue;
-        }
-        if (!option_value(argc, argv, &i, "--args", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            options->args = value;
-            continue;
-        }
-        if (!option_value(argc, argv, &i, "--connect", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            if (!parse_outlet_list(value, &options->connect, error)) return ParseResult::error;
-            options->connect_given = true;
-            continue;
-        }
-        if (!option_value(argc, argv, &i, "--script", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            if (value.empty()) {
-                *error = "option --script needs a file";
-                return ParseResult::error;
-            }
-            options->script = value;
-            continue;
-        }
-        if (!option_value(argc, argv, &i, "--format", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            if (value == "jsonl") {
-                options->format = Format::jsonl;
-            } else if (value == "csv") {
-                options->format = Format::csv;
+        for (const ValueOption &o : kValueOptions) {
+            const size_t len = std::strlen(o.name);
+            if (std::strncmp(arg, o.name, len) != 0) continue;
+            if (arg[len] == '=') {
+                value = arg + len + 1;
+            } else if (arg[len] == '\0') {
+                if (i + 1 >= argc) {
+                    *error = std::string("option ") + o.name + " needs a value";
+                    return ParseResult::error;
+                }
+                value = argv[++i];
             } else {
-                *error = "unknown format '" + value + "' (want jsonl or csv)";
-                return ParseResult::error;
+                continue; // a longer name that only starts like this one
             }
-            continue;
+            option = &o;
+            break;
         }
-        if (!option_value(argc, argv, &i, "--dict", &value, error, &matched)) return ParseResult::error;
-        if (matched) {
-            const size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
-                *error = "option --dict wants NAME=FILE.json, not '" + value + "'";
-                return ParseResult::error;
-            }
-            options->dicts.emplace_back(value.substr(0, eq), value.substr(eq + 1));
-            continue;
+        if (!option) {
+            *error = std::string("unknown option '") + arg + "' (see --help)";
+            return ParseResult::error;
         }
-        *error = std::string("unknown option '") + arg + "' (see --help)";
-        return ParseResult::error;
+        if (!option->set(value, options, error)) return ParseResult::error;
     }
     return ParseResult::run;
 }

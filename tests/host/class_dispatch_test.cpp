@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,12 @@ TEST(Class, AttributeAttributesByFormatAndParse) {
 }
 
 TEST(Instance, AllocIsZeroFilledWithHeaderSet) {
+    // Leave dirty memory of the same size behind, so that zero-filling is not luck.
+    for (int k = 0; k < 4; ++k) {
+        void *junk = std::malloc(sizeof(t_testobj));
+        std::memset(junk, 0xAB, sizeof(t_testobj));
+        std::free(junk);
+    }
     t_testobj *x = static_cast<t_testobj *>(object_alloc(test_class()));
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->header.cls, test_class());
@@ -128,6 +135,7 @@ TEST(Instance, FreeCallsTheReleaserOnce) {
     ASSERT_NE(x, nullptr);
     object_free(x);
     EXPECT_EQ(testclass::g_released, before + 1);
+    EXPECT_EQ(testclass::g_outlets_at_release, 3); // the releaser still saw its outlets
     object_free(nullptr);
 }
 

@@ -26,6 +26,7 @@ struct t_testobj {
 };
 
 inline long g_released = 0;
+inline long g_outlets_at_release = -1; // the host must release the outlets after the releaser
 
 inline void testobj_bang(t_testobj *x) { ++x->bangs; }
 inline void testobj_name(t_testobj *x, t_symbol *s) { x->named = s; }
@@ -48,6 +49,7 @@ inline void *testobj_echo(t_testobj *x, void *p1, void *p2) {
 
 inline void *testobj_new(t_symbol *, long argc, t_atom *argv);
 inline void testobj_free(t_testobj *x) {
+    g_outlets_at_release = object_outlet_count(&x->header);
     delete x->whole_atoms;
     ++*x->released;
 }

@@ -206,6 +206,29 @@ TEST(Instance, AttributeGetatoms) {
     EXPECT_EQ(object_attr_getatoms(i.ob(), gensym("nosuch"), 2, a), -1);
 }
 
+TEST(Instance, OtherFieldTypesAndOwnAccessors) {
+    ConsoleCapture console;
+    Instance i("@scale 0.1 @flag 65 @clamped 99");
+    EXPECT_EQ(i.x->scale, 0.1f);
+    EXPECT_EQ(i.x->flag, 65);
+    EXPECT_EQ(i.x->clamped, 10); // through the class's own setter
+    t_atom a[1];
+    ASSERT_EQ(object_attr_getatoms(i.ob(), gensym("scale"), 1, a), 1);
+    EXPECT_EQ(a[0].value.f, static_cast<double>(0.1f));
+    ASSERT_EQ(object_attr_getatoms(i.ob(), gensym("flag"), 1, a), 1);
+    EXPECT_EQ(a[0].value.l, 65);
+    ASSERT_EQ(object_attr_getatoms(i.ob(), gensym("clamped"), 1, a), 1);
+    EXPECT_EQ(a[0].value.l, 1010); // through the class's own getter
+    EXPECT_EQ(object_send_text(i.ob(), "clamped -4"), 0);
+    EXPECT_EQ(i.x->clamped, 0);
+    EXPECT_TRUE(console.lines.empty());
+    // A field beyond the record is neither written nor read.
+    EXPECT_NE(object_send_text(i.ob(), "outside 5"), 0);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_EQ(console.lines[0], "testobj: attribute 'outside' cannot be set");
+    EXPECT_EQ(object_attr_getatoms(i.ob(), gensym("outside"), 1, a), -1);
+}
+
 // A message to the test object and what must have happened.
 struct DispatchCase {
     const char *name;
@@ -282,6 +305,34 @@ const DispatchCase kDispatchCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dispatch, ::testing::ValuesIn(kDispatchCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Dispatch, NumberTypes) {
+    ConsoleCapture console;
+    Instance i;
+    struct Case {
+        const char *text;
+        long status;
+        int64_t l;
+        double f;
+    } const cases[] = {
+        {"setlong 7", 0, 7, 0.0},      {"setlong 7.9", 0, 7, 0.0},   {"setlong", 0, 0, 0.0},
+        {"setfloat 3", 0, 0, 3.0},     {"setfloat -0.25", 0, 0, -0.25},
+        {"setlong x", VANTRO_ERR_BAD_ARG, 0, 0.0},
+    };
+    for (const Case &c : cases) {
+        i.x->got_long = 0;
+        i.x->got_float = 0.0;
+        EXPECT_EQ(object_send_text(i.ob(), c.text), c.status) << c.text;
+        EXPECT_EQ(i.x->got_long, c.l) << c.text;
+        EXPECT_EQ(i.x->got_float, c.f) << c.text;
+    }
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_EQ(console.lines[0], "testobj: bad arguments for message 'setlong'");
+    EXPECT_EQ(object_send_text(i.ob(), "pair a 1"), VANTRO_ERR_GENERIC);
+    EXPECT_EQ(i.x->named, nullptr);
+    ASSERT_EQ(console.lines.size(), 2u);
+    EXPECT_EQ(console.lines[1], "testobj: message 'pair' has argument types this host cannot call");
+}
 
 TEST(Dispatch, ObjectSendWithAtoms) {
     Instance i;

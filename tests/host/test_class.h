@@ -23,6 +23,11 @@ struct t_testobj {
     t_symbol *whole_selector;
     std::vector<t_atom> *whole_atoms; // arguments of the last "list"/"set" (whole message)
     long *released;   // incremented by the releaser
+    float scale;      // attribute "scale" (float32)
+    char flag;        // attribute "flag" (char)
+    int64_t clamped;  // attribute "clamped": own setter keeps it in 0..10, own getter adds 1000
+    int64_t got_long; // argument of "setlong" (one long)
+    double got_float; // argument of "setfloat" (one float)
 };
 
 inline long g_released = 0;
@@ -30,6 +35,8 @@ inline long g_outlets_at_release = -1; // the host must release the outlets afte
 
 inline void testobj_bang(t_testobj *x) { ++x->bangs; }
 inline void testobj_name(t_testobj *x, t_symbol *s) { x->named = s; }
+inline void testobj_setlong(t_testobj *x, int64_t v) { x->got_long = v; }
+inline void testobj_setfloat(t_testobj *x, double v) { x->got_float = v; }
 inline void testobj_whole(t_testobj *x, t_symbol *s, long argc, t_atom *argv) {
     x->whole_selector = s;
     x->whole_atoms->assign(argv, argv + argc);
@@ -45,6 +52,19 @@ inline void testobj_assist(t_testobj *, void *, long kind, long index, char *tex
 inline void *testobj_echo(t_testobj *x, void *p1, void *p2) {
     *static_cast<void **>(p2) = p1;
     return x;
+}
+
+inline long testobj_set_clamped(t_testobj *x, t_object *, long argc, t_atom *argv) {
+    if (argc < 1) return -1;
+    const int64_t v = atom_getlong(argv);
+    x->clamped = v < 0 ? 0 : v > 10 ? 10 : v;
+    return 0;
+}
+inline long testobj_get_clamped(t_testobj *x, t_object *, long *argc, t_atom **argv) {
+    if (*argc < 1) return -1;
+    atom_setlong(*argv, x->clamped + 1000);
+    *argc = 1;
+    return 0;
 }
 
 inline void *testobj_new(t_symbol *, long argc, t_atom *argv);
@@ -78,6 +98,10 @@ inline t_class *test_class() {
                   sizeof(t_testobj), nullptr, VT_WHOLE, VT_NONE);
     class_addmethod(c, reinterpret_cast<t_method>(testobj_bang), "bang", VT_NONE);
     class_addmethod(c, reinterpret_cast<t_method>(testobj_name), "name", VT_SYM, VT_NONE);
+    class_addmethod(c, reinterpret_cast<t_method>(testobj_setlong), "setlong", VT_LONG, VT_NONE);
+    class_addmethod(c, reinterpret_cast<t_method>(testobj_setfloat), "setfloat", VT_FLOAT, VT_NONE);
+    // Two typed arguments: a list this host does not call.
+    class_addmethod(c, reinterpret_cast<t_method>(testobj_name), "pair", VT_SYM, VT_LONG, VT_NONE);
     class_addmethod(c, reinterpret_cast<t_method>(testobj_whole), "list", VT_WHOLE, VT_NONE);
     class_addmethod(c, reinterpret_cast<t_method>(testobj_whole), "set", VT_WHOLE, VT_NONE);
     class_addmethod(c, reinterpret_cast<t_method>(testobj_assist), "assist", VT_PRIVATE, VT_NONE);
@@ -86,6 +110,12 @@ inline t_class *test_class() {
     class_addattr(c, attr_offset_new("count", cs->long_type, 0, nullptr, nullptr, offsetof(t_testobj, count)));
     class_addattr(c, attr_offset_new("gain", cs->float_type, 0, nullptr, nullptr, offsetof(t_testobj, gain)));
     class_addattr(c, attr_offset_new("label", cs->symbol_type, 0, nullptr, nullptr, offsetof(t_testobj, label)));
+    class_addattr(c, attr_offset_new("scale", gensym("float32"), 0, nullptr, nullptr, offsetof(t_testobj, scale)));
+    class_addattr(c, attr_offset_new("flag", gensym("char"), 0, nullptr, nullptr, offsetof(t_testobj, flag)));
+    class_addattr(c, attr_offset_new("clamped", cs->long_type, 0, reinterpret_cast<t_method>(testobj_get_clamped),
+                                     reinterpret_cast<t_method>(testobj_set_clamped), offsetof(t_testobj, clamped)));
+    // A field past the end of the record: the host must refuse to touch it.
+    class_addattr(c, attr_offset_new("outside", cs->long_type, 0, nullptr, nullptr, sizeof(t_testobj)));
     class_register(cs->class_namespace, c);
     return c;
 }

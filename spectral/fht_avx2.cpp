@@ -73,6 +73,31 @@ inline void store_tile(double *const *rows, const __m256d *in) {
     }
 }
 
+inline void load_tile(float *const *rows, __m256 *out) {
+    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    __m256 r[8], t[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm256_loadu_ps(rows[rev3[i]]);
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        r[i] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        r[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        r[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        r[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[i] = _mm256_permute2f128_ps(r[i], r[i + 4], 0x20);
+        out[i + 4] = _mm256_permute2f128_ps(r[i], r[i + 4], 0x31);
+    }
+}
+
+inline void store_tile(float *const *rows, const __m256 *in) {
+    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int u = 0; u < 8; ++u) _mm256_storeu_ps(rows[rev3[u]], in[u]);
+}
+
 // buf[p*4 + l] = x[l*B + p], four positions at a time, and back.
 template <class T>
 inline void transpose_in4(const T *x, int32_t B, T *buf) {
@@ -104,6 +129,10 @@ struct Avx2OpsD {
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out4(buf, B, x); }
     static void st(double *p, R v) { _mm256_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm256_storeu_pd(p - 3, reverse4(v)); }
+    static void stpart(double *p, R v) { _mm256_maskstore_pd(p, _mm256_setr_epi64x(-1, -1, -1, 0), v); }
+    static void strevpart(double *p, R v) {
+        _mm256_maskstore_pd(p - 3, _mm256_setr_epi64x(0, -1, -1, -1), reverse4(v));
+    }
 };
 
 struct Avx2OpsF {
@@ -117,10 +146,20 @@ struct Avx2OpsF {
     static R addx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_add_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static R subx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in4(x, B, buf); }
-    static void swap_tiles(float *const *p, float *const *q) { swap_tiles_generic(p, q); }
+    static void swap_tiles(float *const *p, float *const *q) {
+        __m256 tp[8], tq[8];
+        load_tile(p, tp);
+        load_tile(q, tq);
+        store_tile(q, tp);
+        store_tile(p, tq);
+    }
     static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out4(buf, B, x); }
     static void st(float *p, R v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static void strev(float *p, R v) { st(p - 3, reverse4(v)); }
+    static void stpart(float *p, R v) { _mm_maskstore_ps(p, _mm_setr_epi32(-1, -1, -1, 0), _mm256_cvtpd_ps(v)); }
+    static void strevpart(float *p, R v) {
+        _mm_maskstore_ps(p - 3, _mm_setr_epi32(0, -1, -1, -1), _mm256_cvtpd_ps(reverse4(v)));
+    }
 };
 
 struct Avx2MixD {

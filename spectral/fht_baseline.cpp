@@ -23,6 +23,8 @@ struct Sse2OpsD {
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out_generic<W>(buf, B, x); }
     static void st(double *p, R v) { _mm_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm_storeu_pd(p - 1, _mm_shuffle_pd(v, v, 1)); }
+    static void stpart(double *p, R v) { _mm_storel_pd(p, v); }
+    static void strevpart(double *p, R v) { _mm_storel_pd(p, v); }
 };
 
 // Two floats move as one 64-bit load or store; widening and narrowing round as scalar code does.
@@ -49,6 +51,8 @@ struct Sse2OpsF {
         _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
     }
     static void strev(float *p, R v) { st(p - 1, _mm_shuffle_pd(v, v, 1)); }
+    static void stpart(float *p, R v) { _mm_store_ss(p, _mm_cvtpd_ps(v)); }
+    static void strevpart(float *p, R v) { _mm_store_ss(p, _mm_cvtpd_ps(v)); }
 };
 
 struct Sse2MixD {

@@ -52,6 +52,8 @@ struct ScalarOps {
     static R subx(const T *a, const T *b) { return *a - *b; }
     static void st(T *p, R v) { *p = static_cast<T>(v); }
     static void strev(T *p, R v) { *p = static_cast<T>(v); }
+    static void stpart(T *, R) {}
+    static void strevpart(T *, R) {}
     static void swap_tiles(T *const *p, T *const *q) { swap_tiles_generic(p, q); }
 };
 
@@ -186,14 +188,23 @@ inline void fht_trivial(T *x, int32_t n, int32_t k1) {
 
 // The general butterfly of one block at f and g (pointers), offsets in elements. With Rev the
 // lanes of g run downwards (lanes are consecutive i); otherwise f and g lanes are regions.
-template <class O, bool Rev, class T>
+// With Part only lanes 0 .. W-2 are stored (the last lane is a stand-in that reads in bounds).
+template <class O, bool Rev, class T, bool Part = false>
 inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::R s1,
                           typename O::R c2, typename O::R s2) {
     using R = typename O::R;
     const int32_t k2 = 2 * k1, k3 = 3 * k1;
     auto ldg = [](const T *p) { return Rev ? O::ldrev(p) : O::ld(p); };
+    auto stf = [](T *p, R v) {
+        if (Part)
+            O::stpart(p, v);
+        else
+            O::st(p, v);
+    };
     auto stg = [](T *p, R v) {
-        if (Rev)
+        if (Rev && Part)
+            O::strevpart(p, v);
+        else if (Rev)
             O::strev(p, v);
         else
             O::st(p, v);
@@ -210,16 +221,16 @@ inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::
     const R f3 = xf2 - a, f2 = xf2 + a, g3 = xg2 - b, g2 = xg2 + b;
     a = c1 * f2 + s1 * g3;
     b = s1 * f2 - c1 * g3;
-    O::st(f + k2, f0 - a);
-    O::st(f, f0 + a);
+    stf(f + k2, f0 - a);
+    stf(f, f0 + a);
     stg(g + k3, g1 - b);
     stg(g + k1, g1 + b);
     a = s1 * g2 + c1 * f3;
     b = c1 * g2 - s1 * f3;
     stg(g + k2, g0 - a);
     stg(g, g0 + a);
-    O::st(f + k3, f1 - b);
-    O::st(f + k1, f1 + b);
+    stf(f + k3, f1 - b);
+    stf(f + k1, f1 + b);
 }
 
 // Twiddle recurrence of stage e for i = i0 .. i1-1, in increasing i. Wc and Ws carry the
@@ -259,10 +270,26 @@ inline void fht_twiddle_seed(double *Wc, double *Ws, int e) {
 
 constexpr int32_t kTwiddleChunk = 256;  // twiddles computed ahead per pass over the blocks
 
+// Twiddles of the stages inside a region, computed once per call and shared by all regions:
+// stage e keeps c1, s1, c2, s2 for i = 1 .. kx-1 from offset 4 * (sum of the earlier kx).
+constexpr int32_t kRegionTwiddles = 4 * 192;
+
+inline void fht_region_twiddles(int lb, bool odd, double *tw) {
+    double Wc[20], Ws[20];
+    for (int e = odd ? 3 : 2; (int32_t{4} << e) <= (int32_t{1} << lb); e += 2) {
+        const int32_t kx = int32_t{1} << (e - 1);
+        fht_twiddle_seed(Wc, Ws, e);
+        fht_twiddles(Wc, Ws, e, 1, kx, tw, tw + kx, tw + 2 * kx, tw + 3 * kx);
+        tw += 4 * kx;
+    }
+}
+
 // First pass and every stage whose blocks fit in n (the whole transform of n after the bit
-// reversal), lanes being independent regions when S = O::W; twiddles are broadcast.
+// reversal), lanes being independent regions when S = O::W; twiddles are broadcast. With tw
+// (from fht_region_twiddles) the twiddles are read, otherwise computed here.
 template <class O, int S, class T>
-void fht_small(T *x, int32_t n, bool odd) {
+void fht_small(T *x, int32_t n, bool odd, const double *tw) {
+    using R = typename O::R;
     if (odd)
         fht_first_pass8<O, S>(x, n);
     else
@@ -275,21 +302,29 @@ void fht_small(T *x, int32_t n, bool odd) {
         fht_twiddle_seed(Wc, Ws, e);
         for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
             const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
-            fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
+            const double *C1 = c1, *S1 = s1, *C2 = c2, *S2 = s2;
+            if (tw) {
+                C1 = tw + (i0 - 1);
+                S1 = C1 + kx;
+                C2 = C1 + 2 * kx;
+                S2 = C1 + 3 * kx;
+            } else {
+                fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
+            }
             for (int32_t i = i0; i < i1; ++i) {
                 const int32_t k = i - i0;
-                const typename O::R C1 = O::bc(c1[k]), S1 = O::bc(s1[k]), C2 = O::bc(c2[k]),
-                                    S2 = O::bc(s2[k]);
+                const R vc1 = O::bc(C1[k]), vs1 = O::bc(S1[k]), vc2 = O::bc(C2[k]), vs2 = O::bc(S2[k]);
                 for (int32_t b = 0; b < n; b += k4)
-                    fht_butterfly<O, false>(x + S * (b + i), x + S * (b + k1 - i), S * k1, C1, S1, C2, S2);
+                    fht_butterfly<O, false>(x + S * (b + i), x + S * (b + k1 - i), S * k1, vc1, vs1, vc2, vs2);
             }
         }
+        if (tw) tw += 4 * kx;
     }
 }
 
 // Largest region (log2) for the transposed pass: same parity as K, at most kMaxRegionLog2[odd],
 // and W regions must fit in n. 0 when no region of at least the first-pass size fits.
-constexpr int kMaxRegionLog2[2] = {8, 7};
+constexpr int kMaxRegionLog2[2] = {10, 9};
 
 inline int fht_region_log2(int K, int W) {
     const int w = __builtin_ctz(static_cast<uint32_t>(W));
@@ -345,11 +380,13 @@ void fht_run(T *x, int32_t n) {
             fht_first_pass4<S1, 1>(x, n);
         done = odd ? 8 : 4;
     } else if constexpr (W == 1) {
-        fht_small<S1, 1>(x, n, odd);
+        fht_small<S1, 1>(x, n, odd, nullptr);
         done = n;
     } else {
         const int32_t B = int32_t{1} << lb;
         alignas(32) T buf[W << kMaxRegionLog2[0]];
+        alignas(32) double tw[kRegionTwiddles];
+        fht_region_twiddles(lb, odd, tw);
         alignas(32) T copy[kFusedBytes / sizeof(T)];
         const bool fused = n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
         if (fused) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
@@ -358,14 +395,16 @@ void fht_run(T *x, int32_t n) {
                 fht_gather_reversed<W>(copy, K, lb, base, buf);
             else
                 O::transpose_in(x + base, B, buf);
-            fht_small<O, W>(buf, B, odd);
+            fht_small<O, W>(buf, B, odd, tw);
             O::transpose_out(buf, B, x + base);
         }
         done = B;
     }
     if (done >= n) return;
 
-    alignas(32) double c1[kTwiddleChunk], s1[kTwiddleChunk], c2[kTwiddleChunk], s2[kTwiddleChunk];
+    // One slot more than a chunk: the stand-in lane of the last, partial vector reads it.
+    alignas(32) double c1[kTwiddleChunk + 8], s1[kTwiddleChunk + 8], c2[kTwiddleChunk + 8],
+        s2[kTwiddleChunk + 8];
     for (int e = __builtin_ctz(static_cast<uint32_t>(done));; e += 2) {
         const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
         fht_trivial<S1, 1>(x, n, k1);
@@ -374,12 +413,21 @@ void fht_run(T *x, int32_t n) {
         for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
             const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
             fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
+            c1[i1 - i0] = s1[i1 - i0] = c2[i1 - i0] = s2[i1 - i0] = 0.0;
             for (int32_t b = 0; b < n; b += k4) {
                 int32_t i = i0;
                 for (; i + W <= i1; i += W) {
                     const int32_t k = i - i0;
                     fht_butterfly<O, true>(x + b + i, x + b + k1 - i, k1, O::ldd(c1 + k), O::ldd(s1 + k),
                                            O::ldd(c2 + k), O::ldd(s2 + k));
+                }
+                // The W-1 left over (i1 = kx here): lane W-1 stands for i = kx, whose elements
+                // b + kx and b + kx + k1.. lie inside the block and are read but not stored.
+                if (W > 1 && i1 == kx && i1 - i == W - 1) {
+                    const int32_t k = i - i0;
+                    fht_butterfly<O, true, T, true>(x + b + i, x + b + k1 - i, k1, O::ldd(c1 + k),
+                                                    O::ldd(s1 + k), O::ldd(c2 + k), O::ldd(s2 + k));
+                    i = i1;
                 }
                 for (; i < i1; ++i) {
                     const int32_t k = i - i0;

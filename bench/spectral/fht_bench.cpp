@@ -75,7 +75,7 @@ void BM_realfft64(benchmark::State &st) {
 }
 void BM_realfft(benchmark::State &st) { run<float>(st, 1, [](int32_t n, float *a, float *) { realfft(n, a); }); }
 
-#define SWEEP(bm) BENCHMARK(bm)->Name(#bm + 3)->RangeMultiplier(2)->Range(1 << kMinLog2, 1 << kMaxLog2)
+#define SWEEP(bm) BENCHMARK(bm)->Name(&#bm[3])->RangeMultiplier(2)->Range(1 << kMinLog2, 1 << kMaxLog2)
 SWEEP(BM_fht64);
 SWEEP(BM_fht);
 SWEEP(BM_fft64);

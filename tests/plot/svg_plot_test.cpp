@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -264,13 +265,15 @@ TEST_P(NiceTicks, EvenNiceStepsEnclosingTheData) {
     const double label_rounding = std::fabs(step) * 1e-6 + std::fabs(ticks.back()) * 1e-15;
     for (size_t k = 1; k < ticks.size(); ++k)
         EXPECT_NEAR(ticks[k] - ticks[k - 1], step, label_rounding) << "uneven ticks";
-    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-6));
     EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 ||
                 std::fabs(mantissa - 5) < 1e-6)
         << "step " << step;
-    // The axis runs from the first to the last tick, so these must enclose the data.
-    EXPECT_LE(ticks.front(), c.lo + label_rounding);
-    EXPECT_GE(ticks.back(), c.hi - label_rounding);
+    // The axis runs from the first to the last tick, so these must enclose the data (up to
+    // a thousandth of a step, less than a pixel).
+    constexpr double kSnap = 1e-3;
+    EXPECT_LE(ticks.front(), c.lo + kSnap * step + label_rounding);
+    EXPECT_GE(ticks.back(), c.hi - kSnap * step - label_rounding);
     // Every label is distinct.
     const std::vector<std::string> labels = page["panels"][0]["y_ticks"];
     EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
@@ -513,6 +516,90 @@ TEST(WriteSvg, ReportsAnUnwritablePath) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_FALSE(svgplot::write_svg(path, biquad_figure(8), nullptr));
 }
+
+// ---------------------------------------------------------------------------------------
+// vantro --plot: the lists the object sends, drawn.
+
+class VantroPlot : public SvgPage {
+protected:
+    void SetUp() override {
+        SvgPage::SetUp();
+        if (IsSkipped()) return;
+        if (std::string(PLOT_VANTRO).empty()) GTEST_SKIP() << "vantro is not part of this build";
+    }
+    CommandResult vantro(const std::string &args) const {
+        return run(quote(PLOT_VANTRO) + " " + args + " 2>" + quote((dir_.path() / "err.txt").string()));
+    }
+    std::string stderr_text() const {
+        std::ifstream in(dir_.path() / "err.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    json parse_file(const fs::path &file) const {
+        const CommandResult r = run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
+        EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file;
+        return r.status == 0 ? json::parse(r.out) : json::object();
+    }
+};
+
+TEST_F(VantroPlot, DrawsEveryConnectedOutletAndKeepsPrinting) {
+    const fs::path svg = dir_.path() / "test.svg";
+    const CommandResult r = vantro("--plot " + quote(svg.string()) + " buttertest_double");
+    ASSERT_EQ(r.status, 0) << stderr_text();
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << "the six lists still go to stdout";
+    const json page = parse_file(svg);
+    EXPECT_EQ(panel_views(page), (std::vector<std::string>(kViewNames, kViewNames + 6)));
+    EXPECT_EQ(page["heading"], "buttertest_double");
+    for (const json &p : page["panels"]) EXPECT_EQ(p["points"], 512) << p["view"];
+    EXPECT_EQ(panel(page, "magnitude")["labels"][1], "magnitude (dB)");
+}
+
+TEST_F(VantroPlot, OnlyConnectedOutletsAndTheLinearScale) {
+    const fs::path svg = dir_.path() / "two.svg";
+    const CommandResult r = vantro("--connect 0,5 --args '@numpoints 64' --magnitude linear --plot " +
+                                   quote(svg.string()) + " 'list 1 0 0 -0.5 0'");
+    ASSERT_EQ(r.status, 0) << stderr_text();
+    const json page = parse_file(svg);
+    EXPECT_EQ(panel_views(page), (std::vector<std::string>{"magnitude", "step"}));
+    EXPECT_EQ(page["heading"], "list 1 0 0 -0.5 0");
+    EXPECT_EQ(panel(page, "magnitude")["labels"][1], "magnitude (linear)");
+    EXPECT_EQ(panel(page, "step")["points"], 64);
+    // 1 / (1 - 0.5 z^-1) runs from 2 at DC down to 2/3 at Nyquist.
+    std::vector<double> ticks;
+    for (const json &t : panel(page, "magnitude")["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
+    EXPECT_LE(ticks.front(), 2.0 / 3.0);
+    EXPECT_GE(ticks.back(), 2.0);
+}
+
+struct VantroErrorCase {
+    const char *name;
+    std::string args;
+    const char *says;
+};
+
+const VantroErrorCase kVantroErrors[] = {
+    {"bad_scale", "--plot x.svg --magnitude dB buttertest_double", "want db or linear"},
+    {"scale_without_plot", "--magnitude linear buttertest_double", "--plot only"},
+    {"empty_plot_file", "--plot '' buttertest_double", "needs a file"},
+    {"unwritable_plot", "--plot /nonexistent-folder-for-plot-test/x.svg buttertest_double", "cannot open"},
+};
+
+void PrintTo(const VantroErrorCase &c, std::ostream *os) { *os << c.name; }
+
+class VantroPlotErrors : public VantroPlot, public ::testing::WithParamInterface<VantroErrorCase> {};
+
+TEST_P(VantroPlotErrors, ExitStatusTwoWithOneLine) {
+    const VantroErrorCase &c = GetParam();
+    const CommandResult r = vantro(c.args);
+    EXPECT_EQ(r.status, 2);
+    const std::string err = stderr_text();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, VantroPlotErrors, ::testing::ValuesIn(kVantroErrors),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Rendering in headless Chromium.

@@ -31,6 +31,7 @@ constexpr double kAxisValueLimit = 1e300;
 // Drawn coordinates are clamped this far outside the plot area; the clip path hides them.
 constexpr double kOffAreaPixels = 1e5;
 constexpr int kTargetTicks = 6;
+constexpr double kTickSnap = 1e-3;  // fraction of a tick step
 
 constexpr const char *kCurveColour = "#1f5fbf";
 constexpr const char *kFrameColour = "#202020";
@@ -167,8 +168,10 @@ Axis nice_axis(double lo, double hi, bool tight = false) {
     }
     const double range = nice_number(hi - lo, false);
     axis.step = nice_number(range / (kTargetTicks - 1), true);
-    const double first = std::floor(lo / axis.step) * axis.step;
-    const double last = std::ceil(hi / axis.step) * axis.step;
+    // Data within a thousandth of a step beyond a tick does not open a whole extra step
+    // (a 0.0003 dB passband peak above 0 dB, say); it stays inside to a fraction of a pixel.
+    const double first = std::floor(lo / axis.step + kTickSnap) * axis.step;
+    const double last = std::ceil(hi / axis.step - kTickSnap) * axis.step;
     axis.lo = tight ? lo : first;
     axis.hi = tight ? hi : last;
     const long count = std::lround((last - first) / axis.step);

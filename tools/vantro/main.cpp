@@ -7,11 +7,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json_dict.h"
 #include "options.h"
 #include "output.h"
+#include "svg_plot.h"
 #include "vantro/dictionary.h"
 #include "vantro/host.h"
 
@@ -48,6 +50,22 @@ void on_list(void *ctx, t_outlet *, t_symbol *, long argc, const t_atom *argv) {
     OutletTap *tap = static_cast<OutletTap *>(ctx);
     for (ListSink *s : *tap->sinks) s->on_list(tap->index, tap->view, argc, argv);
 }
+
+// Keeps the last list of each outlet and draws them in an SVG page at the end (--plot).
+class PlotSink : public ListSink {
+public:
+    PlotSink(std::string path, svgplot::Figure figure) : path_(std::move(path)), figure_(std::move(figure)) {}
+    void on_list(long outlet, const std::string &, long argc, const t_atom *argv) override {
+        std::vector<double> &values = figure_.outlets[static_cast<int>(outlet)];
+        values.assign(static_cast<size_t>(argc > 0 ? argc : 0), 0.0);
+        for (long i = 0; i < argc; ++i) values[static_cast<size_t>(i)] = atom_getfloat(&argv[i]);
+    }
+    bool finish(std::string *error) override { return svgplot::write_svg(path_, figure_, error); }
+
+private:
+    std::string path_;
+    svgplot::Figure figure_;
+};
 
 // A message as text, with where it came from for error lines.
 struct Message {
@@ -175,6 +193,14 @@ int run(const Options &options, const char *argv0) {
     else
         writer = std::make_unique<JsonlWriter>(stdout);
     std::vector<ListSink *> sinks{writer.get()};
+    std::unique_ptr<PlotSink> plot;
+    if (!options.plot.empty()) {
+        svgplot::Figure figure;
+        figure.magnitude = options.magnitude;
+        for (const Message &m : messages) figure.title += (figure.title.empty() ? "" : "; ") + m.text;
+        plot = std::make_unique<PlotSink>(options.plot, figure);
+        sinks.push_back(plot.get());
+    }
 
     std::vector<OutletTap> taps(connect.size());
     for (size_t i = 0; i < connect.size(); ++i) {

@@ -62,6 +62,22 @@ bool add_dict(const std::string &value, Options *o, std::string *error) {
     return true;
 }
 
+bool set_plot(const std::string &value, Options *o, std::string *error) {
+    if (value.empty()) {
+        *error = "option --plot needs a file";
+        return false;
+    }
+    o->plot = value;
+    return true;
+}
+
+bool set_magnitude(const std::string &value, Options *o, std::string *error) {
+    o->magnitude_given = true;
+    if (svgplot::parse_magnitude_scale(value, &o->magnitude)) return true;
+    *error = "unknown magnitude scale '" + value + "' (want db or linear)";
+    return false;
+}
+
 // Options that take a value, as "--name VALUE" or "--name=VALUE". New options go here.
 struct ValueOption {
     const char *name;
@@ -70,6 +86,7 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--module", set_module}, {"--args", set_args},     {"--connect", set_connect},
     {"--script", set_script}, {"--format", set_format}, {"--dict", add_dict},
+    {"--plot", set_plot},     {"--magnitude", set_magnitude},
 };
 
 } // namespace
@@ -139,12 +156,17 @@ ParseResult parse_options(int argc, const char *const *argv, Options *options, s
         }
         if (!option->set(value, options, error)) return ParseResult::error;
     }
+    if (options->magnitude_given && options->plot.empty()) {
+        *error = "option --magnitude applies to --plot only";
+        return ParseResult::error;
+    }
     return ParseResult::run;
 }
 
 std::string usage_text() {
     return R"(usage: vantro [--module PATH] [--args "CREATION ARGS"] [--connect 0,1,5] [--script FILE]
-              [--format jsonl|csv] [--dict NAME=FILE.json ...] [MESSAGE ...]
+              [--format jsonl|csv] [--dict NAME=FILE.json ...]
+              [--plot FILE.svg [--magnitude db|linear]] [MESSAGE ...]
 
 Loads a module as the host does (opens the file, calls its ext_main), makes one respscope
 object and sends it each message in turn. Every list that leaves a connected outlet is printed
@@ -164,6 +186,13 @@ on stdout as it leaves, in that order.
   --dict NAME=FILE  registers the JSON object in FILE as the dictionary NAME before any
                     message runs (repeatable). string -> symbol, integer -> long, real -> float,
                     true/false -> 1/0, array -> atom array of those, object -> sub-dictionary.
+  --plot FILE.svg   also draws the lists in one SVG page that opens in any browser: a panel
+                    per connected outlet (magnitude, phase, phase delay, group delay,
+                    impulse and step response; the last list of each outlet), frequency in
+                    x pi rad/sample, phases in radians, delays and time in samples, the
+                    messages as title. Non-finite values are left out and marked in red.
+  --magnitude SCALE db (default): the magnitude panel shows 20 log10 |H|; linear: the values
+                    the object sends. Only with --plot.
   --help            this text
   --                every later argument is a message
 
@@ -176,7 +205,8 @@ understand gets the host's own line there and changes nothing).
 
 Exit status: 0 when every message was delivered; 2, with one line on stderr naming the
 problem, for a bad option, an unreadable file, invalid JSON, a message that cannot be parsed,
-an outlet the object does not have, a module that does not load or a class that is not there.
+an outlet the object does not have, a module that does not load, a class that is not there
+or a plot file that cannot be written.
 )";
 }
 

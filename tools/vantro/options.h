@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "svg_plot.h"
+
 namespace vantro_cli {
 
 enum class Format { jsonl, csv };
@@ -17,7 +19,9 @@ struct Options {
     Format format = Format::jsonl;
     std::vector<std::pair<std::string, std::string>> dicts; // (name, JSON file), in order
     std::vector<std::string> messages;     // messages from the command line, in order
-    // Later outputs (an SVG page of the lists, say) add their options here.
+    std::string plot;                      // --plot: SVG page of the last lists; empty: none
+    svgplot::MagnitudeScale magnitude = svgplot::MagnitudeScale::decibel; // --magnitude
+    bool magnitude_given = false;
 };
 
 enum class ParseResult { run, help, error };

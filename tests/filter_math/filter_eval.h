@@ -27,6 +27,24 @@ struct StatespaceDeleter {
 };
 using StatespacePtr = std::unique_ptr<_statespace, StatespaceDeleter>;
 
+// A record with the given lists and gain.
+inline ZpkPtr make_zpk(std::vector<cplx> zeros, std::vector<cplx> poles, double gain) {
+    ZpkPtr r(zpk_new());
+    r->zeros = std::move(zeros);
+    r->poles = std::move(poles);
+    r->gain = gain;
+    return r;
+}
+
+// Points of the s plane at which analog responses are compared: both half planes, the
+// imaginary and the real axis, away from the unit-circle poles of the prototypes.
+inline const std::vector<cplx> &s_points() {
+    static const std::vector<cplx> points = {{0.2, 0.3}, {0.5, 1.7}, {-0.3, 0.4},
+                                             {0.0, 3.0}, {1.0, 0.0}, {2.0, -0.6}};
+    return points;
+}
+
+// The realisation of r in a new state space.
 inline StatespacePtr realise(const t_zpk &r) {
     StatespacePtr ss(statespace_new());
     filtermath_zpk2ss(&r, ss.get());

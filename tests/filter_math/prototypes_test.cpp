@@ -121,8 +121,8 @@ TEST_P(PrototypeFamily, DcLevel) {
         const ZpkPtr r = design(c.family, n, c.db);
         const double dc = std::abs(filter_eval::zpk_response(*r, cplx(0.0, 0.0)));
         // Type I starts at the bottom of its ripple for even orders (order 0 included).
-        const double want = (c.family == Family::cheby1 && n % 2 == 0) ? std::pow(10.0, -c.db / 20.0)
-                                                                      : 1.0;
+        const bool ripple_bottom = c.family == Family::cheby1 && n % 2 == 0;
+        const double want = ripple_bottom ? std::pow(10.0, -c.db / 20.0) : 1.0;
         EXPECT_NEAR(dc / want, 1.0, kGainRelTol) << "order " << n;
     }
 }
@@ -202,7 +202,9 @@ TEST_P(PrototypeFamily, NegativeOrderWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PrototypeFamily, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return info.param.name;
+                         });
 
 // Values the construction fixes exactly or to rounding, per family and order.
 struct EdgeCase {
@@ -270,7 +272,8 @@ TEST(PrototypeEdges, OrderZeroGainsAreExact) {
     EXPECT_EQ(design(Family::butterworth, 0, 0.0)->gain, 1.0);
     EXPECT_EQ(design(Family::cheby2, 0, 40.0)->gain, 1.0);
     const double eps = std::sqrt(std::pow(10.0, 0.3) - 1.0);
-    EXPECT_NEAR(design(Family::cheby1, 0, 3.0)->gain * std::sqrt(eps * eps + 1.0), 1.0, kGainRelTol);
+    const double gain = design(Family::cheby1, 0, 3.0)->gain;
+    EXPECT_NEAR(gain * std::sqrt(eps * eps + 1.0), 1.0, kGainRelTol);
 }
 
 TEST(PrototypeEdges, OddOrderMiddlePolesAreExactlyReal) {

@@ -15,6 +15,7 @@
 namespace {
 
 using filter_eval::cplx;
+using filter_eval::make_zpk;
 using filter_eval::realise;
 using filter_eval::StatespacePtr;
 using filter_eval::ZpkPtr;
@@ -22,16 +23,6 @@ using filter_eval::ZpkPtr;
 // Transformed realisation against the prototype's product form at the substituted point: the
 // inverse of A and the widened matrices add a few ulps per state to the realisation's error.
 constexpr double kTfRelTol = 1e-10;
-
-const cplx kPoints[] = {{0.2, 0.3}, {0.5, 1.7}, {-0.3, 0.4}, {0.0, 3.0}, {1.0, 0.0}, {2.0, -0.6}};
-
-ZpkPtr make_zpk(std::vector<cplx> zeros, std::vector<cplx> poles, double gain) {
-    ZpkPtr r(zpk_new());
-    r->zeros = std::move(zeros);
-    r->poles = std::move(poles);
-    r->gain = gain;
-    return r;
-}
 
 struct Prototype {
     std::string name;
@@ -98,7 +89,7 @@ TEST(Transforms, EachEqualsItsSubstitution) {
             ASSERT_EQ(ss->a->rows, m);
             ASSERT_EQ(ss->b->rows, m);
             ASSERT_EQ(ss->c->columns, m);
-            for (const cplx &s : kPoints) {
+            for (const cplx &s : filter_eval::s_points()) {
                 const cplx want = filter_eval::zpk_response(*p.zpk, t.substitute(s));
                 const cplx got = filter_eval::ss_response(*ss, s);
                 EXPECT_LT(filter_eval::rel_error(got, want), kTfRelTol) << "s = " << s;
@@ -122,8 +113,10 @@ StatespacePtr first_order(double gain = 1.0) {
 TEST(Transforms, OneStatePrototype) {
     t_symbol *other = gensym("butterworth");
     const OneStateCase table[] = {
-        {"lp2lp_wo2", [](_statespace *ss) { filtermath_lp2lp(ss, 2.0); }, {-2.0}, {2.0}, {1.0}, 0.0},
-        {"lp2hp_wo1", [](_statespace *ss) { filtermath_lp2hp(ss, 1.0); }, {-1.0}, {1.0}, {-1.0}, 1.0},
+        {"lp2lp_wo2", [](_statespace *ss) { filtermath_lp2lp(ss, 2.0); },
+         {-2.0}, {2.0}, {1.0}, 0.0},
+        {"lp2hp_wo1", [](_statespace *ss) { filtermath_lp2hp(ss, 1.0); },
+         {-1.0}, {1.0}, {-1.0}, 1.0},
         {"lp2bp_wo1_bw1", [](_statespace *ss) { filtermath_lp2bp(ss, 1.0, 1.0); },
          {-1.0, 1.0, -1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}, 0.0},
         {"lp2bs_wo1_bw1", [=](_statespace *ss) { filtermath_lp2bs(ss, other, 1.0, 1.0); },

@@ -15,6 +15,7 @@
 namespace {
 
 using filter_eval::cplx;
+using filter_eval::make_zpk;
 using filter_eval::realise;
 using filter_eval::StatespacePtr;
 using filter_eval::ZpkPtr;
@@ -24,16 +25,6 @@ using filter_eval::ZpkPtr;
 constexpr double kTfRelTol = 1e-10;
 // Element values against closed forms of size about 1.
 constexpr double kElemTol = 1e-14;
-
-const cplx kPoints[] = {{0.2, 0.3}, {0.5, 1.7}, {-0.3, 0.4}, {0.0, 3.0}, {1.0, 0.0}, {2.0, -0.6}};
-
-ZpkPtr make_zpk(std::vector<cplx> zeros, std::vector<cplx> poles, double gain) {
-    ZpkPtr r(zpk_new());
-    r->zeros = std::move(zeros);
-    r->poles = std::move(poles);
-    r->gain = gain;
-    return r;
-}
 
 // Checks the realisation of r at every test point against the product form of the zeros that
 // the realisation keeps (the last min(nz, N), without the first of an odd number).
@@ -45,7 +36,7 @@ void expect_same_response(const t_zpk &r, const std::string &label) {
     size_t kept = std::min(r.zeros.size(), n);
     kept -= kept % 2;
     const std::vector<cplx> zeros(r.zeros.end() - static_cast<std::ptrdiff_t>(kept), r.zeros.end());
-    for (const cplx &s : kPoints) {
+    for (const cplx &s : filter_eval::s_points()) {
         const cplx want = filter_eval::zpk_response(zeros, r.poles, r.gain, s);
         const cplx got = filter_eval::ss_response(*ss, s);
         EXPECT_LT(filter_eval::rel_error(got, want), kTfRelTol) << label << " at s = " << s;
@@ -70,11 +61,32 @@ TEST(Zpk2ss, PrototypesRealiseTheirTransferFunction) {
     }
 }
 
+// Random zeros keep this far from every test point: next to a zero the response is small and
+// any evaluation of it, either side of the comparison, loses relative accuracy.
+constexpr double kZeroClearance = 0.25;
+
+// A random zero value: a conjugate pair (as its upper member) or a real value, drawn until it
+// keeps its clearance from the test points.
+cplx random_zero(std::mt19937 &rng, bool complex_pair) {
+    std::uniform_real_distribution<double> any(-3.0, 3.0), im(0.1, 3.0);
+    for (;;) {
+        const cplx z(any(rng), complex_pair ? im(rng) : 0.0);
+        bool clear = true;
+        for (const cplx &s : filter_eval::s_points()) {
+            clear = clear && std::abs(s - z) >= kZeroClearance &&
+                    std::abs(s - std::conj(z)) >= kZeroClearance;
+        }
+        if (clear) {
+            return z;
+        }
+    }
+}
+
 // A random real filter: conjugate pairs and real values, poles in the left half plane, zeros
 // anywhere, with the zero pairs adjacent (as the realisation pairs them) and, for an odd count,
 // a leading real zero that the realisation drops.
 ZpkPtr random_zpk(std::mt19937 &rng, size_t n_poles, size_t n_zeros) {
-    std::uniform_real_distribution<double> re(-3.0, -0.05), im(0.1, 3.0), any(-3.0, 3.0);
+    std::uniform_real_distribution<double> re(-3.0, -0.05), im(0.1, 3.0);
     std::bernoulli_distribution pair(0.6);
     std::vector<cplx> poles, zeros;
     while (poles.size() < n_poles) {
@@ -87,16 +99,16 @@ ZpkPtr random_zpk(std::mt19937 &rng, size_t n_poles, size_t n_zeros) {
         }
     }
     if (n_zeros % 2 == 1) {
-        zeros.emplace_back(any(rng), 0.0);
+        zeros.push_back(random_zero(rng, false));
     }
     while (zeros.size() < n_zeros) {
         if (pair(rng)) {
-            const cplx z(any(rng), im(rng));
+            const cplx z = random_zero(rng, true);
             zeros.push_back(z);
             zeros.push_back(std::conj(z));
         } else {
-            zeros.emplace_back(any(rng), 0.0);
-            zeros.emplace_back(any(rng), 0.0);
+            zeros.push_back(random_zero(rng, false));
+            zeros.push_back(random_zero(rng, false));
         }
     }
     std::shuffle(poles.begin(), poles.end(), rng); // the realisation sorts them itself
@@ -205,7 +217,8 @@ TEST(Zpk2ss, DroppedZerosLeaveTheRealisationOfTheRest) {
         EXPECT_TRUE(filter_eval::same_bits(*got, *want));
     }
     // Zeros but no poles at all: only the gain remains.
-    const StatespacePtr only_gain = realise(*make_zpk({{1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0}}, {}, 3.0));
+    const StatespacePtr only_gain =
+        realise(*make_zpk({{1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0}}, {}, 3.0));
     EXPECT_EQ(only_gain->a->count, 0);
     EXPECT_EQ(only_gain->d->data[0], 3.0);
     // Zeros outnumbering poles, each count up to 8 zeros for 2 poles: the response is that of
@@ -239,7 +252,8 @@ TEST(Zpk2ss, StaleStorageOfTheRightShapeDoesNotLeakIn) {
 
 TEST(Zpk2ss, NonFinitePolesStillGiveTheShape) {
     const double nan = std::nan("");
-    const ZpkPtr r = make_zpk({}, {{nan, 1.0}, {-1.0, nan}, {-2.0, 0.0}, {nan, nan}, {-1.0, 1.0}}, 1.0);
+    const ZpkPtr r =
+        make_zpk({}, {{nan, 1.0}, {-1.0, nan}, {-2.0, 0.0}, {nan, nan}, {-1.0, 1.0}}, 1.0);
     const StatespacePtr ss = realise(*r);
     EXPECT_EQ(ss->a->columns, 5);
     EXPECT_EQ(ss->a->rows, 5);

@@ -129,6 +129,10 @@ struct Avx2OpsD {
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out4(buf, B, x); }
     static void st(double *p, R v) { _mm256_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm256_storeu_pd(p - 3, reverse4(v)); }
+    // dst[l] = src[rev2 l]: lanes 0, 2, 1, 3.
+    static void ld_revlanes(const double *src, double *dst) {
+        _mm256_storeu_pd(dst, _mm256_permute4x64_pd(_mm256_loadu_pd(src), 0xD8));
+    }
     static void stpart(double *p, R v) { _mm256_maskstore_pd(p, _mm256_setr_epi64x(-1, -1, -1, 0), v); }
     static void strevpart(double *p, R v) {
         _mm256_maskstore_pd(p - 3, _mm256_setr_epi64x(0, -1, -1, -1), reverse4(v));
@@ -156,6 +160,10 @@ struct Avx2OpsF {
     static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out4(buf, B, x); }
     static void st(float *p, R v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static void strev(float *p, R v) { st(p - 3, reverse4(v)); }
+    static void ld_revlanes(const float *src, float *dst) {
+        const __m128 v = _mm_loadu_ps(src);
+        _mm_storeu_ps(dst, _mm_shuffle_ps(v, v, 0xD8));
+    }
     static void stpart(float *p, R v) { _mm_maskstore_ps(p, _mm_setr_epi32(-1, -1, -1, 0), _mm256_cvtpd_ps(v)); }
     static void strevpart(float *p, R v) {
         _mm_maskstore_ps(p - 3, _mm_setr_epi32(0, -1, -1, -1), _mm256_cvtpd_ps(reverse4(v)));

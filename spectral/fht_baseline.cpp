@@ -24,6 +24,7 @@ struct Sse2OpsD {
     static void st(double *p, R v) { _mm_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm_storeu_pd(p - 1, _mm_shuffle_pd(v, v, 1)); }
     static void stpart(double *p, R v) { _mm_storel_pd(p, v); }
+    static void ld_revlanes(const double *src, double *dst) { _mm_storeu_pd(dst, _mm_loadu_pd(src)); }
     static void strevpart(double *p, R v) { _mm_storel_pd(p, v); }
 };
 
@@ -52,6 +53,10 @@ struct Sse2OpsF {
     }
     static void strev(float *p, R v) { st(p - 1, _mm_shuffle_pd(v, v, 1)); }
     static void stpart(float *p, R v) { _mm_store_ss(p, _mm_cvtpd_ps(v)); }
+    static void ld_revlanes(const float *src, float *dst) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+    }
     static void strevpart(float *p, R v) { _mm_store_ss(p, _mm_cvtpd_ps(v)); }
 };
 

@@ -361,6 +361,25 @@ inline void fht_gather_reversed(const T *copy, int K, int lb, int32_t base, T *b
     }
 }
 
+// The same when the W regions are the whole array (n = W*B): the sources of position p are
+// then W neighbours, x[rev(p) + rev_w(l)], so each position is one load with its lanes swapped.
+// Everything is read before transpose_out writes x back, so x serves as its own copy.
+template <class O, class T>
+inline void fht_gather_reversed_whole(const T *x, int K, int lb, T *buf) {
+    constexpr int W = O::W;
+    const int32_t B = int32_t{1} << lb;
+    int32_t rp = 0;
+    for (int32_t p = 0; p < B; ++p) {
+        O::ld_revlanes(x + rp, buf + p * W);
+        int32_t bit = int32_t{1} << (K - 1);
+        while (rp & bit) {
+            rp ^= bit;
+            bit >>= 1;
+        }
+        rp |= bit;
+    }
+}
+
 template <class O, class T>
 void fht_run(T *x, int32_t n) {
     using S1 = ScalarOps<T>;
@@ -389,9 +408,12 @@ void fht_run(T *x, int32_t n) {
         fht_region_twiddles(lb, odd, tw);
         alignas(32) T copy[kFusedBytes / sizeof(T)];
         const bool fused = n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
-        if (fused) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
+        const bool whole = n == W * B;
+        if (fused && !whole) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
         for (int32_t base = 0; base < n; base += W * B) {
-            if (fused)
+            if (fused && whole)
+                fht_gather_reversed_whole<O>(x, K, lb, buf);
+            else if (fused)
                 fht_gather_reversed<W>(copy, K, lb, base, buf);
             else
                 O::transpose_in(x + base, B, buf);

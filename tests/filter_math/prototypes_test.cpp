@@ -79,8 +79,12 @@ double defining_power(Family family, int n, double db, double w) {
     return 0.0;
 }
 
-// The level the family promises at 1 rad/s, in dB, for orders of 1 and more.
-double band_edge_db(Family family, double db) {
+// The level the family promises at 1 rad/s, in dB. Order 0 is the constant gain: 1 for
+// Butterworth and type II, the bottom of the ripple band for type I.
+double band_edge_db(Family family, int n, double db) {
+    if (n == 0) {
+        return family == Family::cheby1 ? -db : 0.0;
+    }
     return family == Family::butterworth ? 10.0 * std::log10(0.5) : -db;
 }
 
@@ -92,10 +96,11 @@ class PrototypeFamily : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PrototypeFamily, BandEdgeLevelIsThePromisedOne) {
     const Case &c = GetParam();
-    for (int n = 1; n <= kMaxOrder; ++n) {
+    for (int n = 0; n <= kMaxOrder; ++n) {
         const ZpkPtr r = design(c.family, n, c.db);
         ASSERT_NE(r, nullptr);
-        EXPECT_NEAR(magnitude_db(*r, 1.0), band_edge_db(c.family, c.db), kDbTol) << "order " << n;
+        EXPECT_NEAR(magnitude_db(*r, 1.0), band_edge_db(c.family, n, c.db), kDbTol)
+            << "order " << n;
     }
 }
 

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "filter_eval.h"
+#include "respscope/bilinear.h"
+#include "respscope/prototypes.h"
 #include "respscope/sos.h"
+#include "respscope/ss2zpk.h"
+#include "respscope/statespace.h"
+#include "respscope/transforms.h"
 #include "vantro/memory.h"
 #include "vantro/symbol.h"
 
@@ -16,6 +22,9 @@ namespace {
 
 // The cascade and the factored form agree to this relative error at points away from poles.
 constexpr double kRelTolCascade = 1e-10;
+// Designed filters: the sections against the state space they came from. The zeros and poles
+// are eigenvalues and transmission zeros of that state space, each a few hundred eps off.
+constexpr double kRelTolDesign = 1e-8;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
@@ -226,6 +235,7 @@ TEST(Zpk2sosMended, OddComplexPolesUseEveryPoleOnce) {
         {"three_complex", {{0.1, 0.5}, {0.3, 0.2}, {-0.4, 0.1}}, {{-0.4, 0.1}, {0.1, 0.5}, {0.3, 0.2}}},
         {"complex_and_real", {{0.25, 0}, {0.5, 0.5}}, {{0.5, 0.5}, {0.25, 0}}},
         {"one_complex", {{0.5, 0.5}}, {{0.5, 0.5}}},
+        {"complex_and_two_real", {{0.25, 0}, {0.5, 0.5}, {-0.1, 0}}, {{0.5, 0.5}, {0.25, 0}, {-0.1, 0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,6 +381,106 @@ const RandomCase kRandomCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Zpk2sosRandom, ::testing::ValuesIn(kRandomCases),
                          [](const ::testing::TestParamInfo<RandomCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- Filters from the design chain: prototype, state space, band, bilinear, zeros-poles-gain. ----
+
+struct DesignCase {
+    const char *name;
+    const char *response;
+    const char *topology;
+    int N;
+    double ripple; // rp (type I) or rs (type II) in dB
+};
+
+class Zpk2sosDesigned : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(Zpk2sosDesigned, SectionsRealiseTheDesign) {
+    const DesignCase &c = GetParam();
+    const std::string response = c.response, topology = c.topology;
+    // Sampling rate 2, so an analog frequency w maps to the digital 2 atan(w / 4).
+    const double fs = 2.0, wo = 2.0, bw = 1.0;
+    const long live = sysmem_live_blocks();
+
+    t_zpk *proto = nullptr;
+    if (response == "butterworth")
+        filtermath_buttap(c.N, &proto);
+    else if (response == "chebyshev-1")
+        filtermath_cheby1ap(c.N, c.ripple, &proto);
+    else
+        filtermath_cheby2ap(c.N, c.ripple, &proto);
+    ASSERT_NE(proto, nullptr);
+    _statespace *ss = statespace_new();
+    filtermath_zpk2ss(proto, ss);
+    zpk_free(proto);
+    if (topology == "highpass")
+        filtermath_lp2hp(ss, wo);
+    else if (topology == "bandpass")
+        filtermath_lp2bp(ss, wo, bw);
+    else if (topology == "bandstop")
+        filtermath_lp2bs(ss, sym(c.response), wo, bw);
+    else
+        filtermath_lp2lp(ss, wo);
+    filtermath_bilinear(ss, fs);
+
+    double *zeros = nullptr, *poles = nullptr, gain = 0;
+    int64_t nz = 0, np = 0;
+    if (response == "chebyshev-2")
+        filtermath_ss2zpk(ss, &zeros, &nz, &poles, &np, &gain);
+    else
+        filtermath_ss2zpk_butterworth(ss, sym(c.topology), &zeros, &nz, &poles, &np, &gain, wo);
+    t_zpk *r = zpk_new_init(zeros, nz, poles, np, gain);
+    sysmem_freeptr(zeros);
+    sysmem_freeptr(poles);
+    const int P = static_cast<int>(r->poles.size());
+    ASSERT_EQ(P, (topology == "bandpass" || topology == "bandstop") ? 2 * c.N : c.N);
+    ASSERT_EQ(r->zeros.size(), r->poles.size());
+
+    const Sections s = run(*r, c.response, c.topology);
+    ASSERT_EQ(s.count, 5 * ((P + 1) / 2));
+    std::mt19937_64 rng(static_cast<uint64_t>(P) * 31 + c.N);
+    expect_cascade_equals(*r, s, rng);
+    const std::vector<double> keys = section_keys(s);
+    EXPECT_EQ(keys.size(), static_cast<size_t>(P / 2));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+
+    const filter_eval::Dense dense = filter_eval::to_dense(*ss);
+    std::uniform_real_distribution<double> angle(0, M_PI);
+    for (int t = 0; t < 8; ++t) {
+        const complex64 z = std::polar(t % 2 ? 1.0 : 1.5, angle(rng));
+        EXPECT_LE(filter_eval::rel_error(cascade(s.c, z), filter_eval::ss_response(dense, z)),
+                  kRelTolDesign)
+            << "z=" << z;
+    }
+    zpk_free(r);
+    statespace_free(ss);
+    EXPECT_EQ(sysmem_live_blocks(), live);
+}
+
+const DesignCase kDesignCases[] = {
+    {"butter_lowpass_n4", "butterworth", "lowpass", 4, 0},
+    {"butter_lowpass_n5", "butterworth", "lowpass", 5, 0},
+    {"butter_highpass_n7", "butterworth", "highpass", 7, 0},
+    {"butter_bandpass_n3", "butterworth", "bandpass", 3, 0},
+    {"butter_bandstop_n4", "butterworth", "bandstop", 4, 0},
+    {"cheby1_lowpass_n6", "chebyshev-1", "lowpass", 6, 1.0},
+    {"cheby1_highpass_n5", "chebyshev-1", "highpass", 5, 0.5},
+    {"cheby1_bandpass_n4", "chebyshev-1", "bandpass", 4, 1.0},
+    {"cheby2_lowpass_n6", "chebyshev-2", "lowpass", 6, 40},
+    {"cheby2_lowpass_n5", "chebyshev-2", "lowpass", 5, 40},
+    {"cheby2_highpass_n4", "chebyshev-2", "highpass", 4, 30},
+    {"cheby2_bandpass_n3", "chebyshev-2", "bandpass", 3, 40},
+    {"cheby2_bandpass_n4", "chebyshev-2", "bandpass", 4, 40},
+    {"cheby2_bandstop_n4", "chebyshev-2", "bandstop", 4, 40},
+    {"cheby2_bandstop_n5", "chebyshev-2", "bandstop", 5, 40},
+    {"cheby2_lowpass_n7", "chebyshev-2", "lowpass", 7, 60},
+    {"cheby2_highpass_n9", "chebyshev-2", "highpass", 9, 50},
+    {"cheby1_bandstop_n5", "chebyshev-1", "bandstop", 5, 1.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Zpk2sosDesigned, ::testing::ValuesIn(kDesignCases),
+                         [](const ::testing::TestParamInfo<DesignCase> &i) {
                              return std::string(i.param.name);
                          });
 

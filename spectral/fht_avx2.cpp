@@ -41,36 +41,21 @@ inline void transpose4x4(__m256d &a, __m256d &b, __m256d &c, __m256d &d) {
     d = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
-// Rows rows[rev3 t] of an 8x8 tile, transposed: out[u] (cols 0-3) and out[u + 8] (cols 4-7)
-// hold element u of every such row.
+// Rows rows[rev2 t] of a 4x4 tile, transposed: out[u] holds element u of every such row.
 inline void load_tile(double *const *rows, __m256d *out) {
-    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    __m256d a[4], b[4], c[4], d[4];
-    for (int t = 0; t < 4; ++t) {
-        a[t] = _mm256_loadu_pd(rows[rev3[t]]);
-        b[t] = _mm256_loadu_pd(rows[rev3[t]] + 4);
-        c[t] = _mm256_loadu_pd(rows[rev3[t + 4]]);
-        d[t] = _mm256_loadu_pd(rows[rev3[t + 4]] + 4);
-    }
-    transpose4x4(a[0], a[1], a[2], a[3]);
-    transpose4x4(b[0], b[1], b[2], b[3]);
-    transpose4x4(c[0], c[1], c[2], c[3]);
-    transpose4x4(d[0], d[1], d[2], d[3]);
-    for (int u = 0; u < 4; ++u) {
-        out[u] = a[u];
-        out[u + 8] = c[u];
-        out[u + 4] = b[u];
-        out[u + 12] = d[u];
-    }
+    out[0] = _mm256_loadu_pd(rows[0]);
+    out[1] = _mm256_loadu_pd(rows[2]);
+    out[2] = _mm256_loadu_pd(rows[1]);
+    out[3] = _mm256_loadu_pd(rows[3]);
+    transpose4x4(out[0], out[1], out[2], out[3]);
 }
 
-// Row u of the transposed tile goes to row rev3 u.
+// Row u of the transposed tile goes to row rev2 u.
 inline void store_tile(double *const *rows, const __m256d *in) {
-    constexpr int rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int u = 0; u < 8; ++u) {
-        _mm256_storeu_pd(rows[rev3[u]], in[u]);
-        _mm256_storeu_pd(rows[rev3[u]] + 4, in[u + 8]);
-    }
+    _mm256_storeu_pd(rows[0], in[0]);
+    _mm256_storeu_pd(rows[2], in[1]);
+    _mm256_storeu_pd(rows[1], in[2]);
+    _mm256_storeu_pd(rows[3], in[3]);
 }
 
 inline void load_tile(float *const *rows, __m256 *out) {
@@ -119,8 +104,10 @@ struct Avx2OpsD {
     static R addx(const double *a, const double *b) { return ld(a) + ld(b); }
     static R subx(const double *a, const double *b) { return ld(a) - ld(b); }
     static void transpose_in(const double *x, int32_t B, double *buf) { transpose_in4(x, B, buf); }
+    // 4x4 tiles: with 8x8 ones the 32 registers spill and the run is about twice as slow.
+    static constexpr int kTileBits = 2;
     static void swap_tiles(double *const *p, double *const *q) {
-        __m256d tp[16], tq[16];
+        __m256d tp[4], tq[4];
         load_tile(p, tp);
         load_tile(q, tq);
         store_tile(q, tp);
@@ -150,6 +137,7 @@ struct Avx2OpsF {
     static R addx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_add_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static R subx(const float *a, const float *b) { return _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b))); }
     static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in4(x, B, buf); }
+    static constexpr int kTileBits = 3;
     static void swap_tiles(float *const *p, float *const *q) {
         __m256 tp[8], tq[8];
         load_tile(p, tp);

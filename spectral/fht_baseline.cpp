@@ -19,7 +19,8 @@ struct Sse2OpsD {
     static R addx(const double *a, const double *b) { return ld(a) + ld(b); }
     static R subx(const double *a, const double *b) { return ld(a) - ld(b); }
     static void transpose_in(const double *x, int32_t B, double *buf) { transpose_in_generic<W>(x, B, buf); }
-    static void swap_tiles(double *const *p, double *const *q) { swap_tiles_generic(p, q); }
+    static void swap_tiles(double *const *p, double *const *q) { swap_tiles_generic<kTileBits>(p, q); }
+    static constexpr int kTileBits = 3;
     static void transpose_out(const double *buf, int32_t B, double *x) { transpose_out_generic<W>(buf, B, x); }
     static void st(double *p, R v) { _mm_storeu_pd(p, v); }
     static void strev(double *p, R v) { _mm_storeu_pd(p - 1, _mm_shuffle_pd(v, v, 1)); }
@@ -43,7 +44,8 @@ struct Sse2OpsF {
     static R addx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_add_ps(ld2(a), ld2(b))); }
     static R subx(const float *a, const float *b) { return _mm_cvtps_pd(_mm_sub_ps(ld2(a), ld2(b))); }
     static void transpose_in(const float *x, int32_t B, float *buf) { transpose_in_generic<W>(x, B, buf); }
-    static void swap_tiles(float *const *p, float *const *q) { swap_tiles_generic(p, q); }
+    static void swap_tiles(float *const *p, float *const *q) { swap_tiles_generic<kTileBits>(p, q); }
+    static constexpr int kTileBits = 3;
     static void transpose_out(const float *buf, int32_t B, float *x) { transpose_out_generic<W>(buf, B, x); }
     static __m128 ld2(const float *p) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));

@@ -21,21 +21,25 @@ using respscope::fht_detail::halsec;
 using respscope::fht_detail::kSqrt2;
 using respscope::fht_detail::sintab;
 
-// P[ah][cl] <-> Q[rev3 cl][rev3 ah] for two 8x8 tiles given by their row pointers (P may be Q):
-// all 64 + 64 elements are read before any is written.
-template <class T>
+// Bit reversal of the numbers below 2^b, b <= 3.
+constexpr int32_t kRevTile[4][8] = {{0}, {0, 1}, {0, 2, 1, 3}, {0, 4, 2, 6, 1, 5, 3, 7}};
+
+// P[ah][cl] <-> Q[rev cl][rev ah] for two 2^b x 2^b tiles given by their row pointers (P may be
+// Q): all elements are read before any is written.
+template <int b, class T>
 inline void swap_tiles_generic(T *const *p, T *const *q) {
-    constexpr int32_t rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    T tp[8][8], tq[8][8];
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) {
+    constexpr int N = 1 << b;
+    const int32_t *rev = kRevTile[b];
+    T tp[N][N], tq[N][N];
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
             tp[r][c] = p[r][c];
             tq[r][c] = q[r][c];
         }
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) {
-            q[rev3[c]][rev3[r]] = tp[r][c];
-            p[rev3[c]][rev3[r]] = tq[r][c];
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            q[rev[c]][rev[r]] = tp[r][c];
+            p[rev[c]][rev[r]] = tq[r][c];
         }
 }
 
@@ -54,7 +58,8 @@ struct ScalarOps {
     static void strev(T *p, R v) { *p = static_cast<T>(v); }
     static void stpart(T *, R) {}
     static void strevpart(T *, R) {}
-    static void swap_tiles(T *const *p, T *const *q) { swap_tiles_generic(p, q); }
+    static constexpr int kTileBits = 3;
+    static void swap_tiles(T *const *p, T *const *q) { swap_tiles_generic<kTileBits>(p, q); }
 };
 
 // The bit-reversal permutation (the same permutation as stepping a reversed counter), with
@@ -83,13 +88,13 @@ inline void fht_bitreverse(T *x, int32_t n) {
         }
         return;
     }
-    // Large arrays go tile by tile so that every cache line brought in is used whole: with
-    // a = (ah, am) and c = (cm, cl), ah and cl of 3 bits, the 64 elements of tile (am, cm)
-    // (8 rows of 8 neighbours) swap with those of tile (rev cm, rev am).
-    constexpr int b = 3;
+    // Large arrays go tile by tile so that the cache lines brought in are used: with
+    // a = (ah, am) and c = (cm, cl), ah and cl of b bits, the 2^b x 2^b elements of tile
+    // (am, cm) (2^b rows of 2^b neighbours) swap with those of tile (rev cm, rev am).
+    constexpr int b = O::kTileBits;
     const int Lm = L - b;
     const int32_t mids = int32_t{1} << Lm;
-    int32_t revm[1 << 5];
+    int32_t revm[1 << 6];
     revm[0] = 0;
     for (int32_t c = 1; c < mids; ++c) revm[c] = (revm[c >> 1] >> 1) | ((c & 1) << (Lm - 1));
     for (int32_t am = 0; am < mids; ++am) {
@@ -97,8 +102,8 @@ inline void fht_bitreverse(T *x, int32_t n) {
             const int32_t pam = revm[cm], pcm = revm[am];
             if (am > pam || (am == pam && cm > pcm)) continue;  // the partner tile did it
             for (int32_t m = 0; m < (int32_t{1} << M); ++m) {
-                T *prow[8], *qrow[8];
-                for (int32_t t = 0; t < 8; ++t) {
+                T *prow[1 << b], *qrow[1 << b];
+                for (int32_t t = 0; t < (1 << b); ++t) {
                     prow[t] = x + (((((t << Lm) | am) << (L + M)) | (m << L) | (cm << b)));
                     qrow[t] = x + (((((t << Lm) | pam) << (L + M)) | (m << L) | (pcm << b)));
                 }

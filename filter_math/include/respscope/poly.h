@@ -8,8 +8,11 @@
 
 // coef <- the n + 1 coefficients of prod (x - r_j), leading 1 first.
 RESPSCOPE_API void filtermath_poly(const complex64_list &roots, complex64_list &coef);
-// out <- characteristic polynomial of the square matrix m (1 column, n + 1 rows, real parts).
-// -1 when m is not square (out untouched).
+// out <- the characteristic polynomial prod (x - lambda_j) of the n x n matrix m, over its
+// eigenvalues (Eigen's EigenSolver, in the solver's order): 1 column, n + 1 rows, highest
+// power first, out[0] = 1, real parts only. out is brought to that shape (storage of that
+// shape stays in place) and may be m itself; a 0 x 0 m gives (1). Returns 0, or -1 (out
+// untouched) when m or out is null, m is not square, or m lacks the storage of its shape.
 [[nodiscard]] RESPSCOPE_API int64_t filtermath_poly(const _matrix64 *m, _matrix64 *out);
 // Numerator (gain-scaled) and denominator coefficients of the record, index k multiplying z^-k.
 // The arrays come from the host allocator and belong to the caller. `topology` is not read.

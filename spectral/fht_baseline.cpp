@@ -1,4 +1,5 @@
-// Transform kernels on the x86-64 baseline: butterflies two lanes at a time with SSE2.
+// Transform kernels on the x86-64 baseline (butterflies two lanes at a time with SSE2), and the
+// plain scalar set that other processors run.
 #include "fht_kernel.h"
 
 #if defined(__SSE2__)
@@ -93,3 +94,6 @@ const respscope::fht_detail::Kernels respscope::fht_detail::kernels_baseline =
 const respscope::fht_detail::Kernels respscope::fht_detail::kernels_baseline =
     make_kernels<ScalarOps<float>, ScalarOps<double>, ScalarMix<float>, ScalarMix<double>>("scalar");
 #endif
+
+const respscope::fht_detail::Kernels respscope::fht_detail::kernels_scalar =
+    make_kernels<ScalarOps<float>, ScalarOps<double>, ScalarMix<float>, ScalarMix<double>>("scalar");

@@ -31,6 +31,8 @@ struct Kernels {
 
 // SSE2 vectors, the x86-64 baseline (plain scalar code on other processors).
 extern const Kernels kernels_baseline;
+// One lane, no vectors.
+extern const Kernels kernels_scalar;
 // AVX2 vectors; nullptr when not built in or when the processor or system lacks AVX2.
 const Kernels *kernels_avx2();
 #if defined(RESPSCOPE_HAVE_AVX2_KERNELS)

@@ -273,11 +273,11 @@ inline void fht_twiddle_seed(double *Wc, double *Ws, int e) {
     }
 }
 
-constexpr int32_t kTwiddleChunk = 256;  // twiddles computed ahead per pass over the blocks
+constexpr int32_t kTwiddleChunk = 128;  // twiddles computed ahead per pass over the blocks
 
 // Twiddles of the stages inside a region, computed once per call and shared by all regions:
 // stage e keeps c1, s1, c2, s2 for i = 1 .. kx-1 from offset 4 * (sum of the earlier kx).
-constexpr int32_t kRegionTwiddles = 4 * 192;
+constexpr int32_t kRegionTwiddles = 4 * 96;
 
 inline void fht_region_twiddles(int lb, bool odd, double *tw) {
     double Wc[20], Ws[20];
@@ -289,9 +289,8 @@ inline void fht_region_twiddles(int lb, bool odd, double *tw) {
     }
 }
 
-// First pass and every stage whose blocks fit in n (the whole transform of n after the bit
-// reversal), lanes being independent regions when S = O::W; twiddles are broadcast. With tw
-// (from fht_region_twiddles) the twiddles are read, otherwise computed here.
+// First pass and every stage whose blocks fit in n, on a transposed buffer whose lanes are
+// independent regions (S = O::W); the twiddles come from fht_region_twiddles and are broadcast.
 template <class O, int S, class T>
 void fht_small(T *x, int32_t n, bool odd, const double *tw) {
     using R = typename O::R;
@@ -299,39 +298,26 @@ void fht_small(T *x, int32_t n, bool odd, const double *tw) {
         fht_first_pass8<O, S>(x, n);
     else
         fht_first_pass4<O, S>(x, n);
-    alignas(32) double c1[kTwiddleChunk], s1[kTwiddleChunk], c2[kTwiddleChunk], s2[kTwiddleChunk];
     for (int e = odd ? 3 : 2; (int32_t{4} << e) <= n; e += 2) {
         const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
         fht_trivial<O, S>(x, n, k1);
-        double Wc[20], Ws[20];
-        fht_twiddle_seed(Wc, Ws, e);
-        for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
-            const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
-            const double *C1 = c1, *S1 = s1, *C2 = c2, *S2 = s2;
-            if (tw) {
-                C1 = tw + (i0 - 1);
-                S1 = C1 + kx;
-                C2 = C1 + 2 * kx;
-                S2 = C1 + 3 * kx;
-            } else {
-                fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
-            }
-            for (int32_t i = i0; i < i1; ++i) {
-                const int32_t k = i - i0;
-                const R vc1 = O::bc(C1[k]), vs1 = O::bc(S1[k]), vc2 = O::bc(C2[k]), vs2 = O::bc(S2[k]);
-                for (int32_t b = 0; b < n; b += k4)
-                    fht_butterfly<O, false>(x + S * (b + i), x + S * (b + k1 - i), S * k1, vc1, vs1, vc2, vs2);
-            }
+        const double *C1 = tw, *S1 = tw + kx, *C2 = tw + 2 * kx, *S2 = tw + 3 * kx;
+        for (int32_t i = 1; i < kx; ++i) {
+            const R c1 = O::bc(C1[i - 1]), s1 = O::bc(S1[i - 1]), c2 = O::bc(C2[i - 1]), s2 = O::bc(S2[i - 1]);
+            for (int32_t b = 0; b < n; b += k4)
+                fht_butterfly<O, false>(x + S * (b + i), x + S * (b + k1 - i), S * k1, c1, s1, c2, s2);
         }
-        if (tw) tw += 4 * kx;
+        tw += 4 * kx;
     }
 }
 
 // Largest region (log2) for the transposed pass: same parity as K, at most kMaxRegionLog2[odd],
 // and W regions must fit in n. 0 when no region of at least the first-pass size fits.
-constexpr int kMaxRegionLog2[2] = {10, 9};
+constexpr int kMaxRegionLog2[2] = {8, 9};
+constexpr int kMaxRegionLog2Any = 9;
 
 inline int fht_region_log2(int K, int W) {
+    if (W == 1) return 0;
     const int w = __builtin_ctz(static_cast<uint32_t>(W));
     int lb = kMaxRegionLog2[K & 1];
     while (lb + w > K) lb -= 2;
@@ -392,27 +378,25 @@ void fht_run(T *x, int32_t n) {
 
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
-    const int lb = W > 1 ? fht_region_log2(K, W) : K;
-    if (W == 1 || lb == 0 || n * static_cast<int32_t>(sizeof(T)) > kFusedBytes) fht_bitreverse<O>(x, n);
+    const int lb = W > 1 ? fht_region_log2(K, W) : 0;
+    const bool fused = lb > 0 && n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
+    if (!fused) fht_bitreverse<O>(x, n);
 
-    // Everything inside regions of B elements, W regions at a time through a transposed buffer.
-    int32_t done;  // block size completed so far
+    int32_t done = n;  // block size completed so far
     if (lb == 0) {
         if (odd)
             fht_first_pass8<S1, 1>(x, n);
         else
             fht_first_pass4<S1, 1>(x, n);
         done = odd ? 8 : 4;
-    } else if constexpr (W == 1) {
-        fht_small<S1, 1>(x, n, odd, nullptr);
-        done = n;
-    } else {
+    } else if constexpr (W > 1) {
+        // First pass and the stages inside regions of B elements, W regions at a time through
+        // a transposed buffer.
         const int32_t B = int32_t{1} << lb;
-        alignas(32) T buf[W << kMaxRegionLog2[0]];
+        alignas(32) T buf[W << kMaxRegionLog2Any];
         alignas(32) double tw[kRegionTwiddles];
         fht_region_twiddles(lb, odd, tw);
         alignas(32) T copy[kFusedBytes / sizeof(T)];
-        const bool fused = n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
         const bool whole = n == W * B;
         if (fused && !whole) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
         for (int32_t base = 0; base < n; base += W * B) {

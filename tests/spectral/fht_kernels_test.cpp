@@ -1,4 +1,4 @@
-// Every kernel set (SSE2 and, where the processor has it, AVX2) gives bit-identical results to
+// Every kernel set (scalar, SSE2 and, where the processor has it, AVX2) gives bit-identical results to
 // the plain scalar transcription, in both precisions, for every transform and every length.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ namespace {
 using respscope::fht_detail::Kernels;
 
 std::vector<const Kernels *> kernel_sets() {
-    std::vector<const Kernels *> sets{&respscope::fht_detail::kernels_baseline};
+    std::vector<const Kernels *> sets{&respscope::fht_detail::kernels_scalar,
+                                      &respscope::fht_detail::kernels_baseline};
     if (respscope::fht_detail::kernels_avx2()) sets.push_back(respscope::fht_detail::kernels_avx2());
     return sets;
 }

@@ -10,7 +10,8 @@
 namespace respscope::matrix_detail {
 
 bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows) {
-    if (!shape_in_range(columns, rows))
+    // A malformed destination is refused too: its storage may not be a host block of its count.
+    if (!well_formed(m) || !shape_in_range(columns, rows))
         return false;
     const int64_t count = int64_t{columns} * rows;
     if (m->columns == columns && m->rows == rows && m->count == count && m->data != nullptr)

@@ -24,7 +24,8 @@ inline bool well_formed(const _matrix64 *m) {
 inline int64_t element_count(const _matrix64 *m) { return int64_t{m->columns} * m->rows; }
 
 // Brings m to columns x rows as matrix64_resize documents. Returns false, leaving m as it
-// was, when the shape is out of range or the host allocator gives no storage.
+// was, when m is null or malformed, the shape is out of range or the host allocator gives no
+// storage.
 bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows);
 
 // Hands the storage and shape of a scratch record (on the caller's stack) to dst and

@@ -10,8 +10,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <cstring>
-
 #include "fht_internal.h"
 
 namespace {
@@ -324,37 +322,10 @@ inline int fht_region_log2(int K, int W) {
     return lb >= 2 + (K & 1) ? lb : 0;
 }
 
-// Small arrays skip the separate bit reversal: the region buffer is gathered straight from a
-// copy of the input, position q of the permuted array being element rev(q) of the copy.
-constexpr int32_t kFusedBytes = 16384;
-
-inline int32_t reverse_bits(int32_t v, int bits) {
-    int32_t r = 0;
-    for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1) << (bits - 1 - i);
-    return r;
-}
-
-// buf[p*W + l] = copy[rev(base + l*B + p)]: the low lb bits (p) reverse into the high ones.
-template <int W, class T>
-inline void fht_gather_reversed(const T *copy, int K, int lb, int32_t base, T *buf) {
-    const int32_t B = int32_t{1} << lb;
-    int32_t high[W];
-    for (int l = 0; l < W; ++l) high[l] = reverse_bits((base + l * B) >> lb, K - lb);
-    int32_t rp = 0;  // rev(p) in the top lb of K bits, stepped as a reversed counter
-    for (int32_t p = 0; p < B; ++p) {
-        for (int l = 0; l < W; ++l) buf[p * W + l] = copy[high[l] | rp];
-        int32_t bit = int32_t{1} << (K - 1);
-        while (rp & bit) {
-            rp ^= bit;
-            bit >>= 1;
-        }
-        rp |= bit;
-    }
-}
-
-// The same when the W regions are the whole array (n = W*B): the sources of position p are
-// then W neighbours, x[rev(p) + rev_w(l)], so each position is one load with its lanes swapped.
-// Everything is read before transpose_out writes x back, so x serves as its own copy.
+// When the W regions are the whole array (n = W*B) the separate bit reversal is skipped: the
+// region buffer is gathered straight from x, position q of the permuted array being x[rev q].
+// The sources of position p are W neighbours, x[rev(p) + rev_w(l)], so each position is one
+// load with its lanes swapped; everything is read before transpose_out writes x back.
 template <class O, class T>
 inline void fht_gather_reversed_whole(const T *x, int K, int lb, T *buf) {
     constexpr int W = O::W;
@@ -379,8 +350,8 @@ void fht_run(T *x, int32_t n) {
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
     const int lb = W > 1 ? fht_region_log2(K, W) : 0;
-    const bool fused = lb > 0 && n * static_cast<int32_t>(sizeof(T)) <= kFusedBytes;
-    if (!fused) fht_bitreverse<O>(x, n);
+    const bool whole = lb > 0 && n == W * (int32_t{1} << lb);
+    if (!whole) fht_bitreverse<O>(x, n);
 
     int32_t done = n;  // block size completed so far
     if (lb == 0) {
@@ -396,14 +367,9 @@ void fht_run(T *x, int32_t n) {
         alignas(32) T buf[W << kMaxRegionLog2Any];
         alignas(32) double tw[kRegionTwiddles];
         fht_region_twiddles(lb, odd, tw);
-        alignas(32) T copy[kFusedBytes / sizeof(T)];
-        const bool whole = n == W * B;
-        if (fused && !whole) std::memcpy(copy, x, static_cast<size_t>(n) * sizeof(T));
         for (int32_t base = 0; base < n; base += W * B) {
-            if (fused && whole)
+            if (whole)
                 fht_gather_reversed_whole<O>(x, K, lb, buf);
-            else if (fused)
-                fht_gather_reversed<W>(copy, K, lb, base, buf);
             else
                 O::transpose_in(x + base, B, buf);
             fht_small<O, W>(buf, B, odd, tw);

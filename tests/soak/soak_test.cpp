@@ -1,0 +1,95 @@
+// Soak: one instance, 100 000 random events (messages of every kind and filter description
+// dictionaries, numpoints mostly small). Every event is checked as the fuzz targets check it
+// (lists, statuses, no host block beyond the instance's arrays, no outstanding retain); at the
+// end the heap in use and the resident size must not have grown since the warm-up.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "module_harness.h"
+
+namespace {
+
+constexpr long kEvents = 100000;
+constexpr long kWarmUp = 10000;
+// Heap growth allowed after the warm-up: the instance's arrays differ in size from one
+// filter to the next (at most a few thousand doubles each), nothing else may grow.
+constexpr long kHeapSlackBytes = 256 * 1024;
+constexpr long kRssSlackBytes = 4 * 1024 * 1024;
+
+long resident_bytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+long heap_in_use() { return static_cast<long>(mallinfo2().uordblks); }
+
+TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
+{
+    t_class *cls = fuzz::respscope_class(RESPSCOPE_MODULE_PATH);
+    fuzz::Limits lim;
+    lim.small_points = true;
+    lim.fresh_symbols = false; // random texts would grow the symbol table for good
+    lim.max_huge_array = 600;
+    t_symbol *const names[] = {gensym("soak-a"), gensym("soak-b"), gensym("soak-c"),
+                               gensym("soak-unregistered")};
+    std::mt19937_64 rng(20261222);
+    std::vector<uint8_t> bytes(96);
+
+    const long blocks_before = sysmem_live_blocks();
+    long messages = 0, dictionaries = 0, heap_warm = 0, rss_warm = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const int connections[6] = {1, 1, 0, 1, 1, 2};
+        fuzz::Instance x(cls, {}, connections);
+        for (long e = 0; e < kEvents; ++e) {
+            for (uint8_t &b : bytes)
+                b = static_cast<uint8_t>(rng());
+            fuzz::ByteSource in(bytes.data(), bytes.size());
+            if (in.chance(180)) {
+                x.send(fuzz::random_message(in, lim));
+                ++messages;
+            } else {
+                bool huge = false;
+                if (in.chance(220))
+                    dictobj_register(fuzz::random_dictionary(in, lim, &huge), names[in.range(0, 2)]);
+                x.send_dictionary(names[in.range(0, 3)]);
+                ++dictionaries;
+            }
+            if (e + 1 == kWarmUp) {
+                heap_warm = heap_in_use();
+                rss_warm = resident_bytes();
+            }
+        }
+        const long heap_end = heap_in_use();
+        const long rss_end = resident_bytes();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("soak: %ld messages, %ld dictionaries in %.2f s; heap in use %ld -> %ld bytes, "
+                    "resident %ld -> %ld bytes (after %ld warm-up events); instance arrays: %ld "
+                    "blocks\n",
+                    messages, dictionaries, seconds, heap_warm, heap_end, rss_warm, rss_end,
+                    kWarmUp, x.own_blocks());
+        EXPECT_LE(heap_end - heap_warm, kHeapSlackBytes) << "heap grew";
+        EXPECT_LE(rss_end - rss_warm, kRssSlackBytes) << "resident size grew";
+        EXPECT_EQ(dictobj_outstanding(), 0);
+    }
+    for (t_symbol *name : names)
+        dictobj_unregister(name);
+    EXPECT_EQ(sysmem_live_blocks(), blocks_before) << "host blocks live after the instance is gone";
+    EXPECT_EQ(dictobj_outstanding(), 0);
+    EXPECT_EQ(dictobj_retain_total(), dictobj_release_total());
+}
+
+} // namespace

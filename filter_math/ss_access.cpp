@@ -20,10 +20,17 @@ int64_t stored_count(const _matrix64 *m) {
 } // namespace
 
 int32_t ss_order(const _statespace *ss) {
-    if (ss == nullptr || stored_count(ss->a) == 0) {
+    if (ss == nullptr || ss->a == nullptr) {
         return 0;
     }
-    return std::min(ss->a->rows, ss->a->columns);
+    const _matrix64 *a = ss->a;
+    const int64_t claimed = int64_t{a->columns} * a->rows;
+    if (claimed <= 0 || a->data == nullptr || a->count < claimed) {
+        return 0;
+    }
+    const int32_t n = std::min(a->rows, a->columns);
+    // The compound matrix of n + 1 rows and columns must be a matrix record of its own.
+    return n < kMaxOrder ? n : 0;
 }
 
 double stored_value(const _matrix64 *m, int64_t index) {

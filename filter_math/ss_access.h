@@ -8,8 +8,11 @@
 
 namespace respscope_detail {
 
+// Orders from kMaxOrder on would overflow the element count of an (n + 1) x (n + 1) record.
+constexpr int32_t kMaxOrder = 46340;
 // Order n of a state space: the size of the leading square block of A (min of its rows and
-// columns); 0 for a null record, a null A or an A without storage.
+// columns); 0 for a null record, a null A, an A without the storage its shape claims, or an
+// order from kMaxOrder on.
 int32_t ss_order(const _statespace *ss);
 // Data value `index` of m in storage order; 0.0 when m is null, has no storage or is too short.
 double stored_value(const _matrix64 *m, int64_t index);

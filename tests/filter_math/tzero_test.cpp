@@ -388,6 +388,16 @@ TEST(Tzero, BadRecordsDoNotCrash) {
     const ZeroSet z = zeros_of(ss.get());
     EXPECT_TRUE(z.zeros.empty());
     EXPECT_EQ(z.gain, 0.0);
+
+    // An A claiming more elements than it stores is order 0: nothing is read or written.
+    ss->a->columns = 3;
+    ss->a->rows = 3;
+    t_zpk out;
+    out.gain = 6.0;
+    filtermath_ss_tzero(ss.get(), &out, false);
+    EXPECT_EQ(out.gain, 6.0);
+    ss->a->columns = 2;
+    ss->a->rows = 2;
 }
 
 TEST(Tzero, NoBlocksLeft) {

@@ -5,8 +5,8 @@
 #include "respscope/statespace.h"
 #include "vantro/symbol.h"
 
-// Common contract: ss is read only; n = the leading square block of A (0 for a null ss or an
-// A without storage); D is D's first value (0 when absent). Poles are the eigenvalues of A in
+// Common contract: ss is read only; n = the leading square block of A (0 for a null ss, an
+// A without the storage of its shape, or n >= 46340); D is D's first value (0 when absent). Poles are the eigenvalues of A in
 // Eigen's order. Arrays are new host blocks (sysmem_newptr) owned by the caller, released
 // with sysmem_freeptr; complex arrays are interleaved (re, im) and their counts count doubles.
 // Places are written without being read; a null place is skipped (no block is made for it).

@@ -8,8 +8,9 @@
 
 // The finite zeros of H(s) = C (sI - A)^-1 B + D, that is the roots of the numerator
 // N(s) = det(sI - A) H(s) (so a pole cancelled by a zero is still reported), and its gain.
-//   ss          read only; n = the leading square block of A; B, C read as n values and D as
-//               one value in storage order, absent values as 0.
+//   ss          read only; n = the leading square block of A (0 when A lacks the storage
+//               of its shape, or n >= 46340); B, C read as n values and D as one value in
+//               storage order, absent values as 0.
 //   out         caller's record: its zeros list and gain are written, its poles never.
 //   polynomial  false: zeros <- the zeros, in Eigen's order (no sorting). true: zeros <- the
 //               monic polynomial of those zeros, highest power first, as (coefficient, 0).

@@ -342,8 +342,10 @@ inline void fht_gather_reversed_whole(const T *x, int K, int lb, T *buf) {
     }
 }
 
-template <class O, class T>
-void fht_run(T *x, int32_t n) {
+// The transform of NA arrays of the same length at once (the real and imaginary parts of a
+// complex transform): they share the twiddles and the loop control, nothing else.
+template <class O, int NA, class T>
+void fht_run_n(T *const *xs, int32_t n) {
     using S1 = ScalarOps<T>;
     constexpr int W = O::W;
 
@@ -351,14 +353,17 @@ void fht_run(T *x, int32_t n) {
     const bool odd = (K & 1) != 0;
     const int lb = W > 1 ? fht_region_log2(K, W) : 0;
     const bool whole = lb > 0 && n == W * (int32_t{1} << lb);
-    if (!whole) fht_bitreverse<O>(x, n);
+    if (!whole)
+        for (int a = 0; a < NA; ++a) fht_bitreverse<O>(xs[a], n);
 
     int32_t done = n;  // block size completed so far
     if (lb == 0) {
-        if (odd)
-            fht_first_pass8<S1, 1>(x, n);
-        else
-            fht_first_pass4<S1, 1>(x, n);
+        for (int a = 0; a < NA; ++a) {
+            if (odd)
+                fht_first_pass8<S1, 1>(xs[a], n);
+            else
+                fht_first_pass4<S1, 1>(xs[a], n);
+        }
         done = odd ? 8 : 4;
     } else if constexpr (W > 1) {
         // First pass and the stages inside regions of B elements, W regions at a time through
@@ -367,13 +372,16 @@ void fht_run(T *x, int32_t n) {
         alignas(32) T buf[W << kMaxRegionLog2Any];
         alignas(32) double tw[kRegionTwiddles];
         fht_region_twiddles(lb, odd, tw);
-        for (int32_t base = 0; base < n; base += W * B) {
-            if (whole)
-                fht_gather_reversed_whole<O>(x, K, lb, buf);
-            else
-                O::transpose_in(x + base, B, buf);
-            fht_small<O, W>(buf, B, odd, tw);
-            O::transpose_out(buf, B, x + base);
+        for (int a = 0; a < NA; ++a) {
+            T *x = xs[a];
+            for (int32_t base = 0; base < n; base += W * B) {
+                if (whole)
+                    fht_gather_reversed_whole<O>(x, K, lb, buf);
+                else
+                    O::transpose_in(x + base, B, buf);
+                fht_small<O, W>(buf, B, odd, tw);
+                O::transpose_out(buf, B, x + base);
+            }
         }
         done = B;
     }
@@ -384,7 +392,7 @@ void fht_run(T *x, int32_t n) {
         s2[kTwiddleChunk + 8];
     for (int e = __builtin_ctz(static_cast<uint32_t>(done));; e += 2) {
         const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
-        fht_trivial<S1, 1>(x, n, k1);
+        for (int a = 0; a < NA; ++a) fht_trivial<S1, 1>(xs[a], n, k1);
         double Wc[20], Ws[20];
         fht_twiddle_seed(Wc, Ws, e);
         for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
@@ -395,25 +403,34 @@ void fht_run(T *x, int32_t n) {
                 int32_t i = i0;
                 for (; i + W <= i1; i += W) {
                     const int32_t k = i - i0;
-                    fht_butterfly<O, true>(x + b + i, x + b + k1 - i, k1, O::ldd(c1 + k), O::ldd(s1 + k),
-                                           O::ldd(c2 + k), O::ldd(s2 + k));
+                    const typename O::R vc1 = O::ldd(c1 + k), vs1 = O::ldd(s1 + k), vc2 = O::ldd(c2 + k),
+                                        vs2 = O::ldd(s2 + k);
+                    for (int a = 0; a < NA; ++a)
+                        fht_butterfly<O, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, vc1, vs1, vc2, vs2);
                 }
                 // The W-1 left over (i1 = kx here): lane W-1 stands for i = kx, whose elements
                 // b + kx and b + kx + k1.. lie inside the block and are read but not stored.
                 if (W > 1 && i1 == kx && i1 - i == W - 1) {
                     const int32_t k = i - i0;
-                    fht_butterfly<O, true, T, true>(x + b + i, x + b + k1 - i, k1, O::ldd(c1 + k),
-                                                    O::ldd(s1 + k), O::ldd(c2 + k), O::ldd(s2 + k));
+                    for (int a = 0; a < NA; ++a)
+                        fht_butterfly<O, true, T, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, O::ldd(c1 + k),
+                                                        O::ldd(s1 + k), O::ldd(c2 + k), O::ldd(s2 + k));
                     i = i1;
                 }
                 for (; i < i1; ++i) {
                     const int32_t k = i - i0;
-                    fht_butterfly<S1, true>(x + b + i, x + b + k1 - i, k1, c1[k], s1[k], c2[k], s2[k]);
+                    for (int a = 0; a < NA; ++a)
+                        fht_butterfly<S1, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, c1[k], s1[k], c2[k], s2[k]);
                 }
             }
         }
         if (k4 >= n) break;
     }
+}
+
+template <class O, class T>
+void fht_run(T *x, int32_t n) {
+    fht_run_n<O, 1>(&x, n);
 }
 
 // Mixing passes over k = 1 .. n/2-1 and j = n - k, in the element type. A mixing policy M
@@ -482,14 +499,14 @@ inline void mix_pass(int32_t n, T *a, T *b) {
 template <class O, class M, class T>
 void fft_run(int32_t n, T *re, T *im) {
     mix_pass<M, T, mix_fft_step<M, T>, mix_fft_step<ScalarMix<T>, T>>(n, re, im);
-    fht_run<O>(re, n);
-    fht_run<O>(im, n);
+    T *const parts[2] = {re, im};
+    fht_run_n<O, 2>(parts, n);
 }
 
 template <class O, class M, class T>
 void ifft_run(int32_t n, T *re, T *im) {
-    fht_run<O>(re, n);
-    fht_run<O>(im, n);
+    T *const parts[2] = {re, im};
+    fht_run_n<O, 2>(parts, n);
     mix_pass<M, T, mix_ifft_step<M, T>, mix_ifft_step<ScalarMix<T>, T>>(n, re, im);
 }
 

@@ -537,6 +537,42 @@ TEST(TzReduce, TerminatesOnDegenerateInput) {
     }
 }
 
+// Entries drawn from {0, tiny, 1, -3, inf, NaN}: the reduction ends with sizes in range, and
+// the zero computation on the same systems stays in bounds (checked under the sanitizers).
+TEST(TzReduce, MixedNonFiniteInputEnds) {
+    const double pool[] = {0.0, 1e-300, 1.0, -3.0, INFINITY, NAN};
+    std::mt19937_64 rng(12);
+    std::uniform_int_distribution<int> pick(0, 5);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = trial % 7;
+        Compound s(n + 1, n + 1);
+        for (int32_t k = 0; k < s.m->count; ++k) {
+            s.m->data[k] = pool[pick(rng)];
+        }
+        int32_t mu = -1, nu = -1;
+        filtermath_ss_tzreduce(s.m, 1, n, 1, 1e-14, 1, 0, &mu, &nu);
+        EXPECT_TRUE(mu == 0 || mu == 1);
+        EXPECT_TRUE(nu >= 0 && nu <= n);
+        if (mu == 0) {
+            EXPECT_EQ(nu, 0);
+        }
+        Dense m{Eigen::MatrixXd(n, n), Eigen::MatrixXd(n, 1), Eigen::MatrixXd(1, n), pool[pick(rng)]};
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) {
+                m.a(r, c) = pool[pick(rng)];
+            }
+            m.b(r, 0) = pool[pick(rng)];
+            m.c(0, r) = pool[pick(rng)];
+        }
+        const StatespacePtr ss = make_statespace(m);
+        for (bool polynomial : {false, true}) {
+            t_zpk out;
+            filtermath_ss_tzero(ss.get(), &out, polynomial);
+            EXPECT_LE(out.zeros.size(), static_cast<size_t>(n) + 1);
+        }
+    }
+}
+
 TEST(TzReduce, BadArguments) {
     Compound s(3, 3);
     for (int32_t k = 0; k < 9; ++k) {

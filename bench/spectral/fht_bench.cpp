@@ -1,10 +1,17 @@
 // Speed of the Hartley and Fourier transforms against FFTW and KISS FFT, n = 64 .. 131072.
-// Names are <transform>/<n>; ratios.py pairs each of ours with its peers.
+// "<name>/<n>" times one contender; "ratio:<ours>:<peer>/<n>" alternates short bursts of ours
+// and of the peer and reports time(ours) / time(peer) of the fastest bursts as the counter
+// "ratio", so that both see the same load on a shared machine. ratios.py prints the table.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <complex>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fht_internal.h"
@@ -24,7 +31,7 @@ constexpr int kMinLog2 = 6, kMaxLog2 = 17;
 // keeps it finite (float included) at a small, equal cost for every contender.
 constexpr unsigned kRefreshEvery = 4;
 
-// Up to two arrays of n values, refreshed from a fixed random signal.
+// Up to two arrays of n values (in caller storage or its own), refreshed from a fixed signal.
 template <class T>
 class Signal {
 public:
@@ -34,7 +41,7 @@ public:
         pristine_.resize(arrays * n);
         for (T &v : pristine_) v = static_cast<T>(dist(rng));
         a_ = a ? a : own_.data();
-        b_ = b ? b : (arrays > 1 ? own_.data() + n : nullptr);
+        b_ = arrays > 1 ? (b ? b : own_.data() + n) : nullptr;
         refresh();
     }
     void maybe_refresh() {
@@ -54,153 +61,226 @@ private:
     unsigned calls_ = 0;
 };
 
+// A contender owns its buffers (and plan) and runs one transform per call.
+using Contender = std::function<void()>;
+using Factory = std::function<Contender(int32_t n)>;
+
 template <class T, class F>
-void run(benchmark::State &state, size_t arrays, F transform) {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    Signal<T> s(static_cast<size_t>(n), arrays);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        transform(n, s.a(), s.b());
-        benchmark::ClobberMemory();
-    }
+Contender ours(int32_t n, size_t arrays, F transform) {
+    auto s = std::make_shared<Signal<T>>(static_cast<size_t>(n), arrays);
+    return [s, n, transform] {
+        s->maybe_refresh();
+        transform(n, s->a(), s->b());
+    };
 }
 
-void BM_fht64(benchmark::State &st) { run<double>(st, 1, [](int32_t n, double *a, double *) { fht64(a, n); }); }
-void BM_fht(benchmark::State &st) { run<float>(st, 1, [](int32_t n, float *a, float *) { fht(a, n); }); }
-void BM_fft64(benchmark::State &st) { run<double>(st, 2, fft64); }
-void BM_fft(benchmark::State &st) { run<float>(st, 2, fft); }
-void BM_ifft64(benchmark::State &st) { run<double>(st, 2, ifft64); }
-void BM_realfft64(benchmark::State &st) {
-    run<double>(st, 1, [](int32_t n, double *a, double *) { realfft64(n, a); });
-}
-void BM_realfft(benchmark::State &st) { run<float>(st, 1, [](int32_t n, float *a, float *) { realfft(n, a); }); }
+struct Entry {
+    const char *name;
+    Factory make;
+};
 
-#define SWEEP(bm) BENCHMARK(bm)->Name(&#bm[3])->RangeMultiplier(2)->Range(1 << kMinLog2, 1 << kMaxLog2)
-SWEEP(BM_fht64);
-SWEEP(BM_fht);
-SWEEP(BM_fft64);
-SWEEP(BM_fft);
-SWEEP(BM_ifft64);
-SWEEP(BM_realfft64);
-SWEEP(BM_realfft);
+std::vector<Entry> &contenders() {
+    static std::vector<Entry> all;
+    return all;
+}
+
+void add_ours() {
+    auto &c = contenders();
+    c.push_back({"fht64", [](int32_t n) { return ours<double>(n, 1, [](int32_t m, double *a, double *) { fht64(a, m); }); }});
+    c.push_back({"fht", [](int32_t n) { return ours<float>(n, 1, [](int32_t m, float *a, float *) { fht(a, m); }); }});
+    c.push_back({"fft64", [](int32_t n) { return ours<double>(n, 2, fft64); }});
+    c.push_back({"fft", [](int32_t n) { return ours<float>(n, 2, fft); }});
+    c.push_back({"ifft64", [](int32_t n) { return ours<double>(n, 2, ifft64); }});
+    c.push_back({"realfft64", [](int32_t n) {
+                     return ours<double>(n, 1, [](int32_t m, double *a, double *) { realfft64(m, a); });
+                 }});
+    c.push_back({"realfft", [](int32_t n) {
+                     return ours<float>(n, 1, [](int32_t m, float *a, float *) { realfft(m, a); });
+                 }});
+}
 
 #if defined(RESPSCOPE_BENCH_FFTW)
 // FFTW plans with FFTW_MEASURE on FFTW's own aligned buffers, planned before the data is set
-// (measuring overwrites the arrays).
-struct FftwBuffers {
-    explicit FftwBuffers(size_t doubles) : p(static_cast<double *>(fftw_malloc(doubles * sizeof(double)))) {}
-    ~FftwBuffers() { fftw_free(p); }
-    double *p;
+// (measuring overwrites the arrays). FFTW keeps its wisdom, so planning again is quick.
+struct FftwRun {
+    double *buf = nullptr;
+    fftw_plan plan = nullptr;
+    std::unique_ptr<Signal<double>> sig;
+    ~FftwRun() {
+        fftw_destroy_plan(plan);
+        fftw_free(buf);
+    }
 };
 
-void BM_fftw_dht(benchmark::State &state) {
-    const int n = static_cast<int>(state.range(0));
-    FftwBuffers buf(static_cast<size_t>(n));
-    fftw_plan plan = fftw_plan_r2r_1d(n, buf.p, buf.p, FFTW_DHT, FFTW_MEASURE);
-    Signal<double> s(static_cast<size_t>(n), 1, buf.p);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        fftw_execute(plan);
-        benchmark::ClobberMemory();
-    }
-    fftw_destroy_plan(plan);
+void add_fftw() {
+    auto &c = contenders();
+    c.push_back({"fftw_dht", [](int32_t n) -> Contender {
+                     auto r = std::make_shared<FftwRun>();
+                     r->buf = static_cast<double *>(fftw_malloc(static_cast<size_t>(n) * sizeof(double)));
+                     r->plan = fftw_plan_r2r_1d(n, r->buf, r->buf, FFTW_DHT, FFTW_MEASURE);
+                     r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 1, r->buf);
+                     return [r] {
+                         r->sig->maybe_refresh();
+                         fftw_execute(r->plan);
+                     };
+                 }});
+    c.push_back({"fftw_split", [](int32_t n) -> Contender {
+                     auto r = std::make_shared<FftwRun>();
+                     r->buf = static_cast<double *>(fftw_malloc(2 * static_cast<size_t>(n) * sizeof(double)));
+                     double *re = r->buf, *im = r->buf + n;
+                     fftw_iodim dim{n, 1, 1};
+                     r->plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
+                     r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 2, re, im);
+                     return [r] {
+                         r->sig->maybe_refresh();
+                         fftw_execute(r->plan);
+                     };
+                 }});
+    c.push_back({"fftw_r2c", [](int32_t n) -> Contender {
+                     auto r = std::make_shared<FftwRun>();
+                     r->buf = static_cast<double *>(fftw_malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));
+                     r->plan = fftw_plan_dft_r2c_1d(n, r->buf, reinterpret_cast<fftw_complex *>(r->buf + n),
+                                                    FFTW_MEASURE);
+                     r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 1, r->buf);
+                     return [r] {
+                         r->sig->maybe_refresh();
+                         fftw_execute(r->plan);
+                     };
+                 }});
 }
-
-void BM_fftw_split(benchmark::State &state) {
-    const int n = static_cast<int>(state.range(0));
-    FftwBuffers buf(2 * static_cast<size_t>(n));
-    double *re = buf.p, *im = buf.p + n;
-    fftw_iodim dim{n, 1, 1};
-    fftw_plan plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
-    Signal<double> s(static_cast<size_t>(n), 2, re, im);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        fftw_execute(plan);
-        benchmark::ClobberMemory();
-    }
-    fftw_destroy_plan(plan);
-}
-
-void BM_fftw_r2c(benchmark::State &state) {
-    const int n = static_cast<int>(state.range(0));
-    FftwBuffers in(static_cast<size_t>(n)), out(static_cast<size_t>(n) + 2);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.p, reinterpret_cast<fftw_complex *>(out.p), FFTW_MEASURE);
-    Signal<double> s(static_cast<size_t>(n), 1, in.p);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        fftw_execute(plan);
-        benchmark::ClobberMemory();
-    }
-    fftw_destroy_plan(plan);
-}
-SWEEP(BM_fftw_dht);
-SWEEP(BM_fftw_split);
-SWEEP(BM_fftw_r2c);
 #endif
 
 #if defined(RESPSCOPE_BENCH_FFTWF)
-void BM_fftwf_split(benchmark::State &state) {
-    const int n = static_cast<int>(state.range(0));
-    float *buf = static_cast<float *>(fftwf_malloc(2 * static_cast<size_t>(n) * sizeof(float)));
-    float *re = buf, *im = buf + n;
-    fftwf_iodim dim{n, 1, 1};
-    fftwf_plan plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
-    Signal<float> s(static_cast<size_t>(n), 2, re, im);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        fftwf_execute(plan);
-        benchmark::ClobberMemory();
+struct FftwfRun {
+    float *buf = nullptr;
+    fftwf_plan plan = nullptr;
+    std::unique_ptr<Signal<float>> sig;
+    ~FftwfRun() {
+        fftwf_destroy_plan(plan);
+        fftwf_free(buf);
     }
-    fftwf_destroy_plan(plan);
-    fftwf_free(buf);
+};
+
+void add_fftwf() {
+    contenders().push_back({"fftwf_split", [](int32_t n) -> Contender {
+                                auto r = std::make_shared<FftwfRun>();
+                                r->buf = static_cast<float *>(fftwf_malloc(2 * static_cast<size_t>(n) * sizeof(float)));
+                                float *re = r->buf, *im = r->buf + n;
+                                fftwf_iodim dim{n, 1, 1};
+                                r->plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
+                                r->sig = std::make_unique<Signal<float>>(static_cast<size_t>(n), 2, re, im);
+                                return [r] {
+                                    r->sig->maybe_refresh();
+                                    fftwf_execute(r->plan);
+                                };
+                            }});
 }
-SWEEP(BM_fftwf_split);
 #endif
 
 #if defined(RESPSCOPE_BENCH_KISSFFT)
 // KISS FFT's C++ header in double: a complex transform of n points, and the real transform of
 // n values (a complex transform of n/2 points and its post-processing).
-void BM_kiss_complex(benchmark::State &state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    const kissfft<double> plan(n, false);
-    Signal<double> s(2 * n, 1);
-    std::vector<std::complex<double>> out(n);
+void add_kiss() {
+    auto &c = contenders();
+    c.push_back({"kiss_complex", [](int32_t n) -> Contender {
+                     auto plan = std::make_shared<kissfft<double>>(static_cast<size_t>(n), false);
+                     auto s = std::make_shared<Signal<double>>(2 * static_cast<size_t>(n), 1);
+                     auto out = std::make_shared<std::vector<std::complex<double>>>(static_cast<size_t>(n));
+                     return [plan, s, out] {
+                         s->maybe_refresh();
+                         plan->transform(reinterpret_cast<const std::complex<double> *>(s->a()), out->data());
+                     };
+                 }});
+    c.push_back({"kiss_real", [](int32_t n) -> Contender {
+                     auto plan = std::make_shared<kissfft<double>>(static_cast<size_t>(n) / 2, false);
+                     auto s = std::make_shared<Signal<double>>(static_cast<size_t>(n), 1);
+                     auto out = std::make_shared<std::vector<std::complex<double>>>(static_cast<size_t>(n) / 2 + 1);
+                     return [plan, s, out] {
+                         s->maybe_refresh();
+                         plan->transform_real(s->a(), out->data());
+                     };
+                 }});
+}
+#endif
+
+const Factory *find(const std::string &name) {
+    for (const Entry &e : contenders())
+        if (name == e.name) return &e.make;
+    return nullptr;
+}
+
+void run_single(benchmark::State &state, Factory make) {
+    Contender c = make(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        s.maybe_refresh();
-        plan.transform(reinterpret_cast<const std::complex<double> *>(s.a()), out.data());
+        c();
         benchmark::ClobberMemory();
     }
 }
 
-void BM_kiss_real(benchmark::State &state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    const kissfft<double> plan(n / 2, false);
-    Signal<double> s(n, 1);
-    std::vector<std::complex<double>> out(n / 2 + 1);
-    for (auto _ : state) {
-        s.maybe_refresh();
-        plan.transform_real(s.a(), out.data());
+double burst_seconds(const Contender &c, int calls) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < calls; ++k) {
+        c();
         benchmark::ClobberMemory();
     }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
 }
-SWEEP(BM_kiss_complex);
-SWEEP(BM_kiss_real);
-#endif
+
+// Alternating bursts of about 20 microseconds; the fastest burst of each is its time.
+void run_ratio(benchmark::State &state, Factory make_ours, Factory make_peer) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    Contender a = make_ours(n), b = make_peer(n);
+    const int calls = n >= 4096 ? 1 : 4096 / n;
+    double best_a = 1e30, best_b = 1e30;
+    for (auto _ : state) {
+        best_a = std::min(best_a, burst_seconds(a, calls));
+        best_b = std::min(best_b, burst_seconds(b, calls));
+    }
+    state.counters["ratio"] = best_a / best_b;
+    state.counters["ours_ns"] = best_a * 1e9;
+    state.counters["peer_ns"] = best_b * 1e9;
+}
+
+// (ours, peer) pairs with a target ratio; ratios.py holds the same list with the targets.
+const char *const kPairs[][2] = {
+    {"fht64", "fftw_dht"},      {"fft64", "fftw_split"},  {"realfft64", "fftw_r2c"},
+    {"fft", "fftwf_split"},     {"fht64", "kiss_real"},   {"realfft64", "kiss_real"},
+    {"fft64", "kiss_complex"},  {"fft", "kiss_complex"},
+};
 
 }  // namespace
 
 int main(int argc, char **argv) {
-#if !defined(RESPSCOPE_BENCH_FFTW)
+    add_ours();
+#if defined(RESPSCOPE_BENCH_FFTW)
+    add_fftw();
+#else
     std::fprintf(stderr, "spectral_bench: FFTW (double) not installed, its peers are skipped\n");
 #endif
-#if !defined(RESPSCOPE_BENCH_FFTWF)
+#if defined(RESPSCOPE_BENCH_FFTWF)
+    add_fftwf();
+#else
     std::fprintf(stderr, "spectral_bench: FFTW (float) not installed, its peer is skipped\n");
 #endif
-#if !defined(RESPSCOPE_BENCH_KISSFFT)
+#if defined(RESPSCOPE_BENCH_KISSFFT)
+    add_kiss();
+#else
     std::fprintf(stderr, "spectral_bench: kissfft.hh not installed, KISS FFT peers are skipped\n");
 #endif
     std::fprintf(stderr, "spectral_bench: transforms run the %s kernels\n",
                  respscope::fht_detail::kernels().name);
+
+    for (const Entry &e : contenders())
+        benchmark::RegisterBenchmark(e.name, run_single, e.make)
+            ->RangeMultiplier(2)
+            ->Range(1 << kMinLog2, 1 << kMaxLog2);
+    for (const auto &pair : kPairs) {
+        const Factory *a = find(pair[0]), *b = find(pair[1]);
+        if (!a || !b) continue;
+        benchmark::RegisterBenchmark((std::string("ratio:") + pair[0] + ":" + pair[1]).c_str(), run_ratio, *a, *b)
+            ->RangeMultiplier(2)
+            ->Range(1 << kMinLog2, 1 << kMaxLog2);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,24 +1,26 @@
 #!/usr/bin/env python3
-"""Runs spectral_bench once (or reads its JSON output) and prints the speed ratios of our
-transforms to their peers, per n: time(ours) / time(peer), so below 1 means we are faster.
-With --benchmark_repetitions=R the fastest of the R repetitions of each benchmark is used.
+"""Runs spectral_bench once (or reads its JSON output) and prints, per n, the speed ratio
+time(ours) / time(peer) of each pair: below 1 means ours is faster. The ratios come from the
+benchmarks "ratio:<ours>:<peer>/<n>", which alternate bursts of both contenders in one run;
+with --benchmark_repetitions=R the median of the R ratios is shown.
 
 usage: ratios.py BENCH_BINARY [extra benchmark args]   or   ratios.py --json FILE
 """
 import json
+import statistics
 import subprocess
 import sys
 
-# (column label, ours, peer, target ratio ours/peer)
+# (ours, peer, target: the ratio must not exceed it)
 PAIRS = [
-    ('fht64/fftw_dht', 'fht64', 'fftw_dht', 1.0),
-    ('fft64/fftw_split', 'fft64', 'fftw_split', 1.5),
-    ('realfft64/fftw_r2c', 'realfft64', 'fftw_r2c', 2.0),
-    ('fft/fftwf_split', 'fft', 'fftwf_split', 2.0),
-    ('fht64/kiss_real', 'fht64', 'kiss_real', 0.5),
-    ('realfft64/kiss_real', 'realfft64', 'kiss_real', 0.5),
-    ('fft64/kiss_complex', 'fft64', 'kiss_complex', 0.5),
-    ('fft/kiss_complex', 'fft', 'kiss_complex', 0.5),
+    ('fht64', 'fftw_dht', 1.0),
+    ('fft64', 'fftw_split', 1.5),
+    ('realfft64', 'fftw_r2c', 2.0),
+    ('fft', 'fftwf_split', 2.0),
+    ('fht64', 'kiss_real', 0.5),
+    ('realfft64', 'kiss_real', 0.5),
+    ('fft64', 'kiss_complex', 0.5),
+    ('fft', 'kiss_complex', 0.5),
 ]
 
 
@@ -26,8 +28,8 @@ def load(argv):
     if argv[1] == '--json':
         with open(argv[2]) as f:
             return json.load(f)
-    out = subprocess.run([argv[1], '--benchmark_format=json'] + argv[2:], check=True,
-                         stdout=subprocess.PIPE).stdout
+    out = subprocess.run([argv[1], '--benchmark_format=json', '--benchmark_filter=^ratio:'] + argv[2:],
+                         check=True, stdout=subprocess.PIPE).stdout
     return json.loads(out)
 
 
@@ -35,30 +37,29 @@ def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
-    data = load(argv)
-    times = {}
-    for b in data['benchmarks']:
-        if b.get('run_type', 'iteration') != 'iteration':
+    ratios = {}
+    for b in load(argv)['benchmarks']:
+        if b.get('run_type', 'iteration') != 'iteration' or not b['name'].startswith('ratio:'):
             continue
-        name, n = b['name'].split('/')[:2]
-        key = (name, int(n))
-        # The fastest repetition: the least disturbed by other load on the machine.
-        times[key] = min(times.get(key, b['real_time']), b['real_time'])
-    sizes = sorted({n for (_, n) in times})
-    pairs = [p for p in PAIRS if any((p[2], n) in times for n in sizes)]
-    missing = [p[0] for p in PAIRS if p not in pairs]
-    if missing:
-        print('skipped (peer not built): ' + ', '.join(missing))
-    print('| n | ' + ' | '.join('%s (target <= %g)' % (p[0], p[3]) for p in pairs) + ' |')
+        pair, n = b['name'][len('ratio:'):].split('/')[:2]
+        ours, peer = pair.split(':')
+        ratios.setdefault((ours, peer, int(n)), []).append(b['ratio'])
+    sizes = sorted({n for (_, _, n) in ratios})
+    pairs = [p for p in PAIRS if any((p[0], p[1], n) in ratios for n in sizes)]
+    skipped = ['%s/%s' % p[:2] for p in PAIRS if p not in pairs]
+    if skipped:
+        print('skipped (peer not built): ' + ', '.join(skipped))
+    print('| n | ' + ' | '.join('%s/%s (<= %g)' % p for p in pairs) + ' |')
     print('|---' * (len(pairs) + 1) + '|')
     misses = 0
     for n in sizes:
         cells = []
-        for label, ours, peer, target in pairs:
-            if (ours, n) not in times or (peer, n) not in times:
+        for ours, peer, target in pairs:
+            values = ratios.get((ours, peer, n))
+            if not values:
                 cells.append('-')
                 continue
-            r = times[(ours, n)] / times[(peer, n)]
+            r = statistics.median(values)
             flag = '' if r <= target else ' !'
             misses += flag != ''
             cells.append('%.2f%s' % (r, flag))

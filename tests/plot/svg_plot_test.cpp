@@ -487,6 +487,20 @@ TEST_P(TitleEscaping, ParsesBackToTheTextWithoutMarkup) {
 INSTANTIATE_TEST_SUITE_P(Plot, TitleEscaping, ::testing::ValuesIn(kEscapeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(SvgPage, LongTitleIsCutOnThePageAndKeptWhole) {
+    std::string title;
+    for (int i = 0; i < 40; ++i) title += "\u03c9<&>";  // 160 characters, some escaped
+    svgplot::Figure figure = biquad_figure(8);
+    figure.title = title;
+    const json page = parse_page(figure, dir_);
+    EXPECT_EQ(page["title"], "respscope: " + title);
+    const std::string heading = page["heading"];
+    EXPECT_EQ(heading.substr(heading.size() - 3), "\u2026");
+    EXPECT_EQ(heading.substr(0, heading.size() - 3), title.substr(0, heading.size() - 3));
+    EXPECT_LT(heading.size(), title.size());
+    EXPECT_GT(heading.size(), title.size() / 2);
+}
+
 TEST(XmlEscape, ReplacesEachSpecialCharacter) {
     EXPECT_EQ(svgplot::xml_escape("<a href=\"x\">'&'</a>"),
               "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;");

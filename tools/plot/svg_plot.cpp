@@ -31,6 +31,7 @@ constexpr double kAxisValueLimit = 1e300;
 // Drawn coordinates are clamped this far outside the plot area; the clip path hides them.
 constexpr double kOffAreaPixels = 1e5;
 constexpr int kTargetTicks = 6;
+constexpr size_t kTitleCharacters = 110;  // what fits the page width at the title's size
 constexpr double kTickSnap = 1e-3;  // fraction of a tick step
 
 constexpr const char *kCurveColour = "#1f5fbf";
@@ -452,6 +453,9 @@ std::string render_panel(int outlet, const std::vector<double> &raw, MagnitudeSc
     return s;
 }
 
+// Escapes as xml_escape does, keeping at most limit characters and marking a cut with "…".
+std::string escape_limited(const std::string &text, size_t limit);
+
 }  // namespace
 
 bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale) {
@@ -466,10 +470,19 @@ bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale) {
     return false;
 }
 
-std::string xml_escape(const std::string &text) {
+std::string xml_escape(const std::string &text) { return escape_limited(text, std::string::npos); }
+
+namespace {
+
+std::string escape_limited(const std::string &text, size_t limit) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++characters) {
+        if (characters == limit) {
+            append_utf8(out, 0x2026);  // "…"
+            break;
+        }
         unsigned cp = 0;
         const size_t length = decode_utf8(text, i, &cp);
         if (length == 0) {
@@ -490,6 +503,8 @@ std::string xml_escape(const std::string &text) {
     }
     return out;
 }
+
+}  // namespace
 
 std::string render_svg(const Figure &figure) {
     std::vector<int> present;
@@ -517,15 +532,16 @@ std::string render_svg(const Figure &figure) {
     s += fmt(".nonfinite{fill:%s;stroke:%s;stroke-width:1.5}\n", kMarkerColour, kMarkerColour);
     s += "</style>\n";
     s += fmt("<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kPageWidth, height);
+    // The page shows as much of the title as fits its width; <title> keeps all of it.
     s += "<text class=\"title\" x=\"24\" y=\"32\" font-size=\"18\" font-weight=\"bold\" fill=\"#202020\">" +
-         title + "</text>\n";
+         escape_limited(figure.title, kTitleCharacters) + "</text>\n";
     const char *subtitle = figure.magnitude == MagnitudeScale::decibel
                                ? "magnitude in dB (20\u00b7log10|H|), phases in radians, delays and "
                                  "time in samples"
                                : "magnitude linear, phases in radians, delays and time in samples";
     s += fmt("<text class=\"note\" x=\"24\" y=\"52\">%s</text>\n", subtitle);
     if (present.empty())
-        s += fmt("<text class=\"note\" x=\"24\" y=\"%d\">no outlet connected: nothing to draw</text>\n",
+        s += fmt("<text class=\"note\" x=\"24\" y=\"%d\">no list received: nothing to draw</text>\n",
                  kHeaderHeight + 30);
     for (size_t k = 0; k < present.size(); ++k) {
         const int column = static_cast<int>(k) % kColumns, row = static_cast<int>(k) / kColumns;

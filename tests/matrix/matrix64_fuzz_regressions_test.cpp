@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "matrix_test_support.h"
@@ -18,6 +19,7 @@ double g_storage[4];
 struct DestinationCase {
     const char *name;
     _matrix64 record;
+    friend void PrintTo(const DestinationCase &c, std::ostream *os) { *os << c.name; }
 };
 
 struct Call {

@@ -6,8 +6,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -17,9 +20,15 @@ namespace {
 
 constexpr long kEvents = 100000;
 constexpr long kWarmUp = 10000;
-// Heap growth allowed after the warm-up: the instance's arrays differ in size from one
-// filter to the next (at most a few thousand doubles each), nothing else may grow.
-constexpr long kHeapSlackBytes = 256 * 1024;
+// Largest array a drawn dictionary carries (doubles); the instance holds four.
+constexpr int kMaxArray = 600;
+// Heap growth allowed after the warm-up, both measured with no dictionary registered: the
+// instance's four arrays differ in size from one filter to the next; nothing else may grow.
+// The C library's per-thread cache keeps freed blocks counted as in use (up to some hundred
+// kilobytes over many sizes), so the tight bound needs it off: ctest runs this test with
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=0; run by hand without it, the loose bound applies.
+constexpr long kHeapSlackBytes = 4L * (kMaxArray + 2) * 8 + 4096;
+constexpr long kHeapSlackWithCacheBytes = 256 * 1024;
 constexpr long kRssSlackBytes = 4 * 1024 * 1024;
 
 long resident_bytes()
@@ -35,20 +44,38 @@ long resident_bytes()
 
 long heap_in_use() { return static_cast<long>(mallinfo2().uordblks); }
 
+// Heap and resident size say something only with the C library's own allocator: sanitizer
+// runtimes and valgrind replace it (mallinfo2 then reports nothing) and keep quarantines and
+// caches of their own that grow the resident size.
+bool thread_cache_off()
+{
+    const char *t = std::getenv("GLIBC_TUNABLES");
+    return t && std::strstr(t, "glibc.malloc.tcache_count=0");
+}
+
+bool native_allocator()
+{
+    void *probe = std::malloc(1 << 16);
+    const bool seen = heap_in_use() >= (1 << 16);
+    std::free(probe);
+    return seen;
+}
+
 TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
 {
     t_class *cls = fuzz::respscope_class(RESPSCOPE_MODULE_PATH);
     fuzz::Limits lim;
     lim.small_points = true;
     lim.fresh_symbols = false; // random texts would grow the symbol table for good
-    lim.max_huge_array = 600;
+    lim.max_huge_array = kMaxArray;
     t_symbol *const names[] = {gensym("soak-a"), gensym("soak-b"), gensym("soak-c"),
                                gensym("soak-unregistered")};
     std::mt19937_64 rng(20261222);
     std::vector<uint8_t> bytes(96);
 
     const long blocks_before = sysmem_live_blocks();
-    long messages = 0, dictionaries = 0, heap_warm = 0, rss_warm = 0;
+    const long bytes_before = sysmem_live_bytes();
+    long messages = 0, dictionaries = 0, heap_warm = 0, rss_warm = 0, host_bytes_peak = 0;
     const auto start = std::chrono::steady_clock::now();
     {
         const int connections[6] = {1, 1, 0, 1, 1, 2};
@@ -67,26 +94,37 @@ TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
                 x.send_dictionary(names[in.range(0, 3)]);
                 ++dictionaries;
             }
+            host_bytes_peak = std::max(host_bytes_peak, sysmem_live_bytes() - bytes_before);
             if (e + 1 == kWarmUp) {
+                for (t_symbol *name : names) // measured with an empty registry
+                    dictobj_unregister(name);
                 heap_warm = heap_in_use();
                 rss_warm = resident_bytes();
             }
         }
+        for (t_symbol *name : names)
+            dictobj_unregister(name);
         const long heap_end = heap_in_use();
         const long rss_end = resident_bytes();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("soak: %ld messages, %ld dictionaries in %.2f s; heap in use %ld -> %ld bytes, "
-                    "resident %ld -> %ld bytes (after %ld warm-up events); instance arrays: %ld "
-                    "blocks\n",
+                    "resident %ld -> %ld bytes (after %ld warm-up events); host bytes beyond the "
+                    "start at most %ld; instance arrays: %ld blocks\n",
                     messages, dictionaries, seconds, heap_warm, heap_end, rss_warm, rss_end,
-                    kWarmUp, x.own_blocks());
-        EXPECT_LE(heap_end - heap_warm, kHeapSlackBytes) << "heap grew";
-        EXPECT_LE(rss_end - rss_warm, kRssSlackBytes) << "resident size grew";
+                    kWarmUp, host_bytes_peak, x.own_blocks());
+        // Between events the host allocator holds the instance's four arrays and nothing else.
+        EXPECT_LE(host_bytes_peak, 4L * (kMaxArray + 2) * static_cast<long>(sizeof(double)) + 4096);
+        if (native_allocator()) {
+            EXPECT_LE(heap_end - heap_warm, thread_cache_off() ? kHeapSlackBytes : kHeapSlackWithCacheBytes)
+                << "heap grew";
+            EXPECT_LE(rss_end - rss_warm, kRssSlackBytes) << "resident size grew";
+        } else {
+            std::printf("soak: allocator replaced (sanitizer or valgrind): heap and resident size "
+                        "not judged\n");
+        }
         EXPECT_EQ(dictobj_outstanding(), 0);
     }
-    for (t_symbol *name : names)
-        dictobj_unregister(name);
     EXPECT_EQ(sysmem_live_blocks(), blocks_before) << "host blocks live after the instance is gone";
     EXPECT_EQ(dictobj_outstanding(), 0);
     EXPECT_EQ(dictobj_retain_total(), dictobj_release_total());

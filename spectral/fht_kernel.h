@@ -2,11 +2,17 @@
 // instantiated by each instruction-set source; everything here has internal linkage so that
 // code built with different instruction sets never mixes.
 //
-// A policy O supplies R (a double or a vector of W doubles, with + - * lane by lane), ld/st
-// (lanes from consecutive elements, widened to double and rounded back on store), ldrev/strev
-// (lanes from elements p[0], p[-1], ... p[-(W-1)]) and ldd (lanes from a double array).
-// Vector lanes run over the index i of the butterflies, which are independent, and each lane
-// does exactly the scalar sequence of operations, so every width gives the same bits.
+// Every lane of a vector does exactly the scalar sequence of operations of the algorithm (no
+// reordering, no fused multiply-add), so every policy gives the same bits as plain scalar code.
+// Lanes run either over consecutive butterfly indices i of one block (the late stages) or over
+// W independent regions of the array gathered into a transposed buffer (the first pass and the
+// early stages, whose blocks are small).
+//
+// A policy O supplies R (a double or W doubles, + - * lane by lane); ld/st (W consecutive
+// elements widened to double, rounded back on store), ldrev/strev (elements p[0], p[-1], ...),
+// stpart/strevpart (the same without the last lane), ldd (from a double array), bc (broadcast),
+// addx/subx (sum or difference of two array elements in the element type), transpose_in/out
+// and ld_revlanes for the region buffer, and swap_tiles with kTileBits for the bit reversal.
 #pragma once
 #include <stdint.h>
 
@@ -313,6 +319,17 @@ void fht_small(T *x, int32_t n, bool odd, const double *tw) {
 // and W regions must fit in n. 0 when no region of at least the first-pass size fits.
 constexpr int kMaxRegionLog2[2] = {8, 9};
 constexpr int kMaxRegionLog2Any = 9;
+
+constexpr int32_t region_twiddle_count(int lb, bool odd) {
+    int32_t count = 0;
+    for (int e = odd ? 3 : 2; e + 2 <= lb; e += 2) count += 4 * (int32_t{1} << (e - 1));
+    return count;
+}
+static_assert(region_twiddle_count(kMaxRegionLog2[0], false) <= kRegionTwiddles &&
+                  region_twiddle_count(kMaxRegionLog2[1], true) <= kRegionTwiddles,
+              "region twiddle table too small");
+static_assert(kMaxRegionLog2[0] <= kMaxRegionLog2Any && kMaxRegionLog2[1] <= kMaxRegionLog2Any,
+              "region buffer too small");
 
 inline int fht_region_log2(int K, int W) {
     if (W == 1) return 0;

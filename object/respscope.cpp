@@ -120,13 +120,7 @@ void respscope_size_coefs(t_respscope *x, int64_t nb, int64_t na)
     x->den_count = na;
 }
 
-void respscope_run_all(t_respscope *x)
-{
-    respscope_stepz(x);
-    respscope_impz(x);
-    respscope_phasez(x);
-    respscope_freqz(x);
-}
+void respscope_run_all(t_respscope *x) { respscope_run(x, RESPSCOPE_VIEWS_ALL); }
 
 // The host calls every handler with its instance as a plain object header; these adapters
 // give each handler exactly the signature its type code implies.

@@ -53,9 +53,15 @@ int32_t respscope_points(const t_respscope *x);
 // pointer-sized field).
 bool respscope_outlet_connected(const t_outlet *outlet);
 
-// Sends values[0 .. n - 1] as one list of floats out of the outlet; the atom buffer is taken
-// from the host allocator and released before returning.
-void respscope_send(t_outlet *outlet, const double *values, int32_t n);
+// Bytes of `count` doubles, as the host allocator takes sizes.
+inline long respscope_doubles_bytes(int64_t count)
+{
+    return static_cast<long>(count) * static_cast<long>(sizeof(double));
+}
+
+// Sends values[0 .. n - 1] as one list of floats out of the outlet, through the caller's
+// buffer of at least n atoms (overwritten).
+void respscope_send(t_outlet *outlet, const double *values, int32_t n, t_atom *atoms);
 
 // Sizing rule for the coefficient arrays: both are reallocated (contents undefined) when
 // either count changes, otherwise kept; a missing array is allocated. Stores the counts.
@@ -73,9 +79,36 @@ void respscope_dictionary(t_respscope *x, t_symbol *name);
 t_complex respscope_root_product(t_complex e, const double *roots, int64_t m);
 
 // The views. Each pure computation fills caller arrays of respscope_points(x) doubles
-// (n of them) and touches nothing else; each sender computes, sends and releases its buffers.
+// (n of them) and touches nothing else.
 // Angular grid: omega[i] = i * 0.5 * (1/n) * 2pi for i < n.
 void respscope_grid(int32_t n, double *omega);
+
+// Instruction-set paths of the vector kernels. Every path gives the same bits; the baseline
+// is always there, AVX2 where the build has it and the processor runs it.
+enum respscope_isa { RESPSCOPE_ISA_BASE = 0, RESPSCOPE_ISA_AVX2 = 1 };
+bool respscope_isa_available(respscope_isa isa);
+respscope_isa respscope_isa_best();
+
+// Coefficient sums at each frequency point, in planar arrays of n doubles each:
+// b_re = b[0] + sum b[k] cos(k w), b_sin = sum b[k] sin(k w) (k >= 1, from +0, in order of
+// k), and likewise for a. An empty array gives zeros. Sine and cosine come from the vector
+// kernel (within one ulp; see respscope_simd.h).
+struct respscope_sums {
+    double *b_re, *b_sin, *a_re, *a_sin;
+};
+void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t na,
+                         const double *omega, int32_t n, respscope_sums *out, respscope_isa isa);
+// The per-instruction-set units behind respscope_coef_sums (the AVX2 one only where built).
+void respscope_coef_sums_base(const double *b, int64_t nb, const double *a, int64_t na,
+                              const double *omega, int32_t n, respscope_sums *out);
+void respscope_coef_sums_avx2(const double *b, int64_t nb, const double *a, int64_t na,
+                              const double *omega, int32_t n, respscope_sums *out);
+
+// Magnitude and raw phase at omega[0 .. n - 1] from one evaluation of the filter per point;
+// either output may be null. scratch: 4n doubles (coefficient form; unused otherwise).
+void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, double *scratch,
+                          double *magnitude, double *phi, respscope_isa isa);
+// The same one view at a time, with their own scratch from the host allocator.
 void respscope_magnitude(const t_respscope *x, int32_t n, double *magnitude);
 // Raw phase of the response at omega[0 .. n - 1], each value in [-2pi, 2pi].
 void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, double *phi);
@@ -84,9 +117,30 @@ void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, d
 // group delay, each n values. Runs in O(n).
 void respscope_phase_views(const double *omega, double *phi, int32_t n, double *phase,
                            double *phase_delay, double *group_delay);
-// y[0 .. n - 1] of the difference equation driven by x (a[0] taken as 1 and never read).
+// y[0 .. n - 1] of the difference equation driven by x (a[0] taken as 1 and never read): the
+// plain definition, term by term.
 void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, const double *x,
                       double *y, int32_t n);
+// Impulse and step responses (either output may be null), bit for bit those of
+// respscope_filter on a unit impulse and a unit step, without running the terms whose value
+// is known: the zero inputs of the impulse, the settled feed-forward sum of the step, the
+// outputs after the filter has come to rest exactly.
+void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t na, int32_t n,
+                          double *impulse, double *step);
+
+// Views of a response run, as bits of their outlet indices.
+constexpr unsigned respscope_view(int outlet) { return 1u << outlet; }
+constexpr unsigned RESPSCOPE_VIEWS_PHASE = respscope_view(RESPSCOPE_OUT_PHASE) |
+                                           respscope_view(RESPSCOPE_OUT_PHASE_DELAY) |
+                                           respscope_view(RESPSCOPE_OUT_GROUP_DELAY);
+constexpr unsigned RESPSCOPE_VIEWS_ALL = (1u << RESPSCOPE_OUTLETS) - 1;
+
+// The response run: computes the requested views from one reading of the filter (the phase
+// family and the magnitude share one frequency evaluation; any of outlets 1 to 3 requests
+// all three phase lists) and sends them in the fixed order: step (5), impulse (4), group
+// delay (3), phase delay (2), phase (1), magnitude (0). Everything it allocates from the
+// host allocator is released before it returns.
+void respscope_run(t_respscope *x, unsigned views);
 
 void respscope_freqz(t_respscope *x);  // magnitude to outlet 0
 void respscope_phasez(t_respscope *x); // group delay (3), phase delay (2), phase (1)

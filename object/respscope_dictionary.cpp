@@ -144,14 +144,13 @@ void respscope_dictionary(t_respscope *x, t_symbol *name)
         }
     }
 
-    if (connected(x, RESPSCOPE_OUT_STEP))
-        respscope_stepz(x);
-    if (connected(x, RESPSCOPE_OUT_IMPULSE))
-        respscope_impz(x);
-    if (connected(x, RESPSCOPE_OUT_PHASE) || connected(x, RESPSCOPE_OUT_PHASE_DELAY) ||
-        connected(x, RESPSCOPE_OUT_GROUP_DELAY))
-        respscope_phasez(x);
-    if (connected(x, RESPSCOPE_OUT_MAGNITUDE))
-        respscope_freqz(x);
+    // Only the connected views run (any of outlets 1 to 3 runs the phase family), in one run
+    // that shares the frequency evaluation.
+    unsigned views = 0;
+    for (int outlet = 0; outlet < RESPSCOPE_OUTLETS; ++outlet)
+        if (connected(x, outlet))
+            views |= respscope_view(outlet);
+    if (views)
+        respscope_run(x, views);
     dictobj_release(d);
 }

@@ -1,5 +1,6 @@
-// Magnitude response on the grid from 0 to just below half the sampling rate (outlet 0), in
-// coefficient form or zeros-poles-gain form; values sent as computed, without floor or epsilon.
+// The frequency evaluation shared by the magnitude (outlet 0) and the phase family: the
+// grid, the coefficient sums at each point (vector kernels, chosen per processor) or the
+// products over zeros and poles, and the magnitude and raw phase from one evaluation.
 #include <math.h>
 
 #include "respscope.h"
@@ -8,25 +9,6 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// |sum c[k] e^(-j k w)|, each term's angle the double k * w. The numerator's sum runs over
-// every k; the denominator's starts at a[0] as it is (so a non-finite a[0] meets no sin 0).
-double coef_modulus(const double *c, int64_t count, double w, bool start_at_c0)
-{
-    double re = 0.0;
-    double im = 0.0;
-    int64_t k = 0;
-    if (start_at_c0 && count > 0) {
-        re = c[0];
-        k = 1;
-    }
-    for (; k < count; ++k) {
-        const double kw = static_cast<double>(k) * w;
-        re += c[k] * cos(kw);
-        im -= c[k] * sin(kw);
-    }
-    return sqrt(re * re + im * im);
-}
 
 } // namespace
 
@@ -46,33 +28,82 @@ void respscope_grid(int32_t n, double *omega)
         omega[i] = static_cast<double>(i) * 0.5 * step * kTwoPi;
 }
 
-void respscope_magnitude(const t_respscope *x, int32_t n, double *magnitude)
+bool respscope_isa_available(respscope_isa isa)
 {
-    respscope_grid(n, magnitude);
+    if (isa == RESPSCOPE_ISA_BASE)
+        return true;
+#if defined(RESPSCOPE_HAVE_AVX2_PATH)
+    // Checks the operating system's support of the wide registers as well.
+    return isa == RESPSCOPE_ISA_AVX2 && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+respscope_isa respscope_isa_best()
+{
+    return respscope_isa_available(RESPSCOPE_ISA_AVX2) ? RESPSCOPE_ISA_AVX2 : RESPSCOPE_ISA_BASE;
+}
+
+void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t na,
+                         const double *omega, int32_t n, respscope_sums *out, respscope_isa isa)
+{
+#if defined(RESPSCOPE_HAVE_AVX2_PATH)
+    if (isa == RESPSCOPE_ISA_AVX2 && respscope_isa_available(isa)) {
+        respscope_coef_sums_avx2(b, nb, a, na, omega, n, out);
+        return;
+    }
+#else
+    (void)isa;
+#endif
+    respscope_coef_sums_base(b, nb, a, na, omega, n, out);
+}
+
+void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, double *scratch,
+                          double *magnitude, double *phi, respscope_isa isa)
+{
     if (x->zpk_form) {
         const int64_t m = x->zpk_count - 1;
         for (int32_t i = 0; i < n; ++i) {
-            const double w = magnitude[i];
+            const double w = omega[i];
             const t_complex e = realToComplex(cos(w), sin(w));
             const t_complex pz = respscope_root_product(e, x->zeros, m);
             const t_complex pp = respscope_root_product(e, x->poles, m);
-            magnitude[i] = x->gain * sqrt(pz.re * pz.re + pz.im * pz.im) /
-                           sqrt(pp.re * pp.re + pp.im * pp.im);
+            if (magnitude)
+                magnitude[i] = x->gain * sqrt(pz.re * pz.re + pz.im * pz.im) /
+                               sqrt(pp.re * pp.re + pp.im * pp.im);
+            if (phi)
+                phi[i] = m < 1 ? 0.0 : atan2(pz.im, pz.re) - atan2(pp.im, pp.re);
         }
         return;
     }
+
+    const int64_t nb = x->num_count;
+    const int64_t na = x->den_count;
+    respscope_sums s = {scratch, scratch + n, scratch + 2 * n, scratch + 3 * n};
+    respscope_coef_sums(x->num, nb, x->den, na, omega, n, &s, isa);
+
+    // The magnitude's numerator sum takes b[0] as the term b[0] e^0, whose imaginary part
+    // b[0] * sin 0 is not a number for a non-finite b[0]; the phase starts at b[0] itself.
+    const double b_im0 = nb > 0 ? 0.0 - x->num[0] * 0.0 : 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double w = magnitude[i];
-        magnitude[i] = coef_modulus(x->num, x->num_count, w, false) /
-                       coef_modulus(x->den, x->den_count, w, true);
+        if (magnitude) {
+            const double b_im = b_im0 - s.b_sin[i];
+            magnitude[i] = sqrt(s.b_re[i] * s.b_re[i] + b_im * b_im) /
+                           sqrt(s.a_re[i] * s.a_re[i] + s.a_sin[i] * s.a_sin[i]);
+        }
+        if (phi) {
+            const double b_angle = nb > 0 ? atan2(-s.b_sin[i], s.b_re[i]) : 0.0;
+            const double a_angle = na > 0 ? atan2(-s.a_sin[i], s.a_re[i]) : 0.0;
+            phi[i] = b_angle - a_angle;
+        }
     }
 }
 
-void respscope_freqz(t_respscope *x)
+void respscope_magnitude(const t_respscope *x, int32_t n, double *magnitude)
 {
-    const int32_t n = respscope_points(x);
-    double *magnitude = static_cast<double *>(sysmem_newptr(static_cast<long>(n) * sizeof(double)));
-    respscope_magnitude(x, n, magnitude);
-    respscope_send(x->outlets[RESPSCOPE_OUT_MAGNITUDE], magnitude, n);
-    sysmem_freeptr(magnitude);
+    double *scratch = static_cast<double *>(sysmem_newptr(respscope_doubles_bytes(5 * n)));
+    respscope_grid(n, scratch);
+    respscope_freq_views(x, scratch, n, scratch + n, magnitude, nullptr, respscope_isa_best());
+    sysmem_freeptr(scratch);
 }

@@ -19,11 +19,9 @@ bool respscope_outlet_connected(const t_outlet *outlet)
     return outlet && reinterpret_cast<void *const *>(outlet)[2] != nullptr;
 }
 
-void respscope_send(t_outlet *outlet, const double *values, int32_t n)
+void respscope_send(t_outlet *outlet, const double *values, int32_t n, t_atom *atoms)
 {
-    t_atom *atoms = static_cast<t_atom *>(sysmem_newptr(static_cast<long>(n) * sizeof(t_atom)));
     for (int32_t i = 0; i < n; ++i)
         atom_setfloat(atoms + i, values[i]);
     outlet_list(outlet, _common_symbols->list, static_cast<short>(n), atoms);
-    sysmem_freeptr(atoms);
 }

@@ -4,6 +4,7 @@
 // of dictionary retains and host allocations on every path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -284,54 +285,77 @@ TEST(DictionaryError, KeepsEarlierCoefficientsAndStoresReadValues)
     dictobj_unregister(gensym("error_after_zeroes"));
 }
 
-// Host allocations a message makes, for a given set of connected outlets.
-long allocations(const char *dict, std::initializer_list<int> connect, std::vector<int> *order)
+// What a message costs for a given set of connected outlets: its host allocations, the most
+// host memory it holds beyond what it held before while its lists leave (the views' working
+// memory), and the order of the lists.
+struct Work {
+    long allocations;
+    long bytes;
+    std::vector<int> order;
+};
+Work work(const char *dict, std::initializer_list<int> connect)
 {
     Scope s("@numpoints 16", connect);
     s.send_dictionary(dict); // installs the arrays once, so the next message has them
     s.clear();
     const long before = sysmem_total_allocations();
+    const long live = sysmem_live_bytes();
     s.send_dictionary(dict);
-    *order = s.order();
-    return sysmem_total_allocations() - before;
+    Work w{sysmem_total_allocations() - before, 0, s.order()};
+    for (const Sent &l : s.sent())
+        w.bytes = std::max(w.bytes, l.live_bytes - live);
+    return w;
+}
+
+// Working memory of a run, by the views it computes, in doubles of kPoints values: each time
+// view one array; the frequency evaluation the grid (one more entry) and, in coefficient
+// form, four arrays of sums; the magnitude one array; the phase family four. Plus one atom
+// buffer for all lists.
+long run_bytes(bool step, bool impulse, bool phase, bool magnitude, bool zpk_form)
+{
+    const long n = kPoints;
+    long doubles = (step + impulse) * n;
+    if (phase || magnitude)
+        doubles += n + 1 + (zpk_form ? 0 : 4 * n);
+    doubles += magnitude * n + phase * 4 * n;
+    return doubles * static_cast<long>(sizeof(double)) + n * static_cast<long>(sizeof(t_atom));
 }
 
 TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
 {
     for (const char *dict : {"outlets_coefs", "outlets_both"}) {
+        const bool zpk_form = dict == std::string("outlets_both");
         DictBuilder d;
         d.sym("schema", "tapsmith").numbers("numerator", {0.25, 0.5, 0.25});
         d.numbers("denominator", {1, -0.5, 0});
-        if (dict == std::string("outlets_both"))
+        if (zpk_form)
             zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0})(d);
         d.publish(dict);
 
-        std::vector<int> order;
-        const long none = allocations(dict, {}, &order);
-        EXPECT_TRUE(order.empty());
-        // The cost of each view alone, over the intake's own.
-        long view[6];
-        for (int o = 0; o < 6; ++o) {
-            view[o] = allocations(dict, {o}, &order) - none;
-            EXPECT_EQ(order, std::vector<int>{o}) << dict;
-            EXPECT_GT(view[o], 0) << dict << " outlet " << o;
-        }
-        EXPECT_EQ(view[1], view[2]) << "one phase run serves outlets 1, 2, 3";
-        EXPECT_EQ(view[1], view[3]);
-
+        const Work none = work(dict, {});
+        EXPECT_TRUE(none.order.empty());
         struct Case {
             std::initializer_list<int> connect;
             std::vector<int> order;
-            long work;
+            bool step, impulse, phase, magnitude;
         } cases[] = {
-            {{0, 5}, {5, 0}, view[0] + view[5]},
-            {{1, 2, 3}, {3, 2, 1}, view[1]},
-            {{4, 2}, {4, 2}, view[4] + view[2]},
-            {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, view[5] + view[4] + view[1] + view[0]},
+            {{0}, {0}, false, false, false, true},
+            {{1}, {1}, false, false, true, false},
+            {{3}, {3}, false, false, true, false},
+            {{4}, {4}, false, true, false, false},
+            {{5}, {5}, true, false, false, false},
+            {{0, 5}, {5, 0}, true, false, false, true},
+            {{1, 2, 3}, {3, 2, 1}, false, false, true, false},
+            {{4, 2}, {4, 2}, false, true, true, false},
+            {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, true, true, true, true},
         };
         for (const Case &k : cases) {
-            EXPECT_EQ(allocations(dict, k.connect, &order) - none, k.work) << dict;
-            EXPECT_EQ(order, k.order) << dict;
+            const Work w = work(dict, k.connect);
+            EXPECT_EQ(w.order, k.order) << dict;
+            // One scratch block and one atom buffer, whatever runs.
+            EXPECT_EQ(w.allocations - none.allocations, 2) << dict;
+            EXPECT_EQ(w.bytes, run_bytes(k.step, k.impulse, k.phase, k.magnitude, zpk_form))
+                << dict << " outlets " << ::testing::PrintToString(k.order);
         }
         dictobj_unregister(gensym(dict));
     }

@@ -98,7 +98,7 @@ Scope::~Scope()
 void Scope::receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv)
 {
     Tap *tap = static_cast<Tap *>(ctx);
-    Sent s{tap->outlet, {}, selector == gensym("list")};
+    Sent s{tap->outlet, {}, selector == gensym("list"), sysmem_live_bytes()};
     for (long i = 0; i < argc; ++i) {
         s.well_formed = s.well_formed && argv[i].type == VT_FLOAT;
         s.values.push_back(argv[i].value.f);

@@ -23,6 +23,7 @@ struct Sent {
     int outlet;
     std::vector<double> values;
     bool well_formed; // list selector and every atom a float
+    long live_bytes;  // host allocator bytes in use while the list was delivered
 };
 
 inline const std::initializer_list<int> kAllOutlets = {0, 1, 2, 3, 4, 5};

@@ -1,0 +1,81 @@
+// The response run: the requested views computed into one scratch block from one reading of
+// the filter, then sent in the fixed order through one atom buffer.
+#include "respscope.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Carves consecutive arrays of doubles out of one block.
+struct Carver {
+    double *next;
+    double *take(int64_t count)
+    {
+        double *p = next;
+        next += count;
+        return p;
+    }
+};
+
+} // namespace
+
+void respscope_run(t_respscope *x, unsigned views)
+{
+    const int32_t n = respscope_points(x);
+    const bool want_step = views & respscope_view(RESPSCOPE_OUT_STEP);
+    const bool want_impulse = views & respscope_view(RESPSCOPE_OUT_IMPULSE);
+    const bool want_phase = views & RESPSCOPE_VIEWS_PHASE;
+    const bool want_magnitude = views & respscope_view(RESPSCOPE_OUT_MAGNITUDE);
+    const bool want_freq = want_phase || want_magnitude;
+    const int64_t sum_count = want_freq && !x->zpk_form ? 4 * int64_t{n} : 0;
+
+    // step, impulse | grid (n + 1), coefficient sums (4n) | magnitude | raw phase, phase,
+    // phase delay, group delay.
+    const int64_t count = (want_step + want_impulse) * int64_t{n} +
+                          (want_freq ? int64_t{n} + 1 : 0) + sum_count +
+                          want_magnitude * int64_t{n} + (want_phase ? 4 * int64_t{n} : 0);
+    double *block = static_cast<double *>(sysmem_newptr(respscope_doubles_bytes(count)));
+    Carver carve{block};
+    double *step = want_step ? carve.take(n) : nullptr;
+    double *impulse = want_impulse ? carve.take(n) : nullptr;
+    double *omega = want_freq ? carve.take(int64_t{n} + 1) : nullptr;
+    double *sums = carve.take(sum_count);
+    double *magnitude = want_magnitude ? carve.take(n) : nullptr;
+    double *phi = want_phase ? carve.take(n) : nullptr;
+    double *phase = want_phase ? carve.take(n) : nullptr;
+    double *phase_delay = want_phase ? carve.take(n) : nullptr;
+    double *group_delay = want_phase ? carve.take(n) : nullptr;
+
+    if (want_step || want_impulse)
+        respscope_time_views(x->num, x->num_count, x->den, x->den_count, n, impulse, step);
+    if (want_freq) {
+        respscope_grid(n, omega);
+        omega[n] = kPi;
+        respscope_freq_views(x, omega, n, sums, magnitude, phi, respscope_isa_best());
+        if (want_phase)
+            respscope_phase_views(omega, phi, n, phase, phase_delay, group_delay);
+    }
+
+    // Delivery is synchronous, so one buffer serves every list in turn.
+    t_atom *atoms = static_cast<t_atom *>(
+        sysmem_newptr(static_cast<long>(n) * static_cast<long>(sizeof(t_atom))));
+    t_outlet *const *out = x->outlets;
+    if (want_step)
+        respscope_send(out[RESPSCOPE_OUT_STEP], step, n, atoms);
+    if (want_impulse)
+        respscope_send(out[RESPSCOPE_OUT_IMPULSE], impulse, n, atoms);
+    if (want_phase) {
+        respscope_send(out[RESPSCOPE_OUT_GROUP_DELAY], group_delay, n, atoms);
+        respscope_send(out[RESPSCOPE_OUT_PHASE_DELAY], phase_delay, n, atoms);
+        respscope_send(out[RESPSCOPE_OUT_PHASE], phase, n, atoms);
+    }
+    if (want_magnitude)
+        respscope_send(out[RESPSCOPE_OUT_MAGNITUDE], magnitude, n, atoms);
+    sysmem_freeptr(atoms);
+    sysmem_freeptr(block);
+}
+
+void respscope_freqz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_MAGNITUDE)); }
+void respscope_phasez(t_respscope *x) { respscope_run(x, RESPSCOPE_VIEWS_PHASE); }
+void respscope_impz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_IMPULSE)); }
+void respscope_stepz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_STEP)); }

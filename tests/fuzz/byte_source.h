@@ -1,6 +1,7 @@
 // Draws typed values from a byte string (a fuzzer input or a pseudo-random stream): integers
 // in a range, doubles with the special values over-represented, choices. Runs dry gracefully:
-// once the bytes are used up every draw gives the low end of its range.
+// once the bytes are used up every draw gives the low end of its range. Callers draw in
+// separate statements, so that the stream is read in the same order under every compiler.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -64,7 +65,10 @@ public:
         case 3: return std::numeric_limits<double>::infinity();
         case 4: return -std::numeric_limits<double>::infinity();
         case 5: return std::numeric_limits<double>::denorm_min() * static_cast<double>(range(1, 1000));
-        case 6: return (flag() ? -1.0 : 1.0) * 1e300 * static_cast<double>(range(1, 100));
+        case 6: {
+            const double sign = flag() ? -1.0 : 1.0;
+            return sign * 1e300 * static_cast<double>(range(1, 100));
+        }
         case 7: return raw_double();
         default: return moderate(10.0);
         }

@@ -51,14 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 x.send(m);
                 break;
             }
-            case 1: // a new dictionary under a registered name
-                dictobj_register(fuzz::random_dictionary(in, lim, &huge), names[in.range(0, 1)]);
+            case 1: { // a new dictionary under a registered name
+                t_dictionary *d = fuzz::random_dictionary(in, lim, &huge);
+                dictobj_register(d, names[in.range(0, 1)]);
                 if (huge && x.served_points() > 48) {
                     t_atom a;
                     atom_setlong(&a, 48);
                     x.send(fuzz::Message{gensym("numpoints"), {a}});
                 }
                 break;
+            }
             default:
                 x.send_dictionary(in.pick(names));
                 break;

@@ -130,8 +130,9 @@ void back_to_zpk(fuzz::ByteSource &in, const _statespace *ss, int32_t n)
     sysmem_freeptr(zeros);
     sysmem_freeptr(poles);
 
-    filtermath_ss2zpk_butterworth(ss, random_symbol(in), &zeros, &zc, &poles, &pc, &gain,
-                                  value(in, 3.0));
+    t_symbol *const type = random_symbol(in);
+    const double w0 = value(in, 3.0);
+    filtermath_ss2zpk_butterworth(ss, type, &zeros, &zc, &poles, &pc, &gain, w0);
     FUZZ_CHECK(pc == 2 * int64_t{n} && zc == 2 * int64_t{n} && zeros && poles, "ss2zpk_butterworth counts");
     sysmem_freeptr(zeros);
     sysmem_freeptr(poles);
@@ -154,7 +155,9 @@ void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk)
 {
     double *sos = nullptr;
     int64_t count = -1;
-    filtermath_zpk2sos(zpk, random_symbol(in), random_symbol(in), &sos, &count);
+    t_symbol *const response = random_symbol(in);
+    t_symbol *const topology = random_symbol(in);
+    filtermath_zpk2sos(zpk, response, topology, &sos, &count);
     const int64_t sections = (static_cast<int64_t>(zpk->poles.size()) + 1) / 2;
     FUZZ_CHECK(count == 5 * sections, "zpk2sos: %lld doubles for %zu poles", (long long)count, zpk->poles.size());
     FUZZ_CHECK(count == 0 || sos, "zpk2sos: no array");

@@ -89,8 +89,10 @@ TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
                 ++messages;
             } else {
                 bool huge = false;
-                if (in.chance(220))
-                    dictobj_register(fuzz::random_dictionary(in, lim, &huge), names[in.range(0, 2)]);
+                if (in.chance(220)) {
+                    t_dictionary *d = fuzz::random_dictionary(in, lim, &huge);
+                    dictobj_register(d, names[in.range(0, 2)]);
+                }
                 x.send_dictionary(names[in.range(0, 3)]);
                 ++dictionaries;
             }

@@ -9,17 +9,25 @@ namespace {
 
 inline __m256d reverse4(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
 
+inline void transpose4x4(__m256d &a, __m256d &b, __m256d &c, __m256d &d) {
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    a = _mm256_permute2f128_pd(t0, t2, 0x20);
+    b = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c = _mm256_permute2f128_pd(t0, t2, 0x31);
+    d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // 4x4 transposes between four rows at stride `from` and four rows at stride `to`; the same
 // shuffle serves both directions of the region buffer.
 inline void transpose4(const double *src, int32_t from, double *dst, int32_t to) {
-    const __m256d r0 = _mm256_loadu_pd(src), r1 = _mm256_loadu_pd(src + from);
-    const __m256d r2 = _mm256_loadu_pd(src + 2 * from), r3 = _mm256_loadu_pd(src + 3 * from);
-    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
-    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
-    _mm256_storeu_pd(dst, _mm256_permute2f128_pd(t0, t2, 0x20));
-    _mm256_storeu_pd(dst + to, _mm256_permute2f128_pd(t1, t3, 0x20));
-    _mm256_storeu_pd(dst + 2 * to, _mm256_permute2f128_pd(t0, t2, 0x31));
-    _mm256_storeu_pd(dst + 3 * to, _mm256_permute2f128_pd(t1, t3, 0x31));
+    __m256d r0 = _mm256_loadu_pd(src), r1 = _mm256_loadu_pd(src + from);
+    __m256d r2 = _mm256_loadu_pd(src + 2 * from), r3 = _mm256_loadu_pd(src + 3 * from);
+    transpose4x4(r0, r1, r2, r3);
+    _mm256_storeu_pd(dst, r0);
+    _mm256_storeu_pd(dst + to, r1);
+    _mm256_storeu_pd(dst + 2 * to, r2);
+    _mm256_storeu_pd(dst + 3 * to, r3);
 }
 
 inline void transpose4(const float *src, int32_t from, float *dst, int32_t to) {
@@ -30,15 +38,6 @@ inline void transpose4(const float *src, int32_t from, float *dst, int32_t to) {
     _mm_storeu_ps(dst + to, r1);
     _mm_storeu_ps(dst + 2 * to, r2);
     _mm_storeu_ps(dst + 3 * to, r3);
-}
-
-inline void transpose4x4(__m256d &a, __m256d &b, __m256d &c, __m256d &d) {
-    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
-    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-    a = _mm256_permute2f128_pd(t0, t2, 0x20);
-    b = _mm256_permute2f128_pd(t1, t3, 0x20);
-    c = _mm256_permute2f128_pd(t0, t2, 0x31);
-    d = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
 // Rows rows[rev2 t] of a 4x4 tile, transposed: out[u] holds element u of every such row.

@@ -233,6 +233,8 @@ std::map<std::string, Worst> &worst_table() {
     static std::map<std::string, Worst> table;
     return table;
 }
+// With DESIGN_TRACE set in the environment every measurement is printed as well, one
+// tab-separated line (TRACE, check, value, design) each.
 void note(const std::string &check, double value, const Design &d) {
     if (std::getenv("DESIGN_TRACE")) std::printf("TRACE\t%s\t%.3e\t%s\n", check.c_str(), value, d.name().c_str());
     Worst &w = worst_table()[check];

@@ -123,6 +123,13 @@ struct Avx2OpsD {
     static void strevpart(double *p, R v) {
         _mm256_maskstore_pd(p - 3, _mm256_setr_epi64x(0, -1, -1, -1), reverse4(v));
     }
+    using V = R;
+    static V narrow(R v) { return v; }
+    static V bcv(double v) { return bc(v); }
+    static void stv(double *p, V v) { st(p, v); }
+    static void strevv(double *p, V v) { strev(p, v); }
+    static void stpartv(double *p, V v) { stpart(p, v); }
+    static void strevpartv(double *p, V v) { strevpart(p, v); }
 };
 
 struct Avx2OpsF {
@@ -151,10 +158,17 @@ struct Avx2OpsF {
         const __m128 v = _mm_loadu_ps(src);
         _mm_storeu_ps(dst, _mm_shuffle_ps(v, v, 0xD8));
     }
-    static void stpart(float *p, R v) { _mm_maskstore_ps(p, _mm_setr_epi32(-1, -1, -1, 0), _mm256_cvtpd_ps(v)); }
-    static void strevpart(float *p, R v) {
-        _mm_maskstore_ps(p - 3, _mm_setr_epi32(0, -1, -1, -1), _mm256_cvtpd_ps(reverse4(v)));
-    }
+    // Four floats, for the mixing folded into the last stage.
+    using V = __m128;
+    static V narrow(R v) { return _mm256_cvtpd_ps(v); }
+    static V bcv(float v) { return _mm_set1_ps(v); }
+    static V reversev(V v) { return _mm_shuffle_ps(v, v, 0x1B); }
+    static void stv(float *p, V v) { _mm_storeu_ps(p, v); }
+    static void strevv(float *p, V v) { _mm_storeu_ps(p - 3, reversev(v)); }
+    static void stpartv(float *p, V v) { _mm_maskstore_ps(p, _mm_setr_epi32(-1, -1, -1, 0), v); }
+    static void strevpartv(float *p, V v) { _mm_maskstore_ps(p - 3, _mm_setr_epi32(0, -1, -1, -1), reversev(v)); }
+    static void stpart(float *p, R v) { stpartv(p, narrow(v)); }
+    static void strevpart(float *p, R v) { strevpartv(p, narrow(v)); }
 };
 
 struct Avx2MixD {

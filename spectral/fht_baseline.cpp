@@ -28,6 +28,13 @@ struct Sse2OpsD {
     static void stpart(double *p, R v) { _mm_storel_pd(p, v); }
     static void ld_revlanes(const double *src, double *dst) { _mm_storeu_pd(dst, _mm_loadu_pd(src)); }
     static void strevpart(double *p, R v) { _mm_storel_pd(p, v); }
+    using V = R;
+    static V narrow(R v) { return v; }
+    static V bcv(double v) { return bc(v); }
+    static void stv(double *p, V v) { st(p, v); }
+    static void strevv(double *p, V v) { strev(p, v); }
+    static void stpartv(double *p, V v) { stpart(p, v); }
+    static void strevpartv(double *p, V v) { strevpart(p, v); }
 };
 
 // Two floats move as one 64-bit load or store; widening and narrowing round as scalar code does.
@@ -61,6 +68,14 @@ struct Sse2OpsF {
         dst[1] = src[1];
     }
     static void strevpart(float *p, R v) { _mm_store_ss(p, _mm_cvtpd_ps(v)); }
+    // Two floats in the low half, for the mixing folded into the last stage.
+    using V = __m128;
+    static V narrow(R v) { return _mm_cvtpd_ps(v); }
+    static V bcv(float v) { return _mm_set1_ps(v); }
+    static void stv(float *p, V v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(v)); }
+    static void strevv(float *p, V v) { stv(p - 1, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 2, 0, 1))); }
+    static void stpartv(float *p, V v) { _mm_store_ss(p, v); }
+    static void strevpartv(float *p, V v) { _mm_store_ss(p, v); }
 };
 
 struct Sse2MixD {

@@ -62,6 +62,14 @@ struct ScalarOps {
     static void strev(T *p, R v) { *p = static_cast<T>(v); }
     static void stpart(T *, R) {}
     static void strevpart(T *, R) {}
+    // W elements in the element type (the mixing folded into the last stage).
+    using V = T;
+    static V narrow(R v) { return static_cast<T>(v); }
+    static V bcv(T v) { return v; }
+    static void stv(T *p, V v) { *p = v; }
+    static void strevv(T *p, V v) { *p = v; }
+    static void stpartv(T *, V) {}
+    static void strevpartv(T *, V) {}
     static constexpr int kTileBits = 3;
     static void swap_tiles(T *const *p, T *const *q) { swap_tiles_generic<kTileBits>(p, q); }
 };
@@ -195,29 +203,116 @@ inline void fht_trivial(T *x, int32_t n, int32_t k1) {
     }
 }
 
-// The general butterfly of one block at f and g (pointers), offsets in elements. With Rev the
-// lanes of g run downwards (lanes are consecutive i); otherwise f and g lanes are regions.
-// With Part only lanes 0 .. W-2 are stored (the last lane is a stand-in that reads in bounds).
-template <class O, bool Rev, class T, bool Part = false>
-inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::R s1,
-                          typename O::R c2, typename O::R s2) {
-    using R = typename O::R;
-    const int32_t k2 = 2 * k1, k3 = 3 * k1;
-    auto ldg = [](const T *p) { return Rev ? O::ldrev(p) : O::ld(p); };
-    auto stf = [](T *p, R v) {
+// Where a butterfly's eight results go: vfN to f + N*k1, vgN to g + N*k1 (g lanes run
+// downwards with Rev; with Part the last lane is not stored).
+struct PlainOut {
+    template <class O, bool Rev, bool Part, class T>
+    static void stf(T *p, typename O::R v) {
         if (Part)
             O::stpart(p, v);
         else
             O::st(p, v);
-    };
-    auto stg = [](T *p, R v) {
+    }
+    template <class O, bool Rev, bool Part, class T>
+    static void stg(T *p, typename O::R v) {
         if (Rev && Part)
             O::strevpart(p, v);
         else if (Rev)
             O::strev(p, v);
         else
             O::st(p, v);
-    };
+    }
+    // The first four results (x[f], x[f+2k1], x[g+k1], x[g+3k1]), then the other four, so
+    // that each half is stored as soon as it is known.
+    template <class O, bool Rev, bool Part, class T, class R>
+    static void put_a(T *f, T *g, int32_t k1, R vf0, R vf2, R vg1, R vg3) {
+        stf<O, Rev, Part>(f + 2 * k1, vf2);
+        stf<O, Rev, Part>(f, vf0);
+        stg<O, Rev, Part>(g + 3 * k1, vg3);
+        stg<O, Rev, Part>(g + k1, vg1);
+    }
+    template <class O, bool Rev, bool Part, class T, class R>
+    static void put_b(T *f, T *g, int32_t k1, R vf1, R vf3, R vg0, R vg2) {
+        stg<O, Rev, Part>(g + 2 * k1, vg2);
+        stg<O, Rev, Part>(g, vg0);
+        stf<O, Rev, Part>(f + 3 * k1, vf3);
+        stf<O, Rev, Part>(f + k1, vf1);
+    }
+    template <class T>
+    static void finish_last_stage(T *, int32_t, int32_t) {}
+};
+
+// The last stage of realfft with its mixing pass folded in. In the stage with k4 = n every
+// butterfly holds both members of four mirrored pairs (k, n - k), lane by lane:
+// (f, g+3k1), (g+k1, f+2k1), (f+k1, g+2k1), (g, f+3k1). Each result is rounded to the element
+// type first and mixed there, exactly as the separate pass would: x[k] = (a + b) * 0.5 and
+// x[n-k] = (a - b) * 0.5 with a = x[k], b = x[n-k].
+struct RealMixOut {
+    template <class O, bool Rev, bool Part, class T, class R>
+    static void put_a(T *f, T *g, int32_t k1, R vf0, R vf2, R vg1, R vg3) {
+        static_assert(Rev, "the last stage runs over consecutive i");
+        pair_fk<O, Part>(f, g + 3 * k1, vf0, vg3);
+        pair_gk<O, Part>(g + k1, f + 2 * k1, vg1, vf2);
+    }
+    template <class O, bool Rev, bool Part, class T, class R>
+    static void put_b(T *f, T *g, int32_t k1, R vf1, R vf3, R vg0, R vg2) {
+        static_assert(Rev, "the last stage runs over consecutive i");
+        pair_fk<O, Part>(f + k1, g + 2 * k1, vf1, vg2);
+        pair_gk<O, Part>(g, f + 3 * k1, vg0, vf3);
+    }
+    // k on the f side (stored upwards), j on the g side (stored downwards).
+    template <class O, bool Part, class T, class R>
+    static void pair_fk(T *k, T *j, R a, R b) {
+        using V = typename O::V;
+        const V half = O::bcv(static_cast<T>(0.5));
+        const V av = O::narrow(a), bv = O::narrow(b);
+        const V jv = (av - bv) * half, kv = (av + bv) * half;
+        if (Part) {
+            O::strevpartv(j, jv);
+            O::stpartv(k, kv);
+        } else {
+            O::strevv(j, jv);
+            O::stv(k, kv);
+        }
+    }
+    // k on the g side (stored downwards), j on the f side (stored upwards).
+    template <class O, bool Part, class T, class R>
+    static void pair_gk(T *k, T *j, R a, R b) {
+        using V = typename O::V;
+        const V half = O::bcv(static_cast<T>(0.5));
+        const V av = O::narrow(a), bv = O::narrow(b);
+        const V jv = (av - bv) * half, kv = (av + bv) * half;
+        if (Part) {
+            O::stpartv(j, jv);
+            O::strevpartv(k, kv);
+        } else {
+            O::stv(j, jv);
+            O::strevv(k, kv);
+        }
+    }
+    // The pairs held by the trivial butterflies of the last stage: k = k1, kx and kx + k1.
+    template <class T>
+    static void finish_last_stage(T *x, int32_t n, int32_t k1) {
+        const T half = static_cast<T>(0.5);
+        const int32_t kx = k1 / 2;
+        const int32_t ks[3] = {k1, kx, kx + k1};
+        for (int32_t k : ks) {
+            const T a = x[k], b = x[n - k];
+            x[n - k] = (a - b) * half;
+            x[k] = (a + b) * half;
+        }
+    }
+};
+
+// The general butterfly of one block at f and g (pointers), offsets in elements. With Rev the
+// lanes of g run downwards (lanes are consecutive i); otherwise f and g lanes are regions.
+// With Part only lanes 0 .. W-2 are stored (the last lane is a stand-in that reads in bounds).
+template <class O, bool Rev, class T, bool Part = false, class Out = PlainOut>
+inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::R s1,
+                          typename O::R c2, typename O::R s2) {
+    using R = typename O::R;
+    const int32_t k2 = 2 * k1, k3 = 3 * k1;
+    auto ldg = [](const T *p) { return Rev ? O::ldrev(p) : O::ld(p); };
     const R xf1 = O::ld(f + k1), xg1 = ldg(g + k1);
     R a = c2 * xf1 + s2 * xg1;
     R b = s2 * xf1 - c2 * xg1;
@@ -230,16 +325,10 @@ inline void fht_butterfly(T *f, T *g, int32_t k1, typename O::R c1, typename O::
     const R f3 = xf2 - a, f2 = xf2 + a, g3 = xg2 - b, g2 = xg2 + b;
     a = c1 * f2 + s1 * g3;
     b = s1 * f2 - c1 * g3;
-    stf(f + k2, f0 - a);
-    stf(f, f0 + a);
-    stg(g + k3, g1 - b);
-    stg(g + k1, g1 + b);
+    Out::template put_a<O, Rev, Part>(f, g, k1, f0 + a, f0 - a, g1 + b, g1 - b);
     a = s1 * g2 + c1 * f3;
     b = c1 * g2 - s1 * f3;
-    stg(g + k2, g0 - a);
-    stg(g, g0 + a);
-    stf(f + k3, f1 - b);
-    stf(f + k1, f1 + b);
+    Out::template put_b<O, Rev, Part>(f, g, k1, f1 + b, f1 - b, g0 + a, g0 - a);
 }
 
 // Twiddle recurrence of stage e for i = i0 .. i1-1, in increasing i. Wc and Ws carry the
@@ -359,10 +448,55 @@ inline void fht_gather_reversed_whole(const T *x, int K, int lb, T *buf) {
     }
 }
 
+// One stage e of the whole array (blocks of k4 = 4*2^e), on NA arrays; the results of its
+// general butterflies go through Out. c1 .. s2 are scratch of kTwiddleChunk + 1 entries.
+template <class O, int NA, class Out, class T>
+void fht_stage(T *const *xs, int32_t n, int e, double *c1, double *s1, double *c2, double *s2) {
+    using S1 = ScalarOps<T>;
+    constexpr int W = O::W;
+    const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
+    for (int a = 0; a < NA; ++a) fht_trivial<S1, 1>(xs[a], n, k1);
+    double Wc[20], Ws[20];
+    fht_twiddle_seed(Wc, Ws, e);
+    for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
+        const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
+        fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
+        c1[i1 - i0] = s1[i1 - i0] = c2[i1 - i0] = s2[i1 - i0] = 0.0;
+        for (int32_t b = 0; b < n; b += k4) {
+            int32_t i = i0;
+            for (; i + W <= i1; i += W) {
+                const int32_t k = i - i0;
+                const typename O::R vc1 = O::ldd(c1 + k), vs1 = O::ldd(s1 + k), vc2 = O::ldd(c2 + k),
+                                    vs2 = O::ldd(s2 + k);
+                for (int a = 0; a < NA; ++a)
+                    fht_butterfly<O, true, T, false, Out>(xs[a] + b + i, xs[a] + b + k1 - i, k1, vc1, vs1, vc2,
+                                                          vs2);
+            }
+            // The W-1 left over (i1 = kx here): lane W-1 stands for i = kx, whose elements
+            // b + kx and b + kx + k1.. lie inside the block and are read but not stored.
+            if (W > 1 && i1 == kx && i1 - i == W - 1) {
+                const int32_t k = i - i0;
+                for (int a = 0; a < NA; ++a)
+                    fht_butterfly<O, true, T, true, Out>(xs[a] + b + i, xs[a] + b + k1 - i, k1, O::ldd(c1 + k),
+                                                         O::ldd(s1 + k), O::ldd(c2 + k), O::ldd(s2 + k));
+                i = i1;
+            }
+            for (; i < i1; ++i) {
+                const int32_t k = i - i0;
+                for (int a = 0; a < NA; ++a)
+                    fht_butterfly<S1, true, T, false, Out>(xs[a] + b + i, xs[a] + b + k1 - i, k1, c1[k], s1[k],
+                                                           c2[k], s2[k]);
+            }
+        }
+    }
+}
+
 // The transform of NA arrays of the same length at once (the real and imaginary parts of a
 // complex transform): they share the twiddles and the loop control, nothing else.
-template <class O, int NA, class T>
-void fht_run_n(T *const *xs, int32_t n) {
+// The results of the last stage go through LastOut; returns false when the transform had no
+// such stage (n = 4 or 8, or everything done inside the regions), true otherwise.
+template <class O, int NA, class LastOut = PlainOut, class T>
+bool fht_run_n(T *const *xs, int32_t n) {
     using S1 = ScalarOps<T>;
     constexpr int W = O::W;
 
@@ -402,46 +536,19 @@ void fht_run_n(T *const *xs, int32_t n) {
         }
         done = B;
     }
-    if (done >= n) return;
+    if (done >= n) return false;
 
     // One slot more than a chunk: the stand-in lane of the last, partial vector reads it.
     alignas(32) double c1[kTwiddleChunk + 8], s1[kTwiddleChunk + 8], c2[kTwiddleChunk + 8],
         s2[kTwiddleChunk + 8];
     for (int e = __builtin_ctz(static_cast<uint32_t>(done));; e += 2) {
-        const int32_t k1 = int32_t{1} << e, k4 = 4 * k1, kx = k1 / 2;
-        for (int a = 0; a < NA; ++a) fht_trivial<S1, 1>(xs[a], n, k1);
-        double Wc[20], Ws[20];
-        fht_twiddle_seed(Wc, Ws, e);
-        for (int32_t i0 = 1; i0 < kx; i0 += kTwiddleChunk) {
-            const int32_t i1 = kx - i0 < kTwiddleChunk ? kx : i0 + kTwiddleChunk;
-            fht_twiddles(Wc, Ws, e, i0, i1, c1, s1, c2, s2);
-            c1[i1 - i0] = s1[i1 - i0] = c2[i1 - i0] = s2[i1 - i0] = 0.0;
-            for (int32_t b = 0; b < n; b += k4) {
-                int32_t i = i0;
-                for (; i + W <= i1; i += W) {
-                    const int32_t k = i - i0;
-                    const typename O::R vc1 = O::ldd(c1 + k), vs1 = O::ldd(s1 + k), vc2 = O::ldd(c2 + k),
-                                        vs2 = O::ldd(s2 + k);
-                    for (int a = 0; a < NA; ++a)
-                        fht_butterfly<O, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, vc1, vs1, vc2, vs2);
-                }
-                // The W-1 left over (i1 = kx here): lane W-1 stands for i = kx, whose elements
-                // b + kx and b + kx + k1.. lie inside the block and are read but not stored.
-                if (W > 1 && i1 == kx && i1 - i == W - 1) {
-                    const int32_t k = i - i0;
-                    for (int a = 0; a < NA; ++a)
-                        fht_butterfly<O, true, T, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, O::ldd(c1 + k),
-                                                        O::ldd(s1 + k), O::ldd(c2 + k), O::ldd(s2 + k));
-                    i = i1;
-                }
-                for (; i < i1; ++i) {
-                    const int32_t k = i - i0;
-                    for (int a = 0; a < NA; ++a)
-                        fht_butterfly<S1, true>(xs[a] + b + i, xs[a] + b + k1 - i, k1, c1[k], s1[k], c2[k], s2[k]);
-                }
-            }
+        const int32_t k1 = int32_t{1} << e;
+        if (4 * k1 >= n) {
+            fht_stage<O, NA, LastOut>(xs, n, e, c1, s1, c2, s2);
+            for (int a = 0; a < NA; ++a) LastOut::finish_last_stage(xs[a], n, k1);
+            return true;
         }
-        if (k4 >= n) break;
+        fht_stage<O, NA, PlainOut>(xs, n, e, c1, s1, c2, s2);
     }
 }
 
@@ -529,8 +636,8 @@ void ifft_run(int32_t n, T *re, T *im) {
 
 template <class O, class M, class T>
 void realfft_run(int32_t n, T *x) {
-    fht_run<O>(x, n);
-    mix_pass<M, T, mix_realfft_step<M, T>, mix_realfft_step<ScalarMix<T>, T>>(n, x, nullptr);
+    if (!fht_run_n<O, 1, RealMixOut>(&x, n))
+        mix_pass<M, T, mix_realfft_step<M, T>, mix_realfft_step<ScalarMix<T>, T>>(n, x, nullptr);
 }
 
 template <class O, class M, class T>

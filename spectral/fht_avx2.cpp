@@ -119,9 +119,16 @@ struct Avx2OpsD {
     static void ld_revlanes(const double *src, double *dst) {
         _mm256_storeu_pd(dst, _mm256_permute4x64_pd(_mm256_loadu_pd(src), 0xD8));
     }
-    static void stpart(double *p, R v) { _mm256_maskstore_pd(p, _mm256_setr_epi64x(-1, -1, -1, 0), v); }
+    // Lanes 0..2 as a pair and a single (masked stores are slow on some processors).
+    static void stpart(double *p, R v) {
+        _mm_storeu_pd(p, _mm256_castpd256_pd128(v));
+        _mm_store_sd(p + 2, _mm256_extractf128_pd(v, 1));
+    }
+    // Lanes 0..2 to p, p-1, p-2.
     static void strevpart(double *p, R v) {
-        _mm256_maskstore_pd(p - 3, _mm256_setr_epi64x(0, -1, -1, -1), reverse4(v));
+        const R r = reverse4(v);
+        _mm_storeu_pd(p - 1, _mm256_extractf128_pd(r, 1));
+        _mm_storeh_pd(p - 2, _mm256_castpd256_pd128(r));
     }
     using V = R;
     static V narrow(R v) { return v; }
@@ -165,8 +172,14 @@ struct Avx2OpsF {
     static V reversev(V v) { return _mm_shuffle_ps(v, v, 0x1B); }
     static void stv(float *p, V v) { _mm_storeu_ps(p, v); }
     static void strevv(float *p, V v) { _mm_storeu_ps(p - 3, reversev(v)); }
-    static void stpartv(float *p, V v) { _mm_maskstore_ps(p, _mm_setr_epi32(-1, -1, -1, 0), v); }
-    static void strevpartv(float *p, V v) { _mm_maskstore_ps(p - 3, _mm_setr_epi32(0, -1, -1, -1), reversev(v)); }
+    static void stpartv(float *p, V v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(v));
+        _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+    }
+    static void strevpartv(float *p, V v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p - 1), _mm_castps_si128(_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 1))));
+        _mm_store_ss(p - 2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    }
     static void stpart(float *p, R v) { stpartv(p, narrow(v)); }
     static void strevpart(float *p, R v) { strevpartv(p, narrow(v)); }
 };

@@ -278,6 +278,8 @@ const BadJsonCase kBadJson[] = {
     {"top_level_array", "\n\n  [1, 2]", {"line 3, column 3", "top level is an array"}},
     {"top_level_number", "42", {"line 1, column 1", "an integer"}},
     {"null_value", "{\"a\": null}", {"key 'a'", "null"}},
+    // Valid JSON grammar, but no double holds it: the parser's range error, with its place.
+    {"number_out_of_range", "{\"a\": 1,\n \"gain\": 1e400}", {"line 2, column 10", "1e400"}},
     {"nested_array", "{\"z\": [1, [2]]}", {"key 'z', element 1", "an array"}},
     {"object_in_array", "{\"z\": [{}]}", {"key 'z', element 0", "an object"}},
     {"null_deep", "{\"s\": {\"t\": null}}", {"key 's.t'"}},

@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 namespace vantro_cli {
@@ -97,6 +98,26 @@ bool fill(t_dictionary *d, const json &object, const std::string &prefix, int de
     return true;
 }
 
+// Builds the value as json::parse does but keeps the first error instead of throwing it: the
+// parser reports a number beyond the double range as out_of_range, an exception that carries
+// no position, so the position is taken here from the offset the parser passes.
+class DomKeepingError : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit DomKeepingError(json &root) : json_sax_dom_parser(root, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t offset, const std::string &token, const Exception &e) {
+        failed = true;
+        with_position = std::is_same<Exception, nlohmann::detail::parse_error>::value;
+        start = offset >= token.size() ? offset - token.size() : 0;
+        what = e.what();
+        return false;
+    }
+    bool failed = false;
+    bool with_position = false; // what() already names the line and column
+    std::size_t start = 0;      // byte offset of the offending token
+    std::string what;
+};
+
 // 1-based line and column of a byte offset.
 std::string position(const std::string &text, size_t offset) {
     size_t line = 1, column = 1;
@@ -115,14 +136,13 @@ std::string position(const std::string &text, size_t offset) {
 
 t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name, std::string *error) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error &e) {
+    DomKeepingError sax(root);
+    if (!json::sax_parse(text, &sax) || sax.failed) {
         // what() reads "[json.exception.parse_error.101] parse error at line 1, column 5: ...".
-        std::string what = e.what();
+        std::string what = sax.what;
         const size_t close = what.find("] ");
         if (close != std::string::npos) what = what.substr(close + 2);
-        *error = name + ": " + what;
+        *error = name + ": " + (sax.with_position ? "" : position(text, sax.start) + ": ") + what;
         return nullptr;
     }
     if (!root.is_object()) {

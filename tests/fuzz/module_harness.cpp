@@ -72,11 +72,16 @@ Outcome predict(t_symbol *name)
     return out;
 }
 
-std::vector<t_atom> random_array(ByteSource &in, const Limits &lim, bool numbers_only, bool *huge)
+// An array entry; `longest` allows the rare very long array (beyond the host's 16-bit list
+// counts) where its length costs only linear work (coefficients, zeros).
+std::vector<t_atom> random_array(ByteSource &in, const Limits &lim, bool numbers_only, bool longest,
+                                 bool *huge)
 {
     int64_t n = in.range(0, lim.max_array);
     if (in.chance(6)) {
         n = in.range(lim.max_array, lim.max_huge_array);
+        if (longest && lim.max_longest_array > 32767 && in.chance(40))
+            n = in.range(32767, lim.max_longest_array);
         *huge = true;
     }
     std::vector<t_atom> a(static_cast<size_t>(n));
@@ -214,7 +219,7 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
             else if (k == 1 || k == 2)
                 dictionary_appendsym(d, key, random_symbol(in, lim));
             else if (array_key) {
-                std::vector<t_atom> a = random_array(in, lim, true, huge);
+                std::vector<t_atom> a = random_array(in, lim, true, k != 8, huge);
                 dictionary_appendatoms(d, key, static_cast<long>(a.size()), a.data());
             } else if (in.chance(40))
                 dictionary_appendlong(d, key, in.range(-3, 3));
@@ -231,7 +236,7 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
             dictionary_appendfloat(d, key, in.number());
             break;
         case 4: { // an array with atoms of any type
-            std::vector<t_atom> a = random_array(in, lim, false, huge);
+            std::vector<t_atom> a = random_array(in, lim, false, array_key && k != 8, huge);
             dictionary_appendatoms(d, key, static_cast<long>(a.size()), a.data());
             break;
         }

@@ -33,6 +33,7 @@ struct Limits {
     int max_atoms = 8;          // atoms of a message
     int max_array = 48;         // doubles of an ordinary dictionary array
     int max_huge_array = 3000;  // doubles of an occasional huge array
+    int max_longest_array = 70000; // coefficients or zeros of a rare very long array (> 32767)
     int64_t max_points = 32767; // the largest numpoints drawn outside the full 64-bit range
     bool small_points = false;  // numpoints mostly below 64 (the soak)
     bool fresh_symbols = true;  // symbols of random text too (they stay interned for good)

@@ -68,6 +68,7 @@ TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
     lim.small_points = true;
     lim.fresh_symbols = false; // random texts would grow the symbol table for good
     lim.max_huge_array = kMaxArray;
+    lim.max_longest_array = 0; // none
     t_symbol *const names[] = {gensym("soak-a"), gensym("soak-b"), gensym("soak-c"),
                                gensym("soak-unregistered")};
     std::mt19937_64 rng(20261222);

@@ -15,6 +15,10 @@ using respscope_detail::Scratch;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+// The low-pass coefficients sum to 2^N, which is not a finite double from N = 1024 on, so no
+// higher order has a finite numerator; the limit also keeps 2N + 1 within 32 bits and the
+// quadratic-time expansion short.
+constexpr int32_t kMaxFixedZeroOrder = 1023;
 
 // A new host block of `count` doubles; on failure a null block and count 0.
 double *new_numerator(int64_t count, double **num, int64_t *num_count) {
@@ -44,6 +48,15 @@ double weighted_sum(const _matrix64 *kernel, const _matrix64 *row) {
 // matched to the denominator's, times `scale`.
 void fixed_zero_numerator(t_symbol *type, int32_t N, const double *den, double **num,
                           int64_t *count, double Wn, double scale) {
+    if (N > kMaxFixedZeroOrder) {
+        if (num != nullptr) {
+            *num = nullptr;
+        }
+        if (count != nullptr) {
+            *count = 0;
+        }
+        return;
+    }
     const size_t order = N > 0 ? static_cast<size_t>(N) : 0;
     complex64_list roots;
     double w = 0.0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,31 @@ TEST(Buttnum, CountsByBandType) {
     Numerator negative; // a negative order counts as 0
     filtermath_buttnum(gensym("lowpass"), -3, den.data(), 0, &negative.num, &negative.count, 1.0);
     EXPECT_EQ(negative.count, 1);
+}
+
+TEST(Buttnum, OrderLimit) {
+    // 1023 is the highest order whose low-pass coefficients (summing to 2^N) are finite; above
+    // it, up to the largest order, the result is a null block with count 0, made at once.
+    const std::vector<double> den(2 * 1023 + 1, 0.5);
+    Numerator top;
+    filtermath_buttnum(gensym("lowpass"), 1023, den.data(), 0, &top.num, &top.count, 1.0);
+    ASSERT_EQ(top.count, 1024);
+    for (int64_t k = 0; k < top.count; ++k) {
+        ASSERT_TRUE(std::isfinite(top.num[k])) << k;
+    }
+    for (const char *type : {"lowpass", "bandpass", "bandstop"}) {
+        for (int32_t order : {1024, 1 << 30, INT32_MAX}) {
+            SCOPED_TRACE(std::string(type) + std::to_string(order));
+            double *num = &top.num[0];
+            int64_t count = -1;
+            filtermath_buttnum(gensym(type), order, den.data(), 0, &num, &count, 1.0);
+            EXPECT_EQ(num, nullptr);
+            EXPECT_EQ(count, 0);
+            filtermath_cheby1num(gensym(type), order, den.data(), 0, &num, &count, 1.0, 0.5);
+            EXPECT_EQ(num, nullptr);
+            EXPECT_EQ(count, 0);
+        }
+    }
 }
 
 TEST(Cheby1num, RippleScale) {

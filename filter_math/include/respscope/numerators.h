@@ -14,10 +14,11 @@
 // band-stop N pairs e^(+-iw), w = 2 atan2(Wn, 4) (Wn pre-warped for a bilinear transform at
 // sample rate 2). Scaled so that its real part at the reference angle (0; pi for high-pass;
 // w for band-pass) equals that of den. M = N + 1, or 2N + 1 for band-pass and band-stop;
-// exactly M values of den are read (a null den reads as 0). A negative N counts as 0. The
-// scale divides without a guard (band-stop with w = 0: non-finite). It is ill-conditioned
-// where den is tiny at the reference angle (narrow, high-order band designs). `unused` is
-// not read.
+// exactly M values of den are read (a null den reads as 0). A negative N counts as 0; an N
+// above 1023 gives a null block and count 0 (from N = 1024 the low-pass coefficients sum to
+// 2^N, beyond the double range, so no such numerator is finite). The scale divides without a
+// guard (band-stop with w = 0: non-finite). It is ill-conditioned where den is tiny at the
+// reference angle (narrow, high-order band designs). `unused` is not read.
 RESPSCOPE_API void filtermath_buttnum(t_symbol *type, int32_t N, const double *den, int32_t unused,
                                       double **num, int64_t *count, double Wn);
 // As filtermath_buttnum, times 10^(rp / -20) for even N (0 included): an even-order type I

@@ -118,7 +118,7 @@ void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result) {
         if (N % 2 == 1 && k == (N - 1) / 2) {
             continue;
         }
-        seeds.emplace_back(std::cos(static_cast<double>(2 * k + 1) * kPi / (2.0 * N)), 0.0);
+        seeds.emplace_back(std::cos((2.0 * k + 1.0) * kPi / (2.0 * N)), 0.0);
     }
     // Antisymmetrised seeds (w of entry M-1-d is exactly -w of entry d) give candidates i/w
     // whose mirror entries are exact conjugates. The quotient of i by a real w is written as

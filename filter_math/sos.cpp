@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "complex_order.h"
 #include "respscope/poly.h"
 #include "vantro/memory.h"
 
@@ -12,18 +13,9 @@ namespace {
 
 using pair_list = std::vector<t_complex64pair>;
 
-bool has_nan(const complex64 &v) { return std::isnan(v.real()) || std::isnan(v.imag()); }
+using respscope_detail::sorts_before;
 
-// The library orderings, with NaN-holding values (or NaN keys) placed after all others: the
-// orderings alone are not consistent for NaNs, and a sort given an inconsistent order may leave
-// the list it sorts. Without NaNs these are exactly complex64_cmp and complex64pair_cmp.
-bool value_before(const complex64 &a, const complex64 &b) {
-    const bool na = has_nan(a), nb = has_nan(b);
-    if (na || nb)
-        return !na && nb;
-    return complex64_cmp(a, b);
-}
-
+// complex64pair_cmp with NaN keys placed after all others, for the reason sorts_before gives.
 bool pair_before(const t_complex64pair &a, const t_complex64pair &b) {
     const bool na = std::isnan(a.key), nb = std::isnan(b.key);
     if (na || nb)
@@ -89,12 +81,12 @@ void filtermath_zpk2sos(const t_zpk *zpk, t_symbol *response, t_symbol *topology
     complex64_list Z, real_zeros;
     split(zpk->zeros, Z, real_zeros);
     move_real_pairs(real_zeros, Z);
-    std::sort(Z.begin(), Z.end(), value_before);
+    std::sort(Z.begin(), Z.end(), sorts_before);
 
     // Poles: sorted before the real ones move, so the moved real poles stay unsorted at the end.
     complex64_list poles, real_poles;
     split(zpk->poles, poles, real_poles);
-    std::sort(poles.begin(), poles.end(), value_before);
+    std::sort(poles.begin(), poles.end(), sorts_before);
     move_real_pairs(real_poles, poles);
     // The leftover real pole closes the list, which then holds all P poles: pairs are taken from
     // the front and, for odd P, the last entry is the first-order pole. For conjugate-symmetric

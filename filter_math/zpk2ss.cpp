@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "complex_order.h"
 #include "respscope/poly.h"
 #include "statespace_internal.h"
 
@@ -15,18 +16,6 @@ using respscope_detail::Scratch;
 
 // Largest N whose N x N element count fits the matrix library's 32-bit counts.
 constexpr size_t kMaxStates = 46340;
-
-// complex64_cmp, with every value that has a NaN part placed after all others: the library
-// ordering is not a strict weak ordering once NaN takes part, and a sort must never be handed
-// one. On NaN-free lists the two orderings agree.
-bool pole_before(const complex64 &a, const complex64 &b) {
-    const bool a_nan = std::isnan(a.real()) || std::isnan(a.imag());
-    const bool b_nan = std::isnan(b.real()) || std::isnan(b.imag());
-    if (a_nan || b_nan) {
-        return !a_nan && b_nan;
-    }
-    return complex64_cmp(a, b);
-}
 
 // Real parts of the coefficients [1, c1, c2] of (x - r1)(x - r2).
 void quadratic(const complex64 &r1, const complex64 &r2, double &c1, double &c2) {
@@ -138,7 +127,7 @@ void filtermath_zpk2ss(const t_zpk *zpk, _statespace *ss) {
 
     // Sorted poles, complex ones first (so conjugate pairs are neighbours), real ones last.
     complex64_list sorted = zpk->poles;
-    std::sort(sorted.begin(), sorted.end(), pole_before);
+    std::sort(sorted.begin(), sorted.end(), respscope_detail::sorts_before);
     complex64_list p;
     p.reserve(poles);
     for (const complex64 &v : sorted) {

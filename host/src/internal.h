@@ -27,7 +27,7 @@ struct HostObject;
 
 struct ObjectPrivate {
     HostObject *self = nullptr;      // the record that embeds this, for host objects
-    std::vector<t_outlet *> outlets; // index 0 is the leftmost outlet // index 0 is the leftmost outlet
+    std::vector<t_outlet *> outlets; // index 0 is the leftmost outlet
     std::vector<AttrEntry> attrs;
     AttrEntry *find_attr(t_symbol *name);
     void set_attr(t_symbol *name, t_symbol *type, long flags, std::vector<t_atom> atoms);

@@ -436,15 +436,13 @@ template <class O, class T>
 inline void fht_gather_reversed_whole(const T *x, int K, int lb, T *buf) {
     constexpr int W = O::W;
     const int32_t B = int32_t{1} << lb;
-    int32_t rp = 0;
-    for (int32_t p = 0; p < B; ++p) {
-        O::ld_revlanes(x + rp, buf + p * W);
-        int32_t bit = int32_t{1} << (K - 1);
-        while (rp & bit) {
-            rp ^= bit;
-            bit >>= 1;
-        }
-        rp |= bit;
+    // rev(p) = (p with its lb bits reversed) << (K - lb), built from rev(p >> 1) without branches.
+    int32_t rev[1 << kMaxRegionLog2Any];
+    rev[0] = 0;
+    O::ld_revlanes(x, buf);
+    for (int32_t p = 1; p < B; ++p) {
+        rev[p] = (rev[p >> 1] >> 1) | ((p & 1) << (K - 1));
+        O::ld_revlanes(x + rev[p], buf + p * W);
     }
 }
 

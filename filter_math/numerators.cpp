@@ -114,8 +114,9 @@ void filtermath_buttnum(t_symbol *type, int32_t N, const double *den, int32_t un
 void filtermath_cheby1num(t_symbol *type, int32_t N, const double *den, int32_t unused,
                           double **num, int64_t *count, double Wn, double rp) {
     (void)unused;
-    // An even order starts its passband at the bottom of the ripple band.
-    const double scale = N % 2 == 0 ? std::pow(10.0, rp / -20.0) : 1.0;
+    // An even order starts its passband at the bottom of the ripple band; a negative order
+    // counts as 0, which is even.
+    const double scale = N <= 0 || N % 2 == 0 ? std::pow(10.0, rp / -20.0) : 1.0;
     fixed_zero_numerator(type, N, den, num, count, Wn, scale);
 }
 

@@ -32,6 +32,8 @@ constexpr double kResponseFloor = 1e-3;
 constexpr int kResponseMaxStates = 8;
 // Numerator coefficients against det(zI - A) H(z), relative to the largest coefficient.
 constexpr double kCoefRelTol = 1e-9;
+// The same for the analog type II prototypes of order <= 7, which are well conditioned.
+constexpr double kPrototypeCoefRelTol = 1e-10;
 // Rounding of the denominator coefficients that reaches the gain of the fixed-zero numerators,
 // per unit of the condition number kappa of Re den(e^(iw)) (measured: at most 2.5e-15 per
 // unit). Beyond kGainCheckLimit the comparison says nothing: narrow Butterworth and type I
@@ -98,6 +100,21 @@ TEST(Buttnum, CountsByBandType) {
     Numerator negative; // a negative order counts as 0
     filtermath_buttnum(gensym("lowpass"), -3, den.data(), 0, &negative.num, &negative.count, 1.0);
     EXPECT_EQ(negative.count, 1);
+}
+
+TEST(Cheby1num, NegativeOrderIsOrderZero) {
+    // Order 0 is even, so its numerator takes the ripple scale; so does every negative order,
+    // odd or even.
+    const std::vector<double> den = {0.75};
+    Numerator zero;
+    filtermath_cheby1num(gensym("lowpass"), 0, den.data(), 0, &zero.num, &zero.count, 1.0, 3.0);
+    ASSERT_EQ(zero.count, 1);
+    for (int32_t order : {-1, -2, -3, INT32_MIN}) {
+        Numerator n;
+        filtermath_cheby1num(gensym("lowpass"), order, den.data(), 0, &n.num, &n.count, 1.0, 3.0);
+        ASSERT_EQ(n.count, 1) << order;
+        EXPECT_EQ(n.num[0], zero.num[0]) << order;
+    }
 }
 
 TEST(Buttnum, OrderLimit) {
@@ -178,7 +195,7 @@ TEST(Cheby2num, StrictlyProperPrototypeIsPadded) {
         const std::vector<double> ref = zeros_eval::numerator_coefficients(filter_eval::to_dense(*ss));
         for (int k = 0; k <= order; ++k) {
             // n.num[k] multiplies s^(order - k); ref[j] multiplies s^j.
-            EXPECT_NEAR(n.num[k], ref[static_cast<size_t>(order - k)], 1e-10 * zeros_eval::max_abs(ref))
+            EXPECT_NEAR(n.num[k], ref[static_cast<size_t>(order - k)], kPrototypeCoefRelTol * zeros_eval::max_abs(ref))
                 << "order " << order << " k " << k;
         }
         zpk_free(proto);

@@ -25,6 +25,8 @@ constexpr double kRelTolCascade = 1e-10;
 // Designed filters: the sections against the state space they came from. The zeros and poles
 // are eigenvalues and transmission zeros of that state space, each a few hundred eps off.
 constexpr double kRelTolDesign = 1e-8;
+// Section coefficients against closed forms of size about 1 (|p|^2 of a polar-form pole).
+constexpr double kCoefTol = 1e-14;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
@@ -154,7 +156,7 @@ TEST(Zpk2sos, SectionsOrderedByDistanceFromUnitCircle) {
     ASSERT_EQ(s.count, 20);
     const double want[] = {0.98 * 0.98, 1.1 * 1.1, 0.8 * 0.8, 0.5 * 0.5};
     for (int k = 0; k < 4; ++k)
-        EXPECT_NEAR(s.c[5 * k + 4], want[k], 1e-14) << "section " << k;
+        EXPECT_NEAR(s.c[5 * k + 4], want[k], kCoefTol) << "section " << k;
 }
 
 TEST(Zpk2sos, ButterworthFirstOrderNumeratorIgnoresTopologyExceptHighpass) {

@@ -21,6 +21,11 @@ using filter_eval::StatespacePtr;
 // zeros + poles + gain against C (sI - A)^-1 B + D away from poles and zeros: both sides are
 // backward stable; multiple roots move individually but their products stay accurate.
 constexpr double kRoundTripRelTol = 1e-9;
+// The high-frequency gain of a prototype's realisation against the prototype's gain: the
+// product of the deflated output entries, a few ulps per state.
+constexpr double kGainRelTol = 1e-12;
+// Fixed zeros at +-1 or e^(+-iw): cos and sin of one angle, one rounding each.
+constexpr double kFixedZeroTol = 1e-15;
 
 const cplx kPoints[] = {{0.2, 0.9}, {-0.4, 1.6}, {1.3, -0.2}, {0.05, -2.5}};
 
@@ -125,7 +130,7 @@ TEST(Ss2zpk, StrictlyProperPrototype) {
     ss2zpk(ss.get(), z);
     EXPECT_EQ(z.zeros_count, 8);
     EXPECT_EQ(z.poles_count, 10);
-    EXPECT_NEAR(z.gain, proto->gain, 1e-12 * std::fabs(proto->gain));
+    EXPECT_NEAR(z.gain, proto->gain, kGainRelTol * std::fabs(proto->gain));
     zpk_free(proto);
 }
 
@@ -219,8 +224,8 @@ TEST(Ss2zpkButterworth, ZerosByBandType) {
         const std::vector<cplx> zeros = z.zero_list();
         ASSERT_EQ(zeros.size(), bc.zeros.size());
         for (size_t k = 0; k < zeros.size(); ++k) {
-            EXPECT_NEAR(zeros[k].real(), bc.zeros[k].real(), 1e-15) << k;
-            EXPECT_NEAR(zeros[k].imag(), bc.zeros[k].imag(), 1e-15) << k;
+            EXPECT_NEAR(zeros[k].real(), bc.zeros[k].real(), kFixedZeroTol) << k;
+            EXPECT_NEAR(zeros[k].imag(), bc.zeros[k].imag(), kFixedZeroTol) << k;
         }
         // The poles are those of the general conversion.
         Zpk general;

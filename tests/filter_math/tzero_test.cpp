@@ -26,6 +26,9 @@ constexpr double kZeroRelTol = 1e-8;
 // gain * prod(s - z) against the independent numerator, relative to its largest coefficient;
 // used where zeros are multiple (their positions then move by eps^(1/multiplicity)).
 constexpr double kPolyRelTol = 1e-9;
+// The polynomial mode against the expansion of the zeros mode's zeros (simple zeros, both
+// from eigenvalue problems of size <= 6), relative to the coefficient but not below 1.
+constexpr double kModesRelTol = 1e-10;
 // Reference coefficients above the expected degree must vanish to this, relative.
 constexpr double kDegreeRelTol = 1e-11;
 // Random zeros closer than this (relative to the scale 1 of the test systems) are compared
@@ -367,7 +370,7 @@ TEST(Tzero, PolynomialModeMatchesZeros) {
             EXPECT_EQ(poly.gain, z.gain);
             const std::vector<double> from_zeros = zeros_eval::expand(z.zeros, 1.0); // ascending
             for (size_t k = 0; k < count; ++k) {
-                EXPECT_NEAR(poly.zeros[k].real(), from_zeros[count - 1 - k], 1e-10 * std::max(1.0, std::fabs(from_zeros[count - 1 - k])));
+                EXPECT_NEAR(poly.zeros[k].real(), from_zeros[count - 1 - k], kModesRelTol * std::max(1.0, std::fabs(from_zeros[count - 1 - k])));
                 EXPECT_EQ(poly.zeros[k].imag(), 0.0);
             }
         }

@@ -98,7 +98,14 @@ struct respscope_sums {
 };
 void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t na,
                          const double *omega, int32_t n, respscope_sums *out, respscope_isa isa);
-// The per-instruction-set units behind respscope_coef_sums (the AVX2 one only where built).
+// angle[i] = atan2(-im_sum[i], re[i]), the angle of re - j im_sum, for i < n: within two ulps
+// (see respscope_simd.h); zeros, infinities and not-a-number as the C library's atan2.
+void respscope_angles(const double *im_sum, const double *re, int32_t n, double *angle,
+                      respscope_isa isa);
+// The per-instruction-set units behind respscope_coef_sums and respscope_angles (the AVX2
+// ones only where built).
+void respscope_angles_base(const double *im_sum, const double *re, int32_t n, double *angle);
+void respscope_angles_avx2(const double *im_sum, const double *re, int32_t n, double *angle);
 void respscope_coef_sums_base(const double *b, int64_t nb, const double *a, int64_t na,
                               const double *omega, int32_t n, respscope_sums *out);
 void respscope_coef_sums_avx2(const double *b, int64_t nb, const double *a, int64_t na,

@@ -1,5 +1,6 @@
-// The coefficient sums of the frequency views, vectorised across frequency points. Included
-// by one translation unit per instruction set; RESPSCOPE_EVAL_FN names that unit's entry.
+// The coefficient sums of the frequency views and their angles, vectorised across frequency
+// points. Included by one translation unit per instruction set; RESPSCOPE_EVAL_FN and
+// RESPSCOPE_ANGLES_FN name that unit's entries.
 #include "respscope.h"
 #include "respscope_simd.h"
 
@@ -15,19 +16,6 @@ constexpr double kGridBound = 3.1415926535897932; // every grid angle is below p
 // Up to these term indices k * omega stays in the vector path's ranges.
 constexpr int64_t kFastTerms = static_cast<int64_t>(kSinCosFastLimit / kGridBound);
 constexpr int64_t kShortTerms = static_cast<int64_t>(kSinCosShortLimit / kGridBound);
-
-RESPSCOPE_INLINE v8d join(v4d lo, v4d hi)
-{
-    v8d r;
-    memcpy(&r, &lo, sizeof lo);
-    memcpy(reinterpret_cast<char *>(&r) + sizeof lo, &hi, sizeof hi);
-    return r;
-}
-RESPSCOPE_INLINE void split(v8d v, v4d &lo, v4d &hi)
-{
-    memcpy(&lo, &v, sizeof lo);
-    memcpy(&hi, reinterpret_cast<const char *>(&v) + sizeof lo, sizeof hi);
-}
 
 struct Sums {
     v4d b_re, b_sn, a_re, a_sn;
@@ -50,28 +38,13 @@ RESPSCOPE_INLINE void add_term(const double *b, int64_t nb, const double *a, int
     }
 }
 
-// The terms k = 1 ... kend - 1 in order of k, two at a time (one eight-lane evaluation).
-// Short: every k * omega within the two-part reduction's range.
+// The terms k = 1 ... kend - 1 in order of k. Short: every k * omega within the two-part
+// reduction's range.
 template <bool Short>
 RESPSCOPE_INLINE void add_terms(const double *b, int64_t nb, const double *a, int64_t na,
                                 int64_t kend, v4d w, Sums &acc)
 {
-    int64_t k = 1;
-    for (; k + 1 < kend; k += 2) {
-        const v8d kw = join(splat<v4d>(static_cast<double>(k)) * w,
-                            splat<v4d>(static_cast<double>(k + 1)) * w);
-        v8d s, c;
-        if (Short || k + 1 <= kFastTerms)
-            sincos_fast<Short>(kw, s, c);
-        else
-            sincos_any(kw, s, c);
-        v4d s0, s1, c0, c1;
-        split(s, s0, s1);
-        split(c, c0, c1);
-        add_term(b, nb, a, na, k, s0, c0, acc);
-        add_term(b, nb, a, na, k + 1, s1, c1, acc);
-    }
-    if (k < kend) {
+    for (int64_t k = 1; k < kend; ++k) {
         const v4d kw = splat<v4d>(static_cast<double>(k)) * w;
         v4d s, c;
         if (Short || k <= kFastTerms)
@@ -84,28 +57,67 @@ RESPSCOPE_INLINE void add_terms(const double *b, int64_t nb, const double *a, in
 
 } // namespace
 
+namespace {
+
+// One block of four points: omega and the four outputs at `at` (full block) or through
+// padded copies (the last, partial block).
+RESPSCOPE_INLINE void sums_block(const double *b, int64_t nb, const double *a, int64_t na,
+                                 v4d w, double b0, double a0, double out[4][4])
+{
+    const int64_t kend = nb > na ? nb : na;
+    Sums acc = {splat<v4d>(b0), splat<v4d>(0.0), splat<v4d>(a0), splat<v4d>(0.0)};
+    if (kend - 1 <= kShortTerms)
+        add_terms<true>(b, nb, a, na, kend, w, acc);
+    else
+        add_terms<false>(b, nb, a, na, kend, w, acc);
+    store(out[0], acc.b_re);
+    store(out[1], acc.b_sn);
+    store(out[2], acc.a_re);
+    store(out[3], acc.a_sn);
+}
+
+} // namespace
+
 void RESPSCOPE_EVAL_FN(const double *b, int64_t nb, const double *a, int64_t na,
                        const double *omega, int32_t n, respscope_sums *out)
 {
-    const int64_t kend = nb > na ? nb : na;
     const double b0 = nb > 0 ? b[0] : 0.0;
     const double a0 = na > 0 ? a[0] : 0.0;
-    for (int32_t i = 0; i < n; i += 4) {
-        const int32_t lanes = n - i < 4 ? n - i : 4;
-        double w_in[4] = {0.0, 0.0, 0.0, 0.0};
-        memcpy(w_in, omega + i, static_cast<size_t>(lanes) * sizeof(double));
-        Sums acc = {splat<v4d>(b0), splat<v4d>(0.0), splat<v4d>(a0), splat<v4d>(0.0)};
-        if (kend - 1 <= kShortTerms)
-            add_terms<true>(b, nb, a, na, kend, load<v4d>(w_in), acc);
-        else
-            add_terms<false>(b, nb, a, na, kend, load<v4d>(w_in), acc);
-        double lanes_out[4][4];
-        store(lanes_out[0], acc.b_re);
-        store(lanes_out[1], acc.b_sn);
-        store(lanes_out[2], acc.a_re);
-        store(lanes_out[3], acc.a_sn);
-        double *dst[4] = {out->b_re, out->b_sin, out->a_re, out->a_sin};
+    double *dst[4] = {out->b_re, out->b_sin, out->a_re, out->a_sin};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        double block[4][4];
+        sums_block(b, nb, a, na, load<v4d>(omega + i), b0, a0, block);
         for (int q = 0; q < 4; ++q)
-            memcpy(dst[q] + i, lanes_out[q], static_cast<size_t>(lanes) * sizeof(double));
+            memcpy(dst[q] + i, block[q], sizeof block[q]);
+    }
+    if (i < n) {
+        double w_in[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int32_t j = 0; i + j < n; ++j)
+            w_in[j] = omega[i + j];
+        double block[4][4];
+        sums_block(b, nb, a, na, load<v4d>(w_in), b0, a0, block);
+        for (int q = 0; q < 4; ++q)
+            for (int32_t j = 0; i + j < n; ++j)
+                dst[q][i + j] = block[q][j];
+    }
+}
+
+void RESPSCOPE_ANGLES_FN(const double *im_sum, const double *re, int32_t n, double *angle)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(angle + i, atan2_any(-load<v4d>(im_sum + i), load<v4d>(re + i)));
+    if (i < n) {
+        // Padding lanes are atan2(1, 1): a ratio that needs no exception lane.
+        double y_in[4] = {-1.0, -1.0, -1.0, -1.0}, x_in[4] = {1.0, 1.0, 1.0, 1.0};
+        for (int32_t j = 0; i + j < n; ++j) {
+            y_in[j] = im_sum[i + j];
+            x_in[j] = re[i + j];
+        }
+        double out[4];
+        store(out, atan2_any(-load<v4d>(y_in), load<v4d>(x_in)));
+        for (int32_t j = 0; i + j < n; ++j)
+            angle[i + j] = out[j];
     }
 }

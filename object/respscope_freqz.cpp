@@ -59,6 +59,20 @@ void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t n
     respscope_coef_sums_base(b, nb, a, na, omega, n, out);
 }
 
+void respscope_angles(const double *im_sum, const double *re, int32_t n, double *angle,
+                      respscope_isa isa)
+{
+#if defined(RESPSCOPE_HAVE_AVX2_PATH)
+    if (isa == RESPSCOPE_ISA_AVX2 && respscope_isa_available(isa)) {
+        respscope_angles_avx2(im_sum, re, n, angle);
+        return;
+    }
+#else
+    (void)isa;
+#endif
+    respscope_angles_base(im_sum, re, n, angle);
+}
+
 void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, double *scratch,
                           double *magnitude, double *phi, respscope_isa isa)
 {
@@ -86,17 +100,22 @@ void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, 
     // The magnitude's numerator sum takes b[0] as the term b[0] e^0, whose imaginary part
     // b[0] * sin 0 is not a number for a non-finite b[0]; the phase starts at b[0] itself.
     const double b_im0 = nb > 0 ? 0.0 - x->num[0] * 0.0 : 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (magnitude) {
+    if (magnitude) {
+        for (int32_t i = 0; i < n; ++i) {
             const double b_im = b_im0 - s.b_sin[i];
             magnitude[i] = sqrt(s.b_re[i] * s.b_re[i] + b_im * b_im) /
                            sqrt(s.a_re[i] * s.a_re[i] + s.a_sin[i] * s.a_sin[i]);
         }
-        if (phi) {
-            const double b_angle = nb > 0 ? atan2(-s.b_sin[i], s.b_re[i]) : 0.0;
-            const double a_angle = na > 0 ? atan2(-s.a_sin[i], s.a_re[i]) : 0.0;
-            phi[i] = b_angle - a_angle;
-        }
+    }
+    if (phi) {
+        // An empty array's sum is the value 0, of angle 0. The numerator's angles go to phi,
+        // the denominator's over its sums' real parts, which are no longer needed.
+        if (nb > 0)
+            respscope_angles(s.b_sin, s.b_re, n, phi, isa);
+        if (na > 0)
+            respscope_angles(s.a_sin, s.a_re, n, s.a_re, isa);
+        for (int32_t i = 0; i < n; ++i)
+            phi[i] = (nb > 0 ? phi[i] : 0.0) - (na > 0 ? s.a_re[i] : 0.0);
     }
 }
 

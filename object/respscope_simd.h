@@ -17,10 +17,6 @@ namespace respscope_simd {
 
 typedef double v4d __attribute__((vector_size(32)));
 typedef int64_t v4l __attribute__((vector_size(32)));
-// Two four-lane vectors in lockstep: the compiler emits each operation twice in a row, so
-// two independent dependency chains interleave.
-typedef double v8d __attribute__((vector_size(64)));
-typedef int64_t v8l __attribute__((vector_size(64)));
 
 #define RESPSCOPE_INLINE static inline __attribute__((always_inline))
 
@@ -28,10 +24,6 @@ template <class V> struct lanes_of;
 template <> struct lanes_of<v4d> {
     typedef v4l mask;
     static constexpr int count = 4;
-};
-template <> struct lanes_of<v8d> {
-    typedef v8l mask;
-    static constexpr int count = 8;
 };
 
 template <class V> RESPSCOPE_INLINE V splat(double v)
@@ -48,10 +40,11 @@ template <class V> RESPSCOPE_INLINE V load(const double *p)
     return v;
 }
 template <class V> RESPSCOPE_INLINE void store(double *p, V v) { memcpy(p, &v, sizeof v); }
+// Lane-wise choice by a mask of all-ones or all-zeros lanes (a blend where the instruction
+// set has one, bit operations otherwise: the same bits either way).
 template <class V, class M> RESPSCOPE_INLINE V select(M mask, V yes, V no)
 {
-    return reinterpret_cast<V>((reinterpret_cast<M>(yes) & mask) |
-                               (reinterpret_cast<M>(no) & ~mask));
+    return mask ? yes : no;
 }
 
 // Arguments up to this size take the vector path: the quadrant count stays below 2^18, so
@@ -97,27 +90,32 @@ template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c
     const M quadrant = reinterpret_cast<M>(t);
     const V fn = t - splat<V>(kRoundInt);
 
-    V r, w;
+    // y0 is taken before the first subtraction's rounding error e2 is known (that error goes
+    // into the tail y1 instead), which keeps it early for the polynomials.
+    V y0, y1;
     if (Short) {
-        // x - n(q1 + q2 + qt) = r - (n qt - e2), the products n q1, n q2 exact.
+        // x - n(q1 + q2 + qt) = (r - n qt) + e2, the products n q1, n q2 exact.
         const V r1 = x - fn * splat<V>(kPio2_46a);
         const V w2 = fn * splat<V>(kPio2_46b);
-        r = r1 - w2;
-        w = fn * splat<V>(kPio2_46t) - ((r1 - r) - w2);
+        const V r = r1 - w2;
+        const V e2 = (r1 - r) - w2;
+        const V wt = fn * splat<V>(kPio2_46t);
+        y0 = r - wt;
+        y1 = ((r - y0) - wt) + e2;
     } else {
-        // x - n(p1 + p2 + p3 + p3t) = r - (n p3t - e3 - e2), with e2, e3 the rounding errors
+        // x - n(p1 + p2 + p3 + p3t) = (r - n p3t) + e3 + e2, with e2, e3 the rounding errors
         // of the two subtractions (the products n p1, n p2, n p3 are exact).
         const V r1 = x - fn * splat<V>(kPio2_1);
         const V w2 = fn * splat<V>(kPio2_2);
         const V r2 = r1 - w2;
         const V e2 = (r1 - r2) - w2;
         const V w3 = fn * splat<V>(kPio2_3);
-        r = r2 - w3;
+        const V r = r2 - w3;
         const V e3 = (r2 - r) - w3;
-        w = (fn * splat<V>(kPio2_3t) - e3) - e2;
+        const V wt = fn * splat<V>(kPio2_3t);
+        y0 = r - wt;
+        y1 = ((r - y0) - wt) + (e3 + e2);
     }
-    const V y0 = r - w;
-    const V y1 = (r - y0) - w;
 
     const V z = y0 * y0;
     const V zz = z * z;
@@ -127,7 +125,8 @@ template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c
     const V rs = splat<V>(kS2) + z * (splat<V>(kS3) + z * splat<V>(kS4)) +
                  z * zz * (splat<V>(kS5) + z * splat<V>(kS6));
     const V v = z * y0;
-    const V sn = y0 - ((z * (half * y1 - v * rs) - y1) - v * splat<V>(kS1));
+    // y0 + y0^3 (S1 + z rs) + y1 (1 - z/2), the correction terms summed smallest first.
+    const V sn = y0 - (((half * z * y1 - (z * v) * rs) - y1) - v * splat<V>(kS1));
 
     const V rc = z * (splat<V>(kC1) + z * (splat<V>(kC2) + z * splat<V>(kC3))) +
                  zz * zz * (splat<V>(kC4) + z * (splat<V>(kC5) + z * splat<V>(kC6)));
@@ -156,6 +155,105 @@ template <class V> RESPSCOPE_INLINE void sincos_any(V x, V &s, V &c)
             c[j] = cos(x[j]);
         }
     }
+}
+
+// Arctangent: the argument brought to |u| <= 7/16 around atan(0), atan(1/2), atan(1),
+// atan(3/2) or atan(inf) (each as a value and its rounding error), then an odd polynomial
+// with relative error below 2^-57.
+constexpr double kAtanHi[4] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
+                               9.82793723247329054082e-01, 1.57079632679489655800e+00};
+constexpr double kAtanLo[4] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
+                               1.39033110312309984516e-17, 6.12323399573676603587e-17};
+constexpr double kAT[11] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01,
+                            1.42857142725034663711e-01,  -1.11111104054623557880e-01,
+                            9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+                            6.66107313738753120669e-02,  -5.83357013379057348645e-02,
+                            4.97687799461593236017e-02,  -3.65315727442169155270e-02,
+                            1.62858201153657823623e-02};
+constexpr double kPi = 3.1415926535897931160e+00;
+constexpr double kPiLo = 1.2246467991473531772e-16; // pi - kPi
+
+template <class V> RESPSCOPE_INLINE V magnitude_of(V v)
+{
+    typedef typename lanes_of<V>::mask M;
+    return reinterpret_cast<V>(reinterpret_cast<M>(v) & ~reinterpret_cast<M>(splat<V>(-0.0)));
+}
+
+// atan2(y, x) per lane, given t = |y| / |x|, for finite non-zero x and y whose ratio t is
+// finite and normal; other lanes are the caller's (see atan2_any).
+template <class V> RESPSCOPE_INLINE V atan2_fast(V y, V x, V t)
+{
+    typedef typename lanes_of<V>::mask M;
+    const V zero = splat<V>(0.0);
+    const V one = splat<V>(1.0);
+    const M sign = reinterpret_cast<M>(splat<V>(-0.0));
+
+    // Intervals [0, 7/16), [7/16, 11/16), [11/16, 19/16), [19/16, 39/16), [39/16, inf):
+    // u = t, (2t - 1)/(2 + t), (t - 1)/(t + 1), (t - 1.5)/(1 + 1.5t), -1/t.
+    const M in0 = t >= splat<V>(0.4375);
+    const M in1 = t >= splat<V>(0.6875);
+    const M in2 = t >= splat<V>(1.1875);
+    const M in3 = t >= splat<V>(2.4375);
+    V num = t, den = one, hi = zero, lo = zero;
+    num = select(in0, splat<V>(2.0) * t - one, num);
+    den = select(in0, splat<V>(2.0) + t, den);
+    hi = select(in0, splat<V>(kAtanHi[0]), hi);
+    lo = select(in0, splat<V>(kAtanLo[0]), lo);
+    num = select(in1, t - one, num);
+    den = select(in1, t + one, den);
+    hi = select(in1, splat<V>(kAtanHi[1]), hi);
+    lo = select(in1, splat<V>(kAtanLo[1]), lo);
+    num = select(in2, t - splat<V>(1.5), num);
+    den = select(in2, one + splat<V>(1.5) * t, den);
+    hi = select(in2, splat<V>(kAtanHi[2]), hi);
+    lo = select(in2, splat<V>(kAtanLo[2]), lo);
+    num = select(in3, splat<V>(-1.0), num);
+    den = select(in3, t, den);
+    hi = select(in3, splat<V>(kAtanHi[3]), hi);
+    lo = select(in3, splat<V>(kAtanLo[3]), lo);
+    const V u = num / den;
+
+    const V z = u * u;
+    const V w = z * z;
+    const V s1 = z * (splat<V>(kAT[0]) +
+                      w * (splat<V>(kAT[2]) +
+                           w * (splat<V>(kAT[4]) +
+                                w * (splat<V>(kAT[6]) +
+                                     w * (splat<V>(kAT[8]) + w * splat<V>(kAT[10]))))));
+    const V s2 = w * (splat<V>(kAT[1]) +
+                      w * (splat<V>(kAT[3]) +
+                           w * (splat<V>(kAT[5]) + w * (splat<V>(kAT[7]) + w * splat<V>(kAT[9])))));
+    // In the first interval hi = lo = 0 and this is u - u (s1 + s2).
+    const V a = hi - ((u * (s1 + s2) - lo) - u);
+
+    // Quadrants: x > 0 gives +-a, x < 0 gives +-(pi - a), pi carried with its rounding error.
+    const V left = splat<V>(kPi) - (a - splat<V>(kPiLo));
+    const V r = select(reinterpret_cast<M>(x < zero), left, a);
+    return reinterpret_cast<V>(reinterpret_cast<M>(r) | (reinterpret_cast<M>(y) & sign));
+}
+
+// Any lanes: zeros, infinities, not-a-number and ratios that overflow or vanish go to the
+// C library, which defines the signed cases.
+template <class V> RESPSCOPE_INLINE V atan2_any(V y, V x)
+{
+    typedef typename lanes_of<V>::mask M;
+    const V ay = magnitude_of(y);
+    const V ax = magnitude_of(x);
+    const V t = ay / ax;
+    // Not a number compares false everywhere, so it lands among the exceptions too.
+    const M ok = (ay <= splat<V>(1.7976931348623157e308)) & (ax <= splat<V>(1.7976931348623157e308)) &
+                 (ay > splat<V>(0.0)) & (t >= splat<V>(2.2250738585072014e-308)) &
+                 (t <= splat<V>(1.7976931348623157e308));
+    V r = atan2_fast(y, x, t);
+    int64_t all_ok = -1;
+    for (int j = 0; j < lanes_of<V>::count; ++j)
+        all_ok &= ok[j];
+    if (!all_ok) {
+        for (int j = 0; j < lanes_of<V>::count; ++j)
+            if (!ok[j])
+                r[j] = atan2(y[j], x[j]);
+    }
+    return r;
 }
 
 } // namespace respscope_simd

@@ -42,74 +42,103 @@ int32_t step_feedforward(const double *b, int64_t nb, double *y, int32_t n)
     return n;
 }
 
-// One response's feedback pass state: y holds the feed-forward sums on entry.
+// One response's feedback pass: y holds the feed-forward sums on entry.
 struct Chain {
     double *y;
     int32_t zero_from; // the feed-forward sum is +0 from this index on
-    int32_t zero_run;  // outputs equal to zero ending at the current index
     bool active;
 };
 
 // Once the feed-forward sum stays +0 and the last na - 1 outputs are zero, every later output
-// is +0 - (+-0 * a[k]) ... = +0, provided every a[k] is finite. Then the rest is filled.
-inline bool settle(Chain &c, int32_t i, int32_t n, int64_t taps, bool a_finite)
+// is +0 - (+-0 * a[k]) ... = +0, provided every a[k] is finite: the rest is filled. Checked
+// at block ends; outputs computed before the check are the same +0 values.
+void settle(Chain &c, int32_t end, int32_t n, int64_t taps)
 {
-    c.zero_run = c.y[i] == 0.0 ? c.zero_run + 1 : 0;
-    if (!a_finite || c.zero_run < taps || i + 1 < c.zero_from)
-        return false;
-    for (int32_t j = i + 1; j < n; ++j)
+    if (!c.active || end < taps || end < c.zero_from)
+        return;
+    for (int64_t k = 1; k <= taps; ++k)
+        if (c.y[end - k] != 0.0)
+            return;
+    for (int32_t j = end; j < n; ++j)
         c.y[j] = 0.0;
     c.active = false;
-    return true;
 }
 
-// y[i] -= y[i - k] a[k] for k = 1 ... min(na - 1, i), in order, for one or two responses at
-// once: two independent chains of dependent subtractions keep the processor busy while
-// each waits for its previous output. The previous output, the term every sample waits
-// for, is taken from a register rather than reloaded from the array just written.
+constexpr int32_t kSettleBlock = 256;
+
+// y[i] -= y[i - k] a[k] for k = 1 ... min(na - 1, i), in order, for i in [begin, end), for
+// `count` responses at once (two independent chains of dependent subtractions keep the
+// processor busy while each waits for its previous output). The previous output, the term
+// every sample waits for, comes from a register rather than from the array just written.
+// Taps > 0 is the number of feedback terms fixed at compile time (the inner loop unrolled,
+// no loop branch per sample); 0 takes it from `taps`.
+template <int Count, int Taps>
+void feedback_run(const double *a, int64_t taps_in, double *const *y, int32_t begin, int32_t end)
+{
+    const int64_t taps = Taps > 0 ? Taps : taps_in;
+    double prev[Count];
+    for (int c = 0; c < Count; ++c)
+        prev[c] = begin > 0 ? y[c][begin - 1] : 0.0;
+    for (int32_t i = begin; i < end; ++i) {
+        double acc[Count];
+        for (int c = 0; c < Count; ++c) {
+            acc[c] = y[c][i];
+            if (i >= 1)
+                acc[c] -= prev[c] * a[1];
+        }
+        if (Taps > 0 && i >= taps) {
+#pragma GCC unroll 32
+            for (int k = 2; k <= Taps; ++k)
+                for (int c = 0; c < Count; ++c)
+                    acc[c] -= y[c][i - k] * a[k];
+        } else {
+            const int64_t last = taps < i ? taps : i;
+            for (int64_t k = 2; k <= last; ++k)
+                for (int c = 0; c < Count; ++c)
+                    acc[c] -= y[c][i - k] * a[k];
+        }
+        for (int c = 0; c < Count; ++c)
+            y[c][i] = prev[c] = acc[c];
+    }
+}
+
+// Up to this many feedback terms the run is unrolled for its exact count.
+constexpr int kUnrolledTaps = 24;
+
+template <int Count, int Taps = 1>
+void feedback_dispatch(const double *a, int64_t taps, double *const *y, int32_t begin,
+                       int32_t end)
+{
+    if constexpr (Taps > kUnrolledTaps) {
+        feedback_run<Count, 0>(a, taps, y, begin, end);
+    } else {
+        if (taps == Taps)
+            feedback_run<Count, Taps>(a, taps, y, begin, end);
+        else
+            feedback_dispatch<Count, Taps + 1>(a, taps, y, begin, end);
+    }
+}
+
 void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n)
 {
     const int64_t taps = na - 1;
     const bool a_finite = all_finite(a + 1, taps);
-    const double a1 = a[1];
-    double prev[2] = {0.0, 0.0};
-    for (int32_t i = 0; i < n; ++i) {
-        const int64_t last = taps < i ? taps : i;
-        if (count == 2 && chains[0].active && chains[1].active) {
-            double *y0 = chains[0].y;
-            double *y1 = chains[1].y;
-            double acc0 = y0[i];
-            double acc1 = y1[i];
-            if (last >= 1) {
-                acc0 -= prev[0] * a1;
-                acc1 -= prev[1] * a1;
-            }
-            for (int64_t k = 2; k <= last; ++k) {
-                acc0 -= y0[i - k] * a[k];
-                acc1 -= y1[i - k] * a[k];
-            }
-            y0[i] = prev[0] = acc0;
-            y1[i] = prev[1] = acc1;
-            settle(chains[0], i, n, taps, a_finite);
-            settle(chains[1], i, n, taps, a_finite);
-            continue;
-        }
-        bool any = false;
-        for (int c = 0; c < count; ++c) {
-            if (!chains[c].active)
-                continue;
-            any = true;
-            double *y = chains[c].y;
-            double acc = y[i];
-            if (last >= 1)
-                acc -= prev[c] * a1;
-            for (int64_t k = 2; k <= last; ++k)
-                acc -= y[i - k] * a[k];
-            y[i] = prev[c] = acc;
-            settle(chains[c], i, n, taps, a_finite);
-        }
-        if (!any)
+    for (int32_t begin = 0; begin < n; begin += kSettleBlock) {
+        const int32_t end = n - begin < kSettleBlock ? n : begin + kSettleBlock;
+        double *y[2];
+        int active = 0;
+        for (int c = 0; c < count; ++c)
+            if (chains[c].active)
+                y[active++] = chains[c].y;
+        if (active == 0)
             return;
+        if (active == 2)
+            feedback_dispatch<2>(a, taps, y, begin, end);
+        else
+            feedback_dispatch<1>(a, taps, y, begin, end);
+        if (a_finite)
+            for (int c = 0; c < count; ++c)
+                settle(chains[c], end, n, taps);
     }
 }
 
@@ -138,10 +167,10 @@ void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t 
     Chain chains[2];
     int count = 0;
     if (step)
-        chains[count++] = Chain{step, step_feedforward(b, nb, step, n), 0, true};
+        chains[count++] = Chain{step, step_feedforward(b, nb, step, n), true};
     if (impulse) {
         if (all_finite(b, nb)) {
-            chains[count++] = Chain{impulse, impulse_feedforward(b, nb, impulse, n), 0, true};
+            chains[count++] = Chain{impulse, impulse_feedforward(b, nb, impulse, n), true};
         } else {
             // Non-finite numerator values make the zero input terms count: the plain sums.
             double *x = static_cast<double *>(

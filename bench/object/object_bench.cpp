@@ -1,13 +1,18 @@
-// Whole messages through the loaded module: "buttertest_double" (all six views) at 512, 4096
-// and 32767 points, and one "list" at 512, with receivers on every outlet.
-// Run: object_bench --benchmark_out=object.json --benchmark_out_format=json
+// Whole messages through the loaded module: "buttertest_double" and the biquad "list" (all
+// six views, receivers on every outlet) at 512, 4096 and 32767 points, and "dictionary" with
+// the test filter and only some outlets connected. Counters: host allocations per message.
+// Run: object_bench --benchmark_out=object.json --benchmark_out_format=json, or
+// compare_views.py for the ratio table against scipy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "vantro/dictionary.h"
 #include "vantro/host.h"
+#include "vantro/memory.h"
 #include "vantro/vantro.h"
 
 namespace {
@@ -38,31 +43,78 @@ t_class *load_class()
     return cls;
 }
 
-// One instance with numpoints set and all outlets connected; runs `message` per iteration.
-void run_message(benchmark::State &state, const char *message, long argc, t_atom *argv)
+// The test filter, as "buttertest_double" installs it.
+const std::vector<double> kTestB = {
+    5.35523615918593e-13, 1.07104723183719e-11, 1.01749487024533e-10, 6.10496922147196e-10,
+    2.59461191912558e-09, 8.30275814120187e-09, 2.07568953530047e-08, 4.15137907060093e-08,
+    6.74599098972652e-08, 8.99465465296869e-08, 9.89412011826556e-08, 8.99465465296869e-08,
+    6.74599098972652e-08, 4.15137907060093e-08, 2.07568953530047e-08, 8.30275814120187e-09,
+    2.59461191912558e-09, 6.10496922147196e-10, 1.01749487024533e-10, 1.07104723183719e-11,
+    5.35523615918593e-13};
+const std::vector<double> kTestA = {
+    1.0, -12.737816746688, 77.9987010906256, -305.014081939775, 853.62662483528,
+    -1816.20422838725, 3046.38252261329, -4122.88898904325, 4570.3378214921,
+    -4188.95148596244, 3190.63742982934, -2022.44307314507, 1064.64532187808,
+    -462.774820815456, 164.434645660163, -47.0149247737302, 10.5608303743833,
+    -1.79580515732021, 0.21742519794556, -0.0167093518893876, 0.000612913196794595};
+
+void append_numbers(t_dictionary *d, const char *key, const std::vector<double> &v)
 {
-    t_atom np;
-    atom_setlong(&np, state.range(0));
+    std::vector<t_atom> atoms(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        atom_setfloat(&atoms[i], v[i]);
+    dictionary_appendatoms(d, gensym(key), static_cast<long>(atoms.size()), atoms.data());
+}
+
+t_symbol *test_filter_dictionary()
+{
+    static t_symbol *name = [] {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
+        append_numbers(d, "numerator", kTestB);
+        append_numbers(d, "denominator", kTestA);
+        dictobj_register(d, gensym("bench_testfilter"));
+        return gensym("bench_testfilter");
+    }();
+    return name;
+}
+
+// One instance with numpoints set and the given outlets connected; runs `message` per
+// iteration and checks that each connected outlet got one list per message.
+void run_message(benchmark::State &state, const char *message, long argc, t_atom *argv,
+                 const std::vector<long> &outlets)
+{
     t_atom args[2];
     atom_setsym(&args[0], gensym("@numpoints"));
-    args[1] = np;
+    atom_setlong(&args[1], state.range(0));
     t_object *x = object_new_typed(load_class(), 2, args);
     Received received;
-    for (long i = 0; i < object_outlet_count(x); ++i)
-        outlet_connect(object_outlet(x, i), receive, &received);
+    for (long o : outlets)
+        outlet_connect(object_outlet(x, o), receive, &received);
     t_symbol *selector = gensym(message);
+    object_send(x, selector, argc, argv); // installs the coefficient arrays
+    received.lists = 0;
+    const long allocations = sysmem_total_allocations();
+    const long live = sysmem_live_blocks();
     for (auto _ : state)
         object_send(x, selector, argc, argv);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs_per_msg"] =
+        static_cast<double>(sysmem_total_allocations() - allocations) / iterations;
     benchmark::DoNotOptimize(received.checksum);
-    if (received.lists != 6 * static_cast<long>(state.iterations()))
-        state.SkipWithError("not every view delivered a list");
+    if (received.lists != static_cast<long>(outlets.size()) * static_cast<long>(iterations))
+        state.SkipWithError("not every connected view delivered a list");
+    if (sysmem_live_blocks() != live)
+        state.SkipWithError("host allocations left behind");
     state.counters["points"] = static_cast<double>(state.range(0));
     object_free(x);
 }
 
+const std::vector<long> kAllOutlets = {0, 1, 2, 3, 4, 5};
+
 void BM_buttertest_double(benchmark::State &state)
 {
-    run_message(state, "buttertest_double", 0, nullptr);
+    run_message(state, "buttertest_double", 0, nullptr, kAllOutlets);
 }
 BENCHMARK(BM_buttertest_double)->Arg(512)->Arg(4096)->Arg(32767)->Unit(benchmark::kMillisecond);
 
@@ -72,9 +124,28 @@ void BM_list_biquad(benchmark::State &state)
     t_atom atoms[5];
     for (int i = 0; i < 5; ++i)
         atom_setfloat(&atoms[i], v[i]);
-    run_message(state, "list", 5, atoms);
+    run_message(state, "list", 5, atoms, kAllOutlets);
 }
-BENCHMARK(BM_list_biquad)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_list_biquad)->Arg(512)->Arg(4096)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// "dictionary" with the test filter: every outlet, the frequency views only, the time views
+// only, the magnitude only.
+void run_dictionary(benchmark::State &state, const std::vector<long> &outlets)
+{
+    t_atom name;
+    atom_setsym(&name, test_filter_dictionary());
+    run_message(state, "dictionary", 1, &name, outlets);
+}
+void BM_dictionary_all(benchmark::State &state) { run_dictionary(state, kAllOutlets); }
+void BM_dictionary_freq(benchmark::State &state) { run_dictionary(state, {0, 1, 2, 3}); }
+void BM_dictionary_time(benchmark::State &state) { run_dictionary(state, {4, 5}); }
+void BM_dictionary_magnitude(benchmark::State &state) { run_dictionary(state, {0}); }
+void BM_dictionary_step(benchmark::State &state) { run_dictionary(state, {5}); }
+BENCHMARK(BM_dictionary_all)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dictionary_freq)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dictionary_time)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dictionary_magnitude)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dictionary_step)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

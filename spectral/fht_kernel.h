@@ -370,7 +370,7 @@ constexpr int32_t kTwiddleChunk = 128;  // twiddles computed ahead per pass over
 
 // Twiddles of the stages inside a region, computed once per call and shared by all regions:
 // stage e keeps c1, s1, c2, s2 for i = 1 .. kx-1 from offset 4 * (sum of the earlier kx).
-constexpr int32_t kRegionTwiddles = 4 * 96;
+constexpr int32_t kRegionTwiddles = 4 * 192;
 
 inline void fht_region_twiddles(int lb, bool odd, double *tw) {
     double Wc[20], Ws[20];
@@ -406,8 +406,10 @@ void fht_small(T *x, int32_t n, bool odd, const double *tw) {
 
 // Largest region (log2) for the transposed pass: same parity as K, at most kMaxRegionLog2[odd],
 // and W regions must fit in n. 0 when no region of at least the first-pass size fits.
+// The buffer is W << log2 elements; floats, at half the size, take regions twice as long.
 constexpr int kMaxRegionLog2[2] = {8, 9};
-constexpr int kMaxRegionLog2Any = 9;
+constexpr int kMaxRegionLog2Float[2] = {10, 9};
+constexpr int kMaxRegionLog2Any = 10;
 
 constexpr int32_t region_twiddle_count(int lb, bool odd) {
     int32_t count = 0;
@@ -415,15 +417,18 @@ constexpr int32_t region_twiddle_count(int lb, bool odd) {
     return count;
 }
 static_assert(region_twiddle_count(kMaxRegionLog2[0], false) <= kRegionTwiddles &&
-                  region_twiddle_count(kMaxRegionLog2[1], true) <= kRegionTwiddles,
+                  region_twiddle_count(kMaxRegionLog2[1], true) <= kRegionTwiddles &&
+                  region_twiddle_count(kMaxRegionLog2Float[0], false) <= kRegionTwiddles &&
+                  region_twiddle_count(kMaxRegionLog2Float[1], true) <= kRegionTwiddles,
               "region twiddle table too small");
-static_assert(kMaxRegionLog2[0] <= kMaxRegionLog2Any && kMaxRegionLog2[1] <= kMaxRegionLog2Any,
+static_assert(kMaxRegionLog2[0] <= kMaxRegionLog2Any && kMaxRegionLog2[1] <= kMaxRegionLog2Any &&
+                  kMaxRegionLog2Float[0] <= kMaxRegionLog2Any && kMaxRegionLog2Float[1] <= kMaxRegionLog2Any,
               "region buffer too small");
 
-inline int fht_region_log2(int K, int W) {
+inline int fht_region_log2(int K, int W, bool is_float) {
     if (W == 1) return 0;
     const int w = __builtin_ctz(static_cast<uint32_t>(W));
-    int lb = kMaxRegionLog2[K & 1];
+    int lb = is_float ? kMaxRegionLog2Float[K & 1] : kMaxRegionLog2[K & 1];
     while (lb + w > K) lb -= 2;
     return lb >= 2 + (K & 1) ? lb : 0;
 }
@@ -500,7 +505,7 @@ bool fht_run_n(T *const *xs, int32_t n) {
 
     const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
-    const int lb = W > 1 ? fht_region_log2(K, W) : 0;
+    const int lb = W > 1 ? fht_region_log2(K, W, sizeof(T) == sizeof(float)) : 0;
     const bool whole = lb > 0 && n == W * (int32_t{1} << lb);
     if (!whole)
         for (int a = 0; a < NA; ++a) fht_bitreverse<O>(xs[a], n);
@@ -518,7 +523,7 @@ bool fht_run_n(T *const *xs, int32_t n) {
         // First pass and the stages inside regions of B elements, W regions at a time through
         // a transposed buffer.
         const int32_t B = int32_t{1} << lb;
-        alignas(32) T buf[W << kMaxRegionLog2Any];
+        alignas(32) T buf[W << (sizeof(T) == sizeof(float) ? kMaxRegionLog2Any : kMaxRegionLog2[1])];
         alignas(32) double tw[kRegionTwiddles];
         fht_region_twiddles(lb, odd, tw);
         for (int a = 0; a < NA; ++a) {

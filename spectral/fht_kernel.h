@@ -370,7 +370,7 @@ constexpr int32_t kTwiddleChunk = 128;  // twiddles computed ahead per pass over
 
 // Twiddles of the stages inside a region, computed once per call and shared by all regions:
 // stage e keeps c1, s1, c2, s2 for i = 1 .. kx-1 from offset 4 * (sum of the earlier kx).
-constexpr int32_t kRegionTwiddles = 4 * 192;
+constexpr int32_t kRegionTwiddles = 4 * 360;
 
 inline void fht_region_twiddles(int lb, bool odd, double *tw) {
     double Wc[20], Ws[20];
@@ -408,8 +408,8 @@ void fht_small(T *x, int32_t n, bool odd, const double *tw) {
 // and W regions must fit in n. 0 when no region of at least the first-pass size fits.
 // The buffer is W << log2 elements; floats, at half the size, take regions twice as long.
 constexpr int kMaxRegionLog2[2] = {8, 9};
-constexpr int kMaxRegionLog2Float[2] = {10, 9};
-constexpr int kMaxRegionLog2Any = 10;
+constexpr int kMaxRegionLog2Float[2] = {10, 11};
+constexpr int kMaxRegionLog2Any = 11;
 
 constexpr int32_t region_twiddle_count(int lb, bool odd) {
     int32_t count = 0;

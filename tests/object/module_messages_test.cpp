@@ -246,7 +246,8 @@ TEST(ObjectTestFilters, HalfPowerNearTheStatedFrequency)
 }
 
 // The coefficient messages run every view whether or not anything listens: the same host
-// allocations (the views' buffers) happen with no outlet connected as with all six.
+// allocations (the views' scratch block and atom buffer) happen with no outlet connected as
+// with all six.
 TEST(ObjectTestFilters, AllViewsRunWithNothingConnected)
 {
     for (const char *msg : {"buttertest_double", "list 1 0 0 -0.5 0"}) {
@@ -259,7 +260,7 @@ TEST(ObjectTestFilters, AllViewsRunWithNothingConnected)
             counts[connected] = sysmem_total_allocations() - before;
             EXPECT_EQ(s.sent().size(), connected ? 12u : 0u) << msg;
         }
-        EXPECT_GT(counts[0], 0) << msg;
+        EXPECT_EQ(counts[0], 2) << msg << ": one scratch block and one atom buffer per message";
         EXPECT_EQ(counts[0], counts[1]) << msg;
     }
 }

@@ -29,9 +29,12 @@ void statespace_free(_statespace *ss) {
 namespace respscope_detail {
 
 bool has_storage(const _matrix64 *m, int32_t columns, int32_t rows) {
-    // Storage may be missing only where there is nothing to store.
-    return m != nullptr && m->columns == columns && m->rows == rows &&
-           (m->data != nullptr || int64_t{columns} * rows == 0);
+    // Storage may be missing only where there is nothing to store. A count that disagrees with
+    // the shape makes the matrix library refuse the record, and the results of its calls would
+    // then be missing.
+    const int64_t count = int64_t{columns} * rows;
+    return m != nullptr && m->columns == columns && m->rows == rows && m->count == count &&
+           (m->data != nullptr || count == 0);
 }
 
 int32_t statespace_states(const _statespace *ss) {

@@ -6,7 +6,8 @@
 
 namespace respscope_detail {
 
-// True when m is non-null, has this shape and storage for its elements (if it has any).
+// True when m is non-null, has this shape, a count that matches it and storage for its
+// elements (if it has any).
 bool has_storage(const _matrix64 *m, int32_t columns, int32_t rows);
 // N when A is N x N, B a column of N rows, C a row of N columns and D 1 x 1 (all with
 // storage); -1 for a null record or any other shape.

@@ -147,6 +147,10 @@ void filtermath_zpk2ss(const t_zpk *zpk, _statespace *ss) {
     matrix64_resize(ss->b, 1, n);
     matrix64_resize(ss->c, n, 1);
     matrix64_resize(ss->d, 1, 1);
+    // A malformed matrix, or storage the host refused, keeps its old shape: write nothing then.
+    if (respscope_detail::statespace_states(ss) != n) {
+        return;
+    }
     // A record that already had these shapes keeps its old elements; the sections write only
     // their own blocks and rely on zeros elsewhere.
     matrix64_clear(ss->a);

@@ -150,6 +150,13 @@ TEST(Bilinear, BadShapesLeaveTheRecordUntouched) {
     }
     filtermath_bilinear(bad.get(), 1.0);
     EXPECT_TRUE(filter_eval::same_bits(*bad, *copy));
+    // A whose count disagrees with its shape: the matrix library refuses it.
+    StatespacePtr miscounted = realise(*make_zpk({}, {{-1.0, 0.0}}, 1.0));
+    const StatespacePtr one = realise(*make_zpk({}, {{-1.0, 0.0}}, 1.0));
+    miscounted->a->count = 0;
+    filtermath_bilinear(miscounted.get(), 1.0);
+    miscounted->a->count = 1;
+    EXPECT_TRUE(filter_eval::same_bits(*miscounted, *one));
     filtermath_bilinear(nullptr, 1.0);
 }
 

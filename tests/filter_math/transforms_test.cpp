@@ -199,6 +199,13 @@ TEST(Transforms, BadShapesLeaveTheRecordUntouched) {
         matrix64_resize(copy->b, 1, 1);
         all[i](bad.get());
         EXPECT_TRUE(filter_eval::same_bits(*bad, *copy));
+        // A whose count disagrees with its shape: the matrix library refuses it.
+        StatespacePtr miscounted = realise(*make_zpk({}, {{-1.0, 0.0}}, 1.0));
+        const StatespacePtr one = realise(*make_zpk({}, {{-1.0, 0.0}}, 1.0));
+        miscounted->a->count = 0;
+        all[i](miscounted.get());
+        miscounted->a->count = 1;
+        EXPECT_TRUE(filter_eval::same_bits(*miscounted, *one));
         all[i](nullptr);
     }
 }

@@ -271,6 +271,19 @@ TEST(Zpk2ss, NullArgumentsLeaveTheRecordAlone) {
     EXPECT_EQ(ss->d->data, nullptr);
 }
 
+TEST(Zpk2ss, MalformedMatrixGetsNoElements) {
+    // D claims one element but has no storage: the matrix library will not reshape it, and
+    // no element may be written through its null pointer.
+    const ZpkPtr r = make_zpk({}, {{-1.0, 0.0}}, 1.0);
+    StatespacePtr ss(statespace_new());
+    ss->d->columns = 1;
+    ss->d->rows = 1;
+    ss->d->count = 1;
+    filtermath_zpk2ss(r.get(), ss.get());
+    EXPECT_EQ(ss->d->data, nullptr);
+    ss->d->columns = ss->d->rows = ss->d->count = 0; // well formed again for its release
+}
+
 TEST(Statespace, FreeReleasesEveryBlock) {
     const long before = sysmem_live_blocks();
     _statespace *fresh = statespace_new();

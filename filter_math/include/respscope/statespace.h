@@ -25,5 +25,8 @@ RESPSCOPE_API void statespace_free(_statespace *ss);
 // position, so conjugates must be neighbours after that sort, and zeros pair from the end of
 // the list. Of nz zeros and N poles only the last min(nz, N) zeros are realised, and of an odd
 // number of those the first is dropped. Elements not belonging to a section are cleared,
-// whatever ss held. Null arguments (or a null matrix) and N > 46340 leave ss untouched.
+// whatever ss held. Null arguments (or a null matrix) and N > 46340 leave ss untouched; a
+// matrix record the matrix library refuses (count not columns x rows, or no storage for its
+// elements), or storage the host refuses, leaves the shapes as far as they were brought and
+// writes no element.
 RESPSCOPE_API void filtermath_zpk2ss(const t_zpk *zpk, _statespace *ss);

@@ -5,8 +5,8 @@
 #include "vantro/symbol.h"
 
 // Common contract: ss must hold N states in the shapes filtermath_zpk2ss writes (A N x N,
-// B a column of N rows, C a row of N columns, D 1 x 1); any other shape, or a null record,
-// leaves ss untouched. wo and bw are in the prototype's frequency unit and not validated:
+// B a column of N rows, C a row of N columns, D 1 x 1, each with count = columns x rows and
+// storage for its elements); any other shape, or a null record, leaves ss untouched. wo and bw are in the prototype's frequency unit and not validated:
 // a singular A (high-pass, band-stop) or bw = 0 gives non-finite elements, as computed.
 
 // s -> s / wo: A and B scaled by wo; N states.

@@ -27,6 +27,10 @@ double *real_parts(const complex64_list &coef, double scale) {
 
 void filtermath_zpk2tf(const t_zpk *zpk, t_symbol * /*topology*/, double **num,
                        int64_t *num_count, double **den, int64_t *den_count) {
+    if (zpk == nullptr || num == nullptr || num_count == nullptr || den == nullptr ||
+        den_count == nullptr) {
+        return;
+    }
     complex64_list b, a;
     filtermath_poly(zpk->zeros, b);
     filtermath_poly(zpk->poles, a);

@@ -59,6 +59,8 @@ double linear(const complex64 &u) {
 
 void filtermath_zpk2sos(const t_zpk *zpk, t_symbol *response, t_symbol *topology, double **sos,
                         int64_t *count) {
+    if (zpk == nullptr || sos == nullptr || count == nullptr)
+        return;
     const size_t P = zpk->poles.size();
     const size_t quads = P / 2;
     const bool odd = (P % 2) != 0;

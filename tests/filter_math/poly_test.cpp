@@ -19,6 +19,9 @@ constexpr double kExact = 0.0;
 // Horner's rule and the expansion each lose at most about n rounding errors per coefficient
 // magnitude; the bound below is relative to sum |c_k| |x|^(n-k).
 constexpr double kRelTolPerRoot = 16 * kEps;
+// Coefficient form against the factored form on the unit circle, up to 13 roots with parts
+// below 0.9: each coefficient and each evaluation adds a few ulps per root.
+constexpr double kRelTolTransfer = 1e-10;
 
 struct PolyCase {
     const char *name;
@@ -200,13 +203,29 @@ TEST(Zpk2tfRandom, TransferFunctionEqualsFactoredForm) {
             for (const complex64 &q : r->poles)
                 want /= 1.0 - q / z;
             const complex64 got = eval_tf(num, nn, z) / eval_tf(den, nd, z);
-            EXPECT_LE(std::abs(got - want), 1e-10 * std::abs(want));
+            EXPECT_LE(std::abs(got - want), kRelTolTransfer * std::abs(want));
         }
         sysmem_freeptr(num);
         sysmem_freeptr(den);
         zpk_free(r);
     }
     EXPECT_EQ(sysmem_live_blocks(), live);
+}
+
+TEST(Zpk2tf, NullArgumentsWriteNothing) {
+    const long live = sysmem_live_blocks();
+    t_zpk *r = zpk_new();
+    double *num = nullptr, *den = nullptr;
+    int64_t nn = -1, nd = -1;
+    filtermath_zpk2tf(nullptr, nullptr, &num, &nn, &den, &nd);
+    filtermath_zpk2tf(r, nullptr, nullptr, &nn, &den, &nd);
+    filtermath_zpk2tf(r, nullptr, &num, &nn, &den, nullptr);
+    EXPECT_EQ(num, nullptr);
+    EXPECT_EQ(den, nullptr);
+    EXPECT_EQ(nn, -1);
+    EXPECT_EQ(nd, -1);
+    EXPECT_EQ(sysmem_live_blocks(), live);
+    zpk_free(r);
 }
 
 } // namespace

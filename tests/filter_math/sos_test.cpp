@@ -256,6 +256,19 @@ TEST(Zpk2sosMended, OddComplexPolesUseEveryPoleOnce) {
     }
 }
 
+TEST(Zpk2sosMended, NullArgumentsWriteNothing) {
+    const long live = sysmem_live_blocks();
+    const t_zpk r = make({}, {{0.5, 0.0}}, 1.0);
+    double *sos = nullptr;
+    int64_t count = -1;
+    filtermath_zpk2sos(nullptr, sym("butterworth"), sym("lowpass"), &sos, &count);
+    filtermath_zpk2sos(&r, sym("butterworth"), sym("lowpass"), nullptr, &count);
+    filtermath_zpk2sos(&r, sym("butterworth"), sym("lowpass"), &sos, nullptr);
+    EXPECT_EQ(sos, nullptr);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(sysmem_live_blocks(), live);
+}
+
 TEST(Zpk2sosMended, UnpairedComplexZeroPairsWithOrigin) {
     const Sections s = run(make({{0.3, 0.7}}, {{0.5, 0.5}, {0.5, -0.5}}, 1.0), "chebyshev-2", "lowpass");
     ASSERT_EQ(s.count, 5);

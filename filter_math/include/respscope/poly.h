@@ -16,5 +16,6 @@ RESPSCOPE_API void filtermath_poly(const complex64_list &roots, complex64_list &
 [[nodiscard]] RESPSCOPE_API int64_t filtermath_poly(const _matrix64 *m, _matrix64 *out);
 // Numerator (gain-scaled) and denominator coefficients of the record, index k multiplying z^-k.
 // The arrays come from the host allocator and belong to the caller. `topology` is not read.
+// A null record or place does nothing (no place is written).
 RESPSCOPE_API void filtermath_zpk2tf(const t_zpk *zpk, t_symbol *topology, double **num,
                                      int64_t *num_count, double **den, int64_t *den_count);

@@ -6,7 +6,8 @@
 #include "vantro/symbol.h"
 
 // *sos <- 5 doubles per section (b0 b1 b2 a1 a2, a0 = 1), ceil(P/2) sections for P poles, from
-// the host allocator and owned by the caller; *count <- 5 * ceil(P/2). Neither place is read.
+// the host allocator and owned by the caller; *count <- 5 * ceil(P/2). Neither place is read;
+// a null zpk, sos or count does nothing.
 // Pole pairs are ordered nearest the unit circle first; the gain scales the first section.
 // Butterworth and Chebyshev type I designs other than band-stop get the numerators their
 // topology implies; other designs match each pole pair with the nearest zero pair.

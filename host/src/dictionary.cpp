@@ -56,6 +56,7 @@ struct Entry {
 struct t_dictionary {
     std::vector<Entry> entries;
     bool registered = false;
+    t_dictionary *parent = nullptr; // the dictionary that holds this one as an entry, if any
     ~t_dictionary() {
         for (Entry &e : entries) delete e.dict;
     }
@@ -151,7 +152,7 @@ long dictobj_release(t_dictionary *d) {
 }
 
 long dictobj_register(t_dictionary *d, t_symbol *name) {
-    if (!d || !name || d->registered) return VANTRO_ERR_BAD_ARG;
+    if (!d || !name || d->registered || d->parent) return VANTRO_ERR_BAD_ARG;
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.by_name.find(name);
@@ -193,7 +194,7 @@ long dictobj_outstanding(void) {
 t_dictionary *dictionary_new(void) { return new t_dictionary; }
 
 void dictionary_free(t_dictionary *d) {
-    if (!d || d->registered) return; // the registry owns registered dictionaries
+    if (!d || d->registered || d->parent) return; // the registry or the parent owns it
     delete d;
 }
 
@@ -238,7 +239,11 @@ long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_a
 }
 
 long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *child) {
-    if (!d || !key || !child || child == d || child->registered) return VANTRO_ERR_BAD_ARG;
+    if (!d || !key || !child || child->registered || child->parent) return VANTRO_ERR_BAD_ARG;
+    // One owner each and no cycle: child must not be d or hold d.
+    for (const t_dictionary *p = d; p; p = p->parent)
+        if (p == child) return VANTRO_ERR_BAD_ARG;
+    child->parent = d;
     Entry &e = d->slot(key);
     e.kind = Kind::Dictionary;
     e.dict = child;

@@ -169,6 +169,26 @@ TEST(Dictionary, NullArgumentsAreRefused) {
     dictionary_free(d);
 }
 
+TEST(Dictionary, EverySubDictionaryHasOneOwner) {
+    t_dictionary *top = dictionary_new();
+    t_dictionary *child = dictionary_new();
+    t_dictionary *grandchild = dictionary_new();
+    ASSERT_EQ(dictionary_appenddictionary(top, gensym("c"), child), VANTRO_OK);
+    ASSERT_EQ(dictionary_appenddictionary(child, gensym("g"), grandchild), VANTRO_OK);
+    t_dictionary *other = dictionary_new();
+    // A second parent, the registry, or a cycle would free the child twice.
+    EXPECT_EQ(dictionary_appenddictionary(other, gensym("c"), child), VANTRO_ERR_BAD_ARG);
+    EXPECT_EQ(dictobj_register(child, gensym("review_child")), VANTRO_ERR_BAD_ARG);
+    EXPECT_EQ(dictobj_findregistered_retain(gensym("review_child")), nullptr);
+    EXPECT_EQ(dictionary_appenddictionary(grandchild, gensym("t"), top), VANTRO_ERR_BAD_ARG);
+    dictionary_free(child); // held by top: left alone
+    t_dictionary *found = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(top, gensym("c"), &found), VANTRO_OK);
+    EXPECT_EQ(found, child);
+    dictionary_free(other);
+    dictionary_free(top); // frees child and grandchild once each
+}
+
 TEST(Dictionary, AppendReplacesInPlace) {
     t_dictionary *d = dictionary_new();
     dictionary_appendlong(d, gensym("a"), 1);

@@ -51,12 +51,14 @@ VANTRO_API long dictionary_appendfloat(t_dictionary *d, t_symbol *key, double va
 // The append calls replace an entry of the same key in place.
 // Stores a copy of the atoms as an atom array.
 VANTRO_API long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv);
-// Stores `child` as a sub-dictionary; the parent takes ownership.
+// Stores `child` as a sub-dictionary; the parent takes ownership. Refused (VANTRO_ERR_BAD_ARG)
+// for a child that is registered, already has a parent, or is `d` or holds it.
 VANTRO_API long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *child);
-// Frees a dictionary that is not registered (a registered one is left to the registry).
+// Frees a dictionary and its sub-dictionaries; one that is registered or held by a parent is
+// left to its owner.
 VANTRO_API void dictionary_free(t_dictionary *d);
 // Registers `d` under `name` (the registry takes ownership; an earlier one of that name is freed,
-// once its outstanding retains are released).
+// once its outstanding retains are released). A sub-dictionary is refused (VANTRO_ERR_BAD_ARG).
 VANTRO_API long dictobj_register(t_dictionary *d, t_symbol *name);
 VANTRO_API long dictobj_unregister(t_symbol *name);
 // Bookkeeping: retains made by dictobj_findregistered_retain and releases by dictobj_release,

@@ -102,8 +102,14 @@ void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t n
 // (see respscope_simd.h); zeros, infinities and not-a-number as the C library's atan2.
 void respscope_angles(const double *im_sum, const double *re, int32_t n, double *angle,
                       respscope_isa isa);
-// The per-instruction-set units behind respscope_coef_sums and respscope_angles (the AVX2
-// ones only where built).
+// magnitude[i] = |b_re - j (b_sin - b_im0)| / |a_re - j a_sin| from the sums, for i < n;
+// b_im0 is the imaginary part of the numerator's k = 0 term (0, or not a number).
+void respscope_magnitude_from_sums(const respscope_sums *s, double b_im0, int32_t n,
+                                   double *magnitude, respscope_isa isa);
+// The per-instruction-set units behind respscope_coef_sums, respscope_angles and
+// respscope_magnitude_from_sums (the AVX2 ones only where built).
+void respscope_magnitude_base(const respscope_sums *s, double b_im0, int32_t n, double *magnitude);
+void respscope_magnitude_avx2(const respscope_sums *s, double b_im0, int32_t n, double *magnitude);
 void respscope_angles_base(const double *im_sum, const double *re, int32_t n, double *angle);
 void respscope_angles_avx2(const double *im_sum, const double *re, int32_t n, double *angle);
 void respscope_coef_sums_base(const double *b, int64_t nb, const double *a, int64_t na,

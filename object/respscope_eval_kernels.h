@@ -1,6 +1,6 @@
 // The coefficient sums of the frequency views and their angles, vectorised across frequency
-// points. Included by one translation unit per instruction set; RESPSCOPE_EVAL_FN and
-// RESPSCOPE_ANGLES_FN name that unit's entries.
+// points. Included by one translation unit per instruction set; RESPSCOPE_EVAL_FN,
+// RESPSCOPE_ANGLES_FN and RESPSCOPE_MAGNITUDE_FN name that unit's entries.
 #include "respscope.h"
 #include "respscope_simd.h"
 
@@ -119,5 +119,23 @@ void RESPSCOPE_ANGLES_FN(const double *im_sum, const double *re, int32_t n, doub
         store(out, atan2_any(-load<v4d>(y_in), load<v4d>(x_in)));
         for (int32_t j = 0; i + j < n; ++j)
             angle[i + j] = out[j];
+    }
+}
+
+void RESPSCOPE_MAGNITUDE_FN(const respscope_sums *s, double b_im0, int32_t n, double *magnitude)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const v4d b_re = load<v4d>(s->b_re + i);
+        const v4d b_im = splat<v4d>(b_im0) - load<v4d>(s->b_sin + i);
+        const v4d a_re = load<v4d>(s->a_re + i);
+        const v4d a_sn = load<v4d>(s->a_sin + i);
+        store(magnitude + i,
+              sqrt4(b_re * b_re + b_im * b_im) / sqrt4(a_re * a_re + a_sn * a_sn));
+    }
+    for (; i < n; ++i) {
+        const double b_im = b_im0 - s->b_sin[i];
+        magnitude[i] = sqrt(s->b_re[i] * s->b_re[i] + b_im * b_im) /
+                       sqrt(s->a_re[i] * s->a_re[i] + s->a_sin[i] * s->a_sin[i]);
     }
 }

@@ -73,6 +73,20 @@ void respscope_angles(const double *im_sum, const double *re, int32_t n, double 
     respscope_angles_base(im_sum, re, n, angle);
 }
 
+void respscope_magnitude_from_sums(const respscope_sums *s, double b_im0, int32_t n,
+                                   double *magnitude, respscope_isa isa)
+{
+#if defined(RESPSCOPE_HAVE_AVX2_PATH)
+    if (isa == RESPSCOPE_ISA_AVX2 && respscope_isa_available(isa)) {
+        respscope_magnitude_avx2(s, b_im0, n, magnitude);
+        return;
+    }
+#else
+    (void)isa;
+#endif
+    respscope_magnitude_base(s, b_im0, n, magnitude);
+}
+
 void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, double *scratch,
                           double *magnitude, double *phi, respscope_isa isa)
 {
@@ -100,13 +114,8 @@ void respscope_freq_views(const t_respscope *x, const double *omega, int32_t n, 
     // The magnitude's numerator sum takes b[0] as the term b[0] e^0, whose imaginary part
     // b[0] * sin 0 is not a number for a non-finite b[0]; the phase starts at b[0] itself.
     const double b_im0 = nb > 0 ? 0.0 - x->num[0] * 0.0 : 0.0;
-    if (magnitude) {
-        for (int32_t i = 0; i < n; ++i) {
-            const double b_im = b_im0 - s.b_sin[i];
-            magnitude[i] = sqrt(s.b_re[i] * s.b_re[i] + b_im * b_im) /
-                           sqrt(s.a_re[i] * s.a_re[i] + s.a_sin[i] * s.a_sin[i]);
-        }
-    }
+    if (magnitude)
+        respscope_magnitude_from_sums(&s, b_im0, n, magnitude, isa);
     if (phi) {
         // An empty array's sum is the value 0, of angle 0. The numerator's angles go to phi,
         // the denominator's over its sums' real parts, which are no longer needed.

@@ -7,6 +7,9 @@
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 // Vectors never cross a function boundary (everything is inlined), so the argument-passing
 // ABI the warning is about never applies.
@@ -45,6 +48,28 @@ template <class V> RESPSCOPE_INLINE void store(double *p, V v) { memcpy(p, &v, s
 template <class V, class M> RESPSCOPE_INLINE V select(M mask, V yes, V no)
 {
     return mask ? yes : no;
+}
+
+// Square root per lane, correctly rounded on every path.
+RESPSCOPE_INLINE v4d sqrt4(v4d v)
+{
+#if defined(__AVX__)
+    return reinterpret_cast<v4d>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v)));
+#elif defined(__SSE2__)
+    __m128d lo, hi;
+    memcpy(&lo, &v, sizeof lo);
+    memcpy(&hi, reinterpret_cast<const char *>(&v) + sizeof lo, sizeof hi);
+    lo = _mm_sqrt_pd(lo);
+    hi = _mm_sqrt_pd(hi);
+    v4d r;
+    memcpy(&r, &lo, sizeof lo);
+    memcpy(reinterpret_cast<char *>(&r) + sizeof lo, &hi, sizeof hi);
+    return r;
+#else
+    for (int j = 0; j < 4; ++j)
+        v[j] = sqrt(v[j]);
+    return v;
+#endif
 }
 
 // Arguments up to this size take the vector path: the quadrant count stays below 2^18, so
@@ -122,17 +147,19 @@ template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c
     const V one = splat<V>(1.0);
     const V half = splat<V>(0.5);
 
-    const V rs = splat<V>(kS2) + z * (splat<V>(kS3) + z * splat<V>(kS4)) +
+    // Polynomial parts split by powers of z (Estrin), so their dependency chains stay short.
+    const V rs = (splat<V>(kS2) + z * splat<V>(kS3) + zz * splat<V>(kS4)) +
                  z * zz * (splat<V>(kS5) + z * splat<V>(kS6));
     const V v = z * y0;
     // y0 + y0^3 (S1 + z rs) + y1 (1 - z/2), the correction terms summed smallest first.
-    const V sn = y0 - (((half * z * y1 - (z * v) * rs) - y1) - v * splat<V>(kS1));
+    const V sn = y0 - ((half * z * y1 - (z * v) * rs) - (y1 + v * splat<V>(kS1)));
 
-    const V rc = z * (splat<V>(kC1) + z * (splat<V>(kC2) + z * splat<V>(kC3))) +
-                 zz * zz * (splat<V>(kC4) + z * (splat<V>(kC5) + z * splat<V>(kC6)));
+    // z rc with rc = z (C1 + z C2 + z^2 C3) + z^4 (C4 + z C5 + z^2 C6).
+    const V zrc = zz * (splat<V>(kC1) + z * splat<V>(kC2) + zz * splat<V>(kC3)) +
+                  (zz * zz) * z * (splat<V>(kC4) + z * splat<V>(kC5) + zz * splat<V>(kC6));
     const V hz = half * z;
     const V hw = one - hz;
-    const V cs = hw + (((one - hw) - hz) + (z * rc - y0 * y1));
+    const V cs = hw + (((one - hw) - hz) + (zrc - y0 * y1));
 
     // Quadrant n: sin is (s, c, -s, -c)[n mod 4], cos is (c, -s, -c, s)[n mod 4]; the sign
     // flips are the quadrant's bit 1 (of n and of n + 1) moved to the sign bit.

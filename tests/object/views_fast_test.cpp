@@ -333,7 +333,7 @@ TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation)
     }
 }
 
-// Every instruction-set path gives the same bits: sums and angles.
+// Every instruction-set path gives the same bits: sums, angles and magnitudes.
 TEST(FrequencyViews, InstructionSetPathsGiveTheSameBits)
 {
     if (!respscope_isa_available(RESPSCOPE_ISA_AVX2))
@@ -344,12 +344,14 @@ TEST(FrequencyViews, InstructionSetPathsGiveTheSameBits)
             respscope_grid(n, omega.data());
             std::vector<double> r[2];
             for (int isa = 0; isa < 2; ++isa) {
-                r[isa].assign(6 * static_cast<size_t>(n), 0.0);
+                r[isa].assign(7 * static_cast<size_t>(n), 0.0);
                 double *p = r[isa].data();
                 respscope_sums s = {p, p + n, p + 2 * n, p + 3 * n};
                 respscope_coef_sums(f.b.data(), static_cast<int64_t>(f.b.size()), f.a.data(),
                                     static_cast<int64_t>(f.a.size()), omega.data(), n, &s,
                                     static_cast<respscope_isa>(isa));
+                respscope_magnitude_from_sums(&s, 0.0, n, p + 6 * n,
+                                              static_cast<respscope_isa>(isa));
                 respscope_angles(s.b_sin, s.b_re, n, p + 4 * n, static_cast<respscope_isa>(isa));
                 respscope_angles(s.a_sin, s.a_re, n, p + 5 * n, static_cast<respscope_isa>(isa));
             }

@@ -6,7 +6,8 @@
 #include "respscope/zpk.h"
 #include "vantro/symbol.h"
 
-// coef <- the n + 1 coefficients of prod (x - r_j), leading 1 first.
+// coef <- the n + 1 coefficients of prod (x - r_j), leading 1 first (what it held is
+// discarded); roots is only read and must be another list.
 RESPSCOPE_API void filtermath_poly(const complex64_list &roots, complex64_list &coef);
 // out <- the characteristic polynomial prod (x - lambda_j) of the n x n matrix m, over its
 // eigenvalues (Eigen's EigenSolver, in the solver's order): 1 column, n + 1 rows, highest

@@ -10,9 +10,15 @@ foreach(header respscope/filtermath.h respscope/matrix64.h respscope/spectral.h 
     message(FATAL_ERROR "installed header missing: ${header}")
   endif()
 endforeach()
+# A sanitizer build installs sanitized libraries: the consumer needs the same runtime.
+set(sanitize_flags "")
+if(SANITIZE)
+  set(sanitize_flags -DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build
   -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-  -DCMAKE_C_COMPILER=${C_COMPILER}
+  -DCMAKE_C_COMPILER=${C_COMPILER} ${sanitize_flags}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "consumer configure failed: ${rc}")

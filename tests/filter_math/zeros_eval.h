@@ -153,11 +153,13 @@ inline double multiset_error(const std::vector<cplx> &got, const std::vector<cpl
 // eigenvalue cluster is well conditioned where its members are not.
 inline double cluster_error(const std::vector<cplx> &got, const std::vector<cplx> &expected,
                             double scale) {
+    // Expected values this close (relative to max(|value|, scale)) are one multiple value.
+    constexpr double kSameValueRelTol = 1e-9;
     std::vector<cplx> values;
     std::vector<int> multiplicity;
     for (const cplx &e : expected) {
         size_t k = 0;
-        while (k < values.size() && std::abs(values[k] - e) > 1e-9 * std::max(std::abs(e), scale)) {
+        while (k < values.size() && std::abs(values[k] - e) > kSameValueRelTol * std::max(std::abs(e), scale)) {
             ++k;
         }
         if (k == values.size()) {
@@ -271,10 +273,12 @@ inline int expected_zero_count(Family f, Band band, int order, bool digital) {
 // carried as an infinite value until a map makes it finite.
 inline std::vector<cplx> analytic_zeros(Family f, Band band, int order, bool digital) {
     const double inf = INFINITY;
+    // The middle cosine of an odd order is 0 up to rounding: that zero is at infinity.
+    constexpr double kVanishingCosine = 1e-12;
     std::vector<cplx> proto;
     for (int k = 1; k <= order; ++k) {
         const double c = std::cos((2.0 * k - 1.0) * M_PI / (2.0 * order));
-        if (f == Family::cheby2 && std::fabs(c) > 1e-12) {
+        if (f == Family::cheby2 && std::fabs(c) > kVanishingCosine) {
             proto.push_back(cplx(0.0, 1.0 / c));
         } else {
             proto.push_back(cplx(inf, 0.0));

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 #include "respscope/complex.h"
+#include "respscope_kernels.h"
 #include "vantro/vantro.h"
 
 // Outlet indices, from the leftmost (0) to the rightmost (5).
@@ -83,19 +84,11 @@ t_complex respscope_root_product(t_complex e, const double *roots, int64_t m);
 // Angular grid: omega[i] = i * 0.5 * (1/n) * 2pi for i < n.
 void respscope_grid(int32_t n, double *omega);
 
-// Instruction-set paths of the vector kernels. Every path gives the same bits; the baseline
-// is always there, AVX2 where the build has it and the processor runs it.
-enum respscope_isa { RESPSCOPE_ISA_BASE = 0, RESPSCOPE_ISA_AVX2 = 1 };
+// Whether a kernel path runs here (the baseline always does), and the fastest that does.
 bool respscope_isa_available(respscope_isa isa);
 respscope_isa respscope_isa_best();
 
-// Coefficient sums at each frequency point, in planar arrays of n doubles each:
-// b_re = b[0] + sum b[k] cos(k w), b_sin = sum b[k] sin(k w) (k >= 1, from +0, in order of
-// k), and likewise for a. An empty array gives zeros. Sine and cosine come from the vector
-// kernel (within one ulp; see respscope_simd.h).
-struct respscope_sums {
-    double *b_re, *b_sin, *a_re, *a_sin;
-};
+// The coefficient sums (see respscope_sums) on the chosen path.
 void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t na,
                          const double *omega, int32_t n, respscope_sums *out, respscope_isa isa);
 // angle[i] = atan2(-im_sum[i], re[i]), the angle of re - j im_sum, for i < n: within two ulps
@@ -106,16 +99,6 @@ void respscope_angles(const double *im_sum, const double *re, int32_t n, double 
 // b_im0 is the imaginary part of the numerator's k = 0 term (0, or not a number).
 void respscope_magnitude_from_sums(const respscope_sums *s, double b_im0, int32_t n,
                                    double *magnitude, respscope_isa isa);
-// The per-instruction-set units behind respscope_coef_sums, respscope_angles and
-// respscope_magnitude_from_sums (the AVX2 ones only where built).
-void respscope_magnitude_base(const respscope_sums *s, double b_im0, int32_t n, double *magnitude);
-void respscope_magnitude_avx2(const respscope_sums *s, double b_im0, int32_t n, double *magnitude);
-void respscope_angles_base(const double *im_sum, const double *re, int32_t n, double *angle);
-void respscope_angles_avx2(const double *im_sum, const double *re, int32_t n, double *angle);
-void respscope_coef_sums_base(const double *b, int64_t nb, const double *a, int64_t na,
-                              const double *omega, int32_t n, respscope_sums *out);
-void respscope_coef_sums_avx2(const double *b, int64_t nb, const double *a, int64_t na,
-                              const double *omega, int32_t n, respscope_sums *out);
 
 // Magnitude and raw phase at omega[0 .. n - 1] from one evaluation of the filter per point;
 // either output may be null. scratch: 4n doubles (coefficient form; unused otherwise).

@@ -1,7 +1,7 @@
 // The coefficient sums of the frequency views and their angles, vectorised across frequency
 // points. Included by one translation unit per instruction set; RESPSCOPE_EVAL_FN,
 // RESPSCOPE_ANGLES_FN and RESPSCOPE_MAGNITUDE_FN name that unit's entries.
-#include "respscope.h"
+#include "respscope_kernels.h"
 #include "respscope_simd.h"
 
 // The including unit is this file's code alone; the ABI note (see respscope_simd.h) stays off
@@ -55,12 +55,7 @@ RESPSCOPE_INLINE void add_terms(const double *b, int64_t nb, const double *a, in
     }
 }
 
-} // namespace
-
-namespace {
-
-// One block of four points: omega and the four outputs at `at` (full block) or through
-// padded copies (the last, partial block).
+// The sums of one block of four points into out[re or sin of b, re or sin of a][lane].
 RESPSCOPE_INLINE void sums_block(const double *b, int64_t nb, const double *a, int64_t na,
                                  v4d w, double b0, double a0, double out[4][4])
 {

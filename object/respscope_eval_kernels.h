@@ -38,20 +38,38 @@ RESPSCOPE_INLINE void add_term(const double *b, int64_t nb, const double *a, int
     }
 }
 
+// Terms per stage: the reductions of this many terms run first, then their polynomials and
+// sums. Two short loops of independent work keep far fewer operations waiting on long
+// dependency chains than one loop of whole evaluations (same operations, same bits).
+constexpr int64_t kStageTerms = 32;
+
 // The terms k = 1 ... kend - 1 in order of k. Short: every k * omega within the two-part
 // reduction's range.
 template <bool Short>
 RESPSCOPE_INLINE void add_terms(const double *b, int64_t nb, const double *a, int64_t na,
                                 int64_t kend, v4d w, Sums &acc)
 {
-    for (int64_t k = 1; k < kend; ++k) {
-        const v4d kw = splat<v4d>(static_cast<double>(k)) * w;
-        v4d s, c;
-        if (Short || k <= kFastTerms)
-            sincos_fast<Short>(kw, s, c);
-        else
-            sincos_any(kw, s, c);
-        add_term(b, nb, a, na, k, s, c, acc);
+    for (int64_t k0 = 1; k0 < kend; k0 += kStageTerms) {
+        const int64_t k1 = kend - k0 < kStageTerms ? kend : k0 + kStageTerms;
+        if (!Short && k1 - 1 > kFastTerms) {
+            // Beyond the vector range some lanes go to the C library, one term at a time.
+            for (int64_t k = k0; k < k1; ++k) {
+                v4d s, c;
+                sincos_any(splat<v4d>(static_cast<double>(k)) * w, s, c);
+                add_term(b, nb, a, na, k, s, c, acc);
+            }
+            continue;
+        }
+        v4d y0[kStageTerms], y1[kStageTerms];
+        v4l quadrant[kStageTerms];
+        for (int64_t k = k0; k < k1; ++k)
+            reduce<Short>(splat<v4d>(static_cast<double>(k)) * w, y0[k - k0], y1[k - k0],
+                          quadrant[k - k0]);
+        for (int64_t k = k0; k < k1; ++k) {
+            v4d s, c;
+            sincos_reduced(y0[k - k0], y1[k - k0], quadrant[k - k0], s, c);
+            add_term(b, nb, a, na, k, s, c, acc);
+        }
     }
 }
 

@@ -106,18 +106,17 @@ constexpr double kC4 = -2.75573143513906633035e-07;
 constexpr double kC5 = 2.08757232129817482790e-09;
 constexpr double kC6 = -1.13596475577881948265e-11;
 
-// sin and cos of each lane of x. Short: every |x| <= kSinCosShortLimit; otherwise every
-// |x| <= kSinCosFastLimit (larger lanes: see sincos_any).
-template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c)
+// The reduction of each lane of x to its quadrant (low bits of `quadrant`) and y0 + y1 in
+// [-pi/4, pi/4]. Short: every |x| <= kSinCosShortLimit; otherwise every
+// |x| <= kSinCosFastLimit.
+template <bool Short, class V, class M> RESPSCOPE_INLINE void reduce(V x, V &y0, V &y1, M &quadrant)
 {
-    typedef typename lanes_of<V>::mask M;
     const V t = x * splat<V>(kInvPio2) + splat<V>(kRoundInt);
-    const M quadrant = reinterpret_cast<M>(t);
+    quadrant = reinterpret_cast<M>(t);
     const V fn = t - splat<V>(kRoundInt);
 
     // y0 is taken before the first subtraction's rounding error e2 is known (that error goes
     // into the tail y1 instead), which keeps it early for the polynomials.
-    V y0, y1;
     if (Short) {
         // x - n(q1 + q2 + qt) = (r - n qt) + e2, the products n q1, n q2 exact.
         const V r1 = x - fn * splat<V>(kPio2_46a);
@@ -141,7 +140,11 @@ template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c
         y0 = r - wt;
         y1 = ((r - y0) - wt) + (e3 + e2);
     }
+}
 
+// sin and cos of y0 + y1 in quadrant `quadrant` (from reduce).
+template <class V, class M> RESPSCOPE_INLINE void sincos_reduced(V y0, V y1, M quadrant, V &s, V &c)
+{
     const V z = y0 * y0;
     const V zz = z * z;
     const V one = splat<V>(1.0);
@@ -170,6 +173,16 @@ template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c
     const V c0 = select(swap, sn, cs);
     s = reinterpret_cast<V>(reinterpret_cast<M>(s0) ^ sin_neg);
     c = reinterpret_cast<V>(reinterpret_cast<M>(c0) ^ cos_neg);
+}
+
+// sin and cos of each lane of x; the ranges as for reduce (larger lanes: see sincos_any).
+template <bool Short, class V> RESPSCOPE_INLINE void sincos_fast(V x, V &s, V &c)
+{
+    typedef typename lanes_of<V>::mask M;
+    V y0, y1;
+    M quadrant;
+    reduce<Short>(x, y0, y1, quadrant);
+    sincos_reduced(y0, y1, quadrant, s, c);
 }
 
 // Any argument: lanes beyond the vector path's range (or not finite) go to the C library.

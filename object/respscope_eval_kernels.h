@@ -118,9 +118,23 @@ void RESPSCOPE_EVAL_FN(const double *b, int64_t nb, const double *a, int64_t na,
 
 void RESPSCOPE_ANGLES_FN(const double *im_sum, const double *re, int32_t n, double *angle)
 {
+    // In stages over up to kStageTerms vectors, as the sums: ratios, argument steps, results.
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        store(angle + i, atan2_any(-load<v4d>(im_sum + i), load<v4d>(re + i)));
+    while (i + 4 <= n) {
+        const int32_t count = (n - i) / 4 < kStageTerms ? (n - i) / 4 : int32_t{kStageTerms};
+        v4d t[kStageTerms], u[kStageTerms], hi[kStageTerms], lo[kStageTerms];
+        v4l ok[kStageTerms];
+        for (int32_t j = 0; j < count; ++j)
+            t[j] = atan2_ratio(-load<v4d>(im_sum + i + 4 * j), load<v4d>(re + i + 4 * j), ok[j]);
+        for (int32_t j = 0; j < count; ++j)
+            atan_reduce(t[j], u[j], hi[j], lo[j]);
+        for (int32_t j = 0; j < count; ++j) {
+            const v4d y = -load<v4d>(im_sum + i + 4 * j);
+            const v4d x = load<v4d>(re + i + 4 * j);
+            store(angle + i + 4 * j, atan2_fix(atan2_reduced(y, x, u[j], hi[j], lo[j]), y, x, ok[j]));
+        }
+        i += 4 * count;
+    }
     if (i < n) {
         // Padding lanes are atan2(1, 1): a ratio that needs no exception lane.
         double y_in[4] = {-1.0, -1.0, -1.0, -1.0}, x_in[4] = {1.0, 1.0, 1.0, 1.0};

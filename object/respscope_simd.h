@@ -219,22 +219,22 @@ template <class V> RESPSCOPE_INLINE V magnitude_of(V v)
     return reinterpret_cast<V>(reinterpret_cast<M>(v) & ~reinterpret_cast<M>(splat<V>(-0.0)));
 }
 
-// atan2(y, x) per lane, given t = |y| / |x|, for finite non-zero x and y whose ratio t is
-// finite and normal; other lanes are the caller's (see atan2_any).
-template <class V> RESPSCOPE_INLINE V atan2_fast(V y, V x, V t)
+// The arctangent's argument step per lane, for t = |y| / |x| finite and normal: u in
+// [-7/16, 7/16] and atan(t) = hi + atan(u) (+ lo, the rounding error of hi).
+template <class V> RESPSCOPE_INLINE void atan_reduce(V t, V &u, V &hi, V &lo)
 {
     typedef typename lanes_of<V>::mask M;
     const V zero = splat<V>(0.0);
     const V one = splat<V>(1.0);
-    const M sign = reinterpret_cast<M>(splat<V>(-0.0));
-
     // Intervals [0, 7/16), [7/16, 11/16), [11/16, 19/16), [19/16, 39/16), [39/16, inf):
     // u = t, (2t - 1)/(2 + t), (t - 1)/(t + 1), (t - 1.5)/(1 + 1.5t), -1/t.
     const M in0 = t >= splat<V>(0.4375);
     const M in1 = t >= splat<V>(0.6875);
     const M in2 = t >= splat<V>(1.1875);
     const M in3 = t >= splat<V>(2.4375);
-    V num = t, den = one, hi = zero, lo = zero;
+    V num = t, den = one;
+    hi = zero;
+    lo = zero;
     num = select(in0, splat<V>(2.0) * t - one, num);
     den = select(in0, splat<V>(2.0) + t, den);
     hi = select(in0, splat<V>(kAtanHi[0]), hi);
@@ -251,8 +251,14 @@ template <class V> RESPSCOPE_INLINE V atan2_fast(V y, V x, V t)
     den = select(in3, t, den);
     hi = select(in3, splat<V>(kAtanHi[3]), hi);
     lo = select(in3, splat<V>(kAtanLo[3]), lo);
-    const V u = num / den;
+    u = num / den;
+}
 
+// atan2(y, x) per lane from the argument step of t = |y| / |x| (see atan_reduce).
+template <class V> RESPSCOPE_INLINE V atan2_reduced(V y, V x, V u, V hi, V lo)
+{
+    typedef typename lanes_of<V>::mask M;
+    const M sign = reinterpret_cast<M>(splat<V>(-0.0));
     const V z = u * u;
     const V w = z * z;
     const V s1 = z * (splat<V>(kAT[0]) +
@@ -268,23 +274,28 @@ template <class V> RESPSCOPE_INLINE V atan2_fast(V y, V x, V t)
 
     // Quadrants: x > 0 gives +-a, x < 0 gives +-(pi - a), pi carried with its rounding error.
     const V left = splat<V>(kPi) - (a - splat<V>(kPiLo));
-    const V r = select(reinterpret_cast<M>(x < zero), left, a);
+    const V r = select(reinterpret_cast<M>(x < splat<V>(0.0)), left, a);
     return reinterpret_cast<V>(reinterpret_cast<M>(r) | (reinterpret_cast<M>(y) & sign));
 }
 
-// Any lanes: zeros, infinities, not-a-number and ratios that overflow or vanish go to the
-// C library, which defines the signed cases.
-template <class V> RESPSCOPE_INLINE V atan2_any(V y, V x)
+// |y| / |x| per lane, and whether the lane takes the vector path: finite non-zero x and y
+// with a finite, normal ratio. Not a number compares false everywhere, so it lands among
+// the exceptions too.
+template <class V> RESPSCOPE_INLINE V atan2_ratio(V y, V x, typename lanes_of<V>::mask &ok)
 {
-    typedef typename lanes_of<V>::mask M;
     const V ay = magnitude_of(y);
     const V ax = magnitude_of(x);
     const V t = ay / ax;
-    // Not a number compares false everywhere, so it lands among the exceptions too.
-    const M ok = (ay <= splat<V>(1.7976931348623157e308)) & (ax <= splat<V>(1.7976931348623157e308)) &
-                 (ay > splat<V>(0.0)) & (t >= splat<V>(2.2250738585072014e-308)) &
-                 (t <= splat<V>(1.7976931348623157e308));
-    V r = atan2_fast(y, x, t);
+    const V big = splat<V>(1.7976931348623157e308);
+    ok = (ay <= big) & (ax <= big) & (ay > splat<V>(0.0)) &
+         (t >= splat<V>(2.2250738585072014e-308)) & (t <= big);
+    return t;
+}
+
+// The exception lanes go to the C library, which defines the signed cases.
+template <class V>
+RESPSCOPE_INLINE V atan2_fix(V r, V y, V x, typename lanes_of<V>::mask ok)
+{
     int64_t all_ok = -1;
     for (int j = 0; j < lanes_of<V>::count; ++j)
         all_ok &= ok[j];
@@ -294,6 +305,15 @@ template <class V> RESPSCOPE_INLINE V atan2_any(V y, V x)
                 r[j] = atan2(y[j], x[j]);
     }
     return r;
+}
+
+// atan2 of any lanes in one go.
+template <class V> RESPSCOPE_INLINE V atan2_any(V y, V x)
+{
+    typename lanes_of<V>::mask ok;
+    V u, hi, lo;
+    atan_reduce(atan2_ratio(y, x, ok), u, hi, lo);
+    return atan2_fix(atan2_reduced(y, x, u, hi, lo), y, x, ok);
 }
 
 } // namespace respscope_simd

@@ -113,42 +113,57 @@ void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shap
     expect_states(ss, n, what);
 }
 
+// The transmission zeros, then one of the four calls that solve an eigenvalue problem of A
+// (one per input: with non-finite elements each runs the solver to its iteration limit).
 void back_to_zpk(fuzz::ByteSource &in, const _statespace *ss, int32_t n)
 {
     t_zpk *out = zpk_new();
     const bool polynomial = in.flag();
     filtermath_ss_tzero(ss, out, polynomial);
     FUZZ_CHECK(static_cast<int64_t>(out->zeros.size()) <= n + (polynomial ? 1 : 0),
-          "ss_tzero: %zu values for %d states", out->zeros.size(), n);
+               "ss_tzero: %zu values for %d states", out->zeros.size(), n);
     zpk_free(out);
 
     double *zeros = nullptr, *poles = nullptr, gain = 0.0;
     int64_t zc = -1, pc = -1;
-    filtermath_ss2zpk(ss, &zeros, &zc, &poles, &pc, &gain);
-    FUZZ_CHECK(pc == 2 * int64_t{n} && poles, "ss2zpk: %lld pole doubles for %d states", (long long)pc, n);
-    FUZZ_CHECK(zc >= 0 && zc <= 2 * int64_t{n} && zc % 2 == 0 && zeros, "ss2zpk: %lld zero doubles", (long long)zc);
+    switch (in.range(0, 3)) {
+    case 0:
+        filtermath_ss2zpk(ss, &zeros, &zc, &poles, &pc, &gain);
+        FUZZ_CHECK(pc == 2 * int64_t{n} && poles, "ss2zpk: %lld pole doubles for %d states",
+                   (long long)pc, n);
+        FUZZ_CHECK(zc >= 0 && zc <= 2 * int64_t{n} && zc % 2 == 0 && zeros,
+                   "ss2zpk: %lld zero doubles", (long long)zc);
+        break;
+    case 1: {
+        t_symbol *const type = random_symbol(in);
+        const double w0 = value(in, 3.0);
+        filtermath_ss2zpk_butterworth(ss, type, &zeros, &zc, &poles, &pc, &gain, w0);
+        FUZZ_CHECK(pc == 2 * int64_t{n} && zc == 2 * int64_t{n} && zeros && poles,
+                   "ss2zpk_butterworth counts");
+        break;
+    }
+    case 2: {
+        double *coefs = nullptr;
+        int64_t count = -1;
+        filtermath_ss2coefs(ss, nullptr, nullptr, &coefs, &count);
+        FUZZ_CHECK(count == int64_t{n} + 1 && coefs, "ss2coefs: %lld coefficients for %d states",
+                   (long long)count, n);
+        sysmem_freeptr(coefs);
+        break;
+    }
+    default: {
+        _matrix64 *p = matrix64_new();
+        const int64_t status = filtermath_poly(ss->a, p);
+        FUZZ_CHECK(status == (ss->a->columns == ss->a->rows ? 0 : -1), "poly: status %lld",
+                   (long long)status);
+        if (status == 0)
+            FUZZ_CHECK(shape(p, 1, ss->a->rows + 1), "poly: not a column of n + 1");
+        matrix64_free(p);
+        break;
+    }
+    }
     sysmem_freeptr(zeros);
     sysmem_freeptr(poles);
-
-    t_symbol *const type = random_symbol(in);
-    const double w0 = value(in, 3.0);
-    filtermath_ss2zpk_butterworth(ss, type, &zeros, &zc, &poles, &pc, &gain, w0);
-    FUZZ_CHECK(pc == 2 * int64_t{n} && zc == 2 * int64_t{n} && zeros && poles, "ss2zpk_butterworth counts");
-    sysmem_freeptr(zeros);
-    sysmem_freeptr(poles);
-
-    double *coefs = nullptr;
-    int64_t count = -1;
-    filtermath_ss2coefs(ss, nullptr, nullptr, &coefs, &count);
-    FUZZ_CHECK(count == int64_t{n} + 1 && coefs, "ss2coefs: %lld coefficients for %d states", (long long)count, n);
-    sysmem_freeptr(coefs);
-
-    _matrix64 *p = matrix64_new();
-    const int64_t status = filtermath_poly(ss->a, p);
-    FUZZ_CHECK(status == (ss->a->columns == ss->a->rows ? 0 : -1), "poly: status %lld", (long long)status);
-    if (status == 0)
-        FUZZ_CHECK(shape(p, 1, ss->a->rows + 1), "poly: not a column of n + 1");
-    matrix64_free(p);
 }
 
 void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk)

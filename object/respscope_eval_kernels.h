@@ -97,7 +97,38 @@ void RESPSCOPE_EVAL_FN(const double *b, int64_t nb, const double *a, int64_t na,
     const double b0 = nb > 0 ? b[0] : 0.0;
     const double a0 = na > 0 ? a[0] : 0.0;
     double *dst[4] = {out->b_re, out->b_sin, out->a_re, out->a_sin};
+    const int64_t kend = nb > na ? nb : na;
+    const int64_t terms = kend - 1;
     int32_t i = 0;
+    if (terms >= 1 && terms <= kStageTerms / 2) {
+        // Few terms: the stages run over the terms of several blocks of points at once.
+        const int32_t group = static_cast<int32_t>(kStageTerms / terms);
+        for (; i + 4 * group <= n; i += 4 * group) {
+            v4d y0[kStageTerms], y1[kStageTerms];
+            v4l quadrant[kStageTerms];
+            for (int32_t j = 0; j < group; ++j) {
+                const v4d w = load<v4d>(omega + i + 4 * j);
+                for (int64_t k = 1; k < kend; ++k) {
+                    const int64_t at = j * terms + k - 1;
+                    reduce<true>(splat<v4d>(static_cast<double>(k)) * w, y0[at], y1[at],
+                                 quadrant[at]);
+                }
+            }
+            for (int32_t j = 0; j < group; ++j) {
+                Sums acc = {splat<v4d>(b0), splat<v4d>(0.0), splat<v4d>(a0), splat<v4d>(0.0)};
+                for (int64_t k = 1; k < kend; ++k) {
+                    const int64_t at = j * terms + k - 1;
+                    v4d s, c;
+                    sincos_reduced(y0[at], y1[at], quadrant[at], s, c);
+                    add_term(b, nb, a, na, k, s, c, acc);
+                }
+                store(dst[0] + i + 4 * j, acc.b_re);
+                store(dst[1] + i + 4 * j, acc.b_sn);
+                store(dst[2] + i + 4 * j, acc.a_re);
+                store(dst[3] + i + 4 * j, acc.a_sn);
+            }
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         double block[4][4];
         sums_block(b, nb, a, na, load<v4d>(omega + i), b0, a0, block);

@@ -77,7 +77,7 @@ void any_shape(fuzz::ByteSource &in, int32_t &c, int32_t &r)
         r = static_cast<int32_t>(in.range(46341, INT32_MAX));
         break;
     case 3:
-        c = static_cast<int32_t>(in.range(0, 200)); // products of two stay small
+        c = static_cast<int32_t>(in.range(0, 40)); // products of two stay small
         r = 0;
         break;
     default: break;

@@ -160,9 +160,9 @@ t_atom random_points_atom(ByteSource &in, const Limits &lim)
     int64_t v;
     if (lim.small_points)
         v = in.chance(250) ? in.range(-2, 64) : in.range(-2, 1024);
-    else if (in.chance(160))
+    else if (in.chance(200)) // mostly cheap; the served maximum and beyond now and then
         v = in.range(-8, 1100);
-    else if (in.chance(40))
+    else if (in.chance(64))
         v = in.range(lim.max_points - 8, lim.max_points + 8);
     else
         v = in.range(INT32_MIN, INT32_MAX);

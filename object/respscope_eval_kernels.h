@@ -42,6 +42,8 @@ RESPSCOPE_INLINE void add_term(const double *b, int64_t nb, const double *a, int
 // sums. Two short loops of independent work keep far fewer operations waiting on long
 // dependency chains than one loop of whole evaluations (same operations, same bits).
 constexpr int64_t kStageTerms = 32;
+// Filters of up to half this many terms stage the terms of several blocks together.
+constexpr int64_t kGroupTerms = 48;
 
 // The terms k = 1 ... kend - 1 in order of k. Short: every k * omega within the two-part
 // reduction's range.
@@ -100,12 +102,12 @@ void RESPSCOPE_EVAL_FN(const double *b, int64_t nb, const double *a, int64_t na,
     const int64_t kend = nb > na ? nb : na;
     const int64_t terms = kend - 1;
     int32_t i = 0;
-    if (terms >= 1 && terms <= kStageTerms / 2) {
+    if (terms >= 1 && terms <= kGroupTerms / 2) {
         // Few terms: the stages run over the terms of several blocks of points at once.
-        const int32_t group = static_cast<int32_t>(kStageTerms / terms);
+        const int32_t group = static_cast<int32_t>(kGroupTerms / terms);
         for (; i + 4 * group <= n; i += 4 * group) {
-            v4d y0[kStageTerms], y1[kStageTerms];
-            v4l quadrant[kStageTerms];
+            v4d y0[kGroupTerms], y1[kGroupTerms];
+            v4l quadrant[kGroupTerms];
             for (int32_t j = 0; j < group; ++j) {
                 const v4d w = load<v4d>(omega + i + 4 * j);
                 for (int64_t k = 1; k < kend; ++k) {

@@ -9,24 +9,21 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
 
-// One unwrapping pass in place: at each index, a jump above `limit` takes `step` off this and
+// One unwrapping step at index i: a jump from `prev` above `limit` takes `step` off this and
 // every later element, one below -limit (or not a number) adds it. The shift made so far is
-// carried instead of rewriting the later elements, so the pass is linear.
-void unwrap_pass(double *phi, int32_t n, double limit, double step)
+// carried in `shift` instead of rewriting the later elements, so a pass is linear.
+inline double unwrap_step(double value, double prev, double &shift, double limit, double step)
 {
-    double shift = 0.0;
-    for (int32_t i = 1; i < n; ++i) {
-        double v = shift == 0.0 ? phi[i] : phi[i] + shift;
-        const double d = v - phi[i - 1];
-        if (d > limit) {
-            v -= step;
-            shift -= step;
-        } else if (!(d >= -limit)) {
-            v += step;
-            shift += step;
-        }
-        phi[i] = v;
+    double v = shift == 0.0 ? value : value + shift;
+    const double d = v - prev;
+    if (d > limit) {
+        v -= step;
+        shift -= step;
+    } else if (!(d >= -limit)) {
+        v += step;
+        shift += step;
     }
+    return v;
 }
 
 } // namespace
@@ -43,21 +40,22 @@ void respscope_phase_views(const double *omega, double *phi, int32_t n, double *
 {
     if (n <= 0)
         return;
-    unwrap_pass(phi, n, kPi, kTwoPi);
-    for (int32_t i = 0; i < n; ++i)
-        phase[i] = phi[i];
-
-    // The delays at frequency 0 need a second point. With a single point the grid's next
+    // Both passes in one sweep: the first pass's value at i depends only on its own earlier
+    // values, and the second pass at i reads the first pass's value at i and its own at i - 1.
+    double shift1 = 0.0, shift2 = 0.0;
+    phase[0] = phi[0];
+    for (int32_t i = 1; i < n; ++i) {
+        const double p1 = unwrap_step(phi[i], phase[i - 1], shift1, kPi, kTwoPi);
+        phase[i] = p1;
+        const double p2 = unwrap_step(p1, phi[i - 1], shift2, kHalfPi, kPi);
+        phi[i] = p2;
+        phase_delay[i] = -p2 / omega[i];
+        group_delay[i] = (phi[i - 1] - p2) / (omega[i] - omega[i - 1]);
+    }
+    // The delays at frequency 0 need a second point: the phase delay takes the phase response
+    // at index 1, the group delay a forward difference. With a single point the grid's next
     // entry is omega[1] = pi and the phase there is taken as phi[0]: the phase delay is
     // -phi[0]/pi and the group delay 0.
-    const double phi1 = n >= 2 ? phi[1] : phi[0];
-    phase_delay[0] = -phi1 / omega[1];
-
-    unwrap_pass(phi, n, kHalfPi, kPi);
-    for (int32_t i = 1; i < n; ++i) {
-        phase_delay[i] = -phi[i] / omega[i];
-        group_delay[i] = (phi[i - 1] - phi[i]) / (omega[i] - omega[i - 1]);
-    }
-    const double phi1_final = n >= 2 ? phi[1] : phi[0];
-    group_delay[0] = (phi[0] - phi1_final) / (omega[1] - omega[0]);
+    phase_delay[0] = -(n >= 2 ? phase[1] : phase[0]) / omega[1];
+    group_delay[0] = (phi[0] - (n >= 2 ? phi[1] : phi[0])) / (omega[1] - omega[0]);
 }

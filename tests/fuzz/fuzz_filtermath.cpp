@@ -62,7 +62,7 @@ bool shape(const _matrix64 *m, int32_t columns, int32_t rows)
 void expect_states(const _statespace *ss, int32_t n, const char *what)
 {
     FUZZ_CHECK(shape(ss->a, n, n) && shape(ss->b, 1, n) && shape(ss->c, n, 1) && shape(ss->d, 1, 1),
-          "%s: not a state space of %d states", what, n);
+               "%s: not a state space of %d states", what, n);
 }
 
 struct MatrixSnap {
@@ -104,8 +104,8 @@ void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shap
     }
     if (!well_shaped) {
         FUZZ_CHECK(same(ss->a, before[0]) && same(ss->b, before[1]) && same(ss->c, before[2]) &&
-                  same(ss->d, before[3]),
-              "%s changed a record of the wrong shape", what);
+                       same(ss->d, before[3]),
+                   "%s changed a record of the wrong shape", what);
         return;
     }
     if (op == 2 || op == 3)
@@ -182,8 +182,8 @@ void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk)
     int64_t nc = -1, dc = -1;
     filtermath_zpk2tf(zpk, random_symbol(in), &num, &nc, &den, &dc);
     FUZZ_CHECK(nc == static_cast<int64_t>(zpk->zeros.size()) + 1 &&
-              dc == static_cast<int64_t>(zpk->poles.size()) + 1 && num && den,
-          "zpk2tf: %lld and %lld coefficients", (long long)nc, (long long)dc);
+                   dc == static_cast<int64_t>(zpk->poles.size()) + 1 && num && den,
+               "zpk2tf: %lld and %lld coefficients", (long long)nc, (long long)dc);
     sysmem_freeptr(num);
     sysmem_freeptr(den);
 }
@@ -255,6 +255,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     statespace_free(ss);
     zpk_free(zpk);
     FUZZ_CHECK(sysmem_live_blocks() == blocks_before, "%ld host blocks live after the input",
-          sysmem_live_blocks() - blocks_before);
+               sysmem_live_blocks() - blocks_before);
     return 0;
 }

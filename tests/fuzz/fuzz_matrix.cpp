@@ -105,7 +105,7 @@ void make(fuzz::ByteSource &in, Slot &s)
         s.owned = true;
         s.m = matrix64_new();
         FUZZ_CHECK(s.m && s.m->count == 0 && !s.m->data && s.m->columns == 0 && s.m->rows == 0,
-              "matrix64_new: not a fresh record");
+                   "matrix64_new: not a fresh record");
         const int32_t c = small_dim(in), r = small_dim(in);
         matrix64_resize(s.m, c, r);
         FUZZ_CHECK(s.m->columns == c && s.m->rows == r && well_formed(s.m), "resize %d x %d", c, r);
@@ -126,7 +126,7 @@ void make(fuzz::ByteSource &in, Slot &s)
 void expect_shape(const _matrix64 *m, int32_t c, int32_t r, const char *what)
 {
     FUZZ_CHECK(m->columns == c && m->rows == r && well_formed(m), "%s: shape %d x %d, %d x %d due",
-          what, m->columns, m->rows, c, r);
+               what, m->columns, m->rows, c, r);
 }
 
 double at(const Snap &s, int32_t row, int32_t col) { return s.values[size_t(row) * s.columns + col]; }
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 for (int32_t r = 0; r < sa.rows; ++r)
                     for (int32_t c = 0; c < sa.columns; ++c)
                         FUZZ_CHECK(same_bits(o.m->data[size_t(c) * sa.rows + r], at(sa, r, c)),
-                              "transpose element");
+                                   "transpose element");
             } else {
                 FUZZ_CHECK(unchanged(o, so), "transpose with a malformed record");
             }
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         for (int32_t k = 0; k < sa.columns; ++k)
                             s += at(sa, r, k) * at(sb, k, c);
                         FUZZ_CHECK(same_value(o.m->data[size_t(r) * sb.columns + c], s),
-                              "multiply element (%d, %d)", r, c);
+                                   "multiply element (%d, %d)", r, c);
                     }
             }
             break;
@@ -316,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (has_status) {
             FUZZ_CHECK(status == 0 || status == -1, "operation %d: status %lld", int(op), (long long)status);
             FUZZ_CHECK(status == due, "operation %d: status %lld, %lld due", int(op), (long long)status,
-                  (long long)due);
+                       (long long)due);
             if (status == -1)
                 FUZZ_CHECK(unchanged(o, so), "operation %d refused but changed the destination", int(op));
         }
@@ -332,6 +332,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (s.owned)
             matrix64_free(s.m);
     FUZZ_CHECK(sysmem_live_blocks() == blocks_before, "%ld host blocks live after the input",
-          sysmem_live_blocks() - blocks_before);
+               sysmem_live_blocks() - blocks_before);
     return 0;
 }

@@ -51,8 +51,8 @@ void expect_times_n(const std::vector<T> &got, const std::vector<T> &x, int32_t 
     const double tol = rel * std::log2(static_cast<double>(n)) * n * peak + 1e-300;
     for (size_t i = 0; i < x.size(); ++i)
         FUZZ_CHECK(std::fabs(static_cast<double>(got[i]) - n * static_cast<double>(x[i])) <= tol,
-              "%s n=%d: element %zu off by %g (tolerance %g)", what, n, i,
-              std::fabs(static_cast<double>(got[i]) - n * static_cast<double>(x[i])), tol);
+                   "%s n=%d: element %zu off by %g (tolerance %g)", what, n, i,
+                   std::fabs(static_cast<double>(got[i]) - n * static_cast<double>(x[i])), tol);
 }
 
 template <class T> std::vector<T> signal(fuzz::ByteSource &in, int32_t n, bool special)
@@ -135,7 +135,7 @@ void transforms(fuzz::ByteSource &in)
         FUZZ_CHECK(std::fabs(x[0] - re[0]) <= tol && std::fabs(x[n / 2] - re[n / 2]) <= tol, "realfft64 ends");
         for (int32_t k = 1; k < n / 2; ++k)
             FUZZ_CHECK(std::fabs(x[k] - re[k]) <= tol && std::fabs(x[n - k] + im[k]) <= tol,
-                  "realfft64 packing at %d (n=%d)", k, n);
+                       "realfft64 packing at %d (n=%d)", k, n);
         break;
     }
     default: { // in-place transforms of non-finite data only have to stay in bounds
@@ -166,8 +166,8 @@ void windows(fuzz::ByteSource &in)
         window_triangle(p, n);
         for (int64_t j = 0; j < n / 2 && n >= 2; ++j)
             FUZZ_CHECK(w[size_t(j)] == w[size_t(n - 1 - j)] &&
-                      std::fabs(w[size_t(j)] - double(j) / double(n / 2)) <= kWindowTol,
-                  "triangle %lld at %lld", (long long)n, (long long)j);
+                           std::fabs(w[size_t(j)] - double(j) / double(n / 2)) <= kWindowTol,
+                       "triangle %lld at %lld", (long long)n, (long long)j);
         if (n == 1)
             FUZZ_CHECK(w[0] == -7.0, "triangle of one value must stay untouched");
         break;
@@ -175,7 +175,7 @@ void windows(fuzz::ByteSource &in)
         window_hanning(p, n);
         for (int64_t i = 0; i < n; ++i)
             FUZZ_CHECK(std::fabs(w[size_t(i)] - (0.5 * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) + 0.5)) <= kWindowTol,
-                  "hanning");
+                       "hanning");
         break;
     case 3:
         window_hamming(p, n);
@@ -187,8 +187,8 @@ void windows(fuzz::ByteSource &in)
         if (std::isfinite(a) && std::fabs(a) < 1e6)
             for (int64_t i = 0; i < n; ++i)
                 FUZZ_CHECK(std::fabs(w[size_t(i)] - ((1 - a) * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) + a)) <=
-                          kWindowTol * (1 + std::fabs(a)),
-                      "ghamming");
+                               kWindowTol * (1 + std::fabs(a)),
+                           "ghamming");
         break;
     case 5:
         window_blackman(p, n);

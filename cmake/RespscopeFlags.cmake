@@ -7,6 +7,9 @@ target_compile_options(respscope_flags INTERFACE
   -ffp-contract=off
   -fno-fast-math
   $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-cx-limited-range>
+  # GCC notes that vector arguments of internal functions changed ABI in GCC 4.6; none of them
+  # crosses a library boundary.
+  $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-psabi>
   $<$<BOOL:${RESPSCOPE_STRICT}>:-Werror>)
 if(RESPSCOPE_SANITIZE)
   target_compile_options(respscope_flags INTERFACE -fsanitize=${RESPSCOPE_SANITIZE}

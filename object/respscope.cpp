@@ -151,7 +151,7 @@ void on_assist(t_object *o, void *box, long kind, long index, char *text)
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void ext_main(void)
+extern "C" RESPSCOPE_API void ext_main(void)
 {
     t_class *c = class_new("respscope", reinterpret_cast<t_method>(respscope_new),
                            as_method(on_free), sizeof(t_respscope), nullptr, VT_WHOLE, VT_NONE);

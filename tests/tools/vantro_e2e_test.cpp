@@ -308,7 +308,7 @@ TEST(Vantro, SeveralDictionariesAndUnknownNames) {
     EXPECT_EQ(parse_jsonl(r).size(), 2u);
 }
 
-TEST(Vantro, InvalidFilterSpecificationOnTheConsole) {
+TEST(Vantro, InvalidFilterLineOnTheConsole) {
     const std::string file = write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
     const RunResult r = vantro({"--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(r.status, 0);

@@ -187,12 +187,17 @@ int run(const Options &options, const char *argv0) {
         if (k >= outlets)
             return fail("no outlet " + std::to_string(k) + " (the object has " + std::to_string(outlets) + ")");
 
+    if (messages.empty()) return fail("no message to send; " + usage_line());
+
     std::unique_ptr<ListSink> writer;
     if (options.format == Format::csv)
         writer = std::make_unique<CsvWriter>(stdout);
-    else
+    else if (options.format == Format::jsonl)
         writer = std::make_unique<JsonlWriter>(stdout);
-    std::vector<ListSink *> sinks{writer.get()};
+    else if (options.format == Format::table)
+        return fail("format table is not there yet");
+    std::vector<ListSink *> sinks;
+    if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {
         svgplot::Figure figure;
@@ -226,6 +231,7 @@ int main(int argc, char **argv) {
     std::string error;
     switch (parse_options(argc, argv, &options, &error)) {
     case ParseResult::help: std::fputs(usage_text().c_str(), stdout); return kExitOk;
+    case ParseResult::version: std::fputs(version_text().c_str(), stdout); return kExitOk;
     case ParseResult::error: return fail(error);
     case ParseResult::run: break;
     }

@@ -59,7 +59,24 @@ const OptionCase kOptionCases[] = {
     {"dict_without_name", {"--dict", "=f.json"}, ParseResult::error, "NAME=FILE.json"},
     {"dict_without_file", {"--dict", "lp="}, ParseResult::error, "NAME=FILE.json"},
     {"negative_list_is_a_message", {"-1 0 0 0 0"}, ParseResult::run, ""},
+    {"single_dash_is_a_message", {"-x 1", "-.5 0 0 0 0"}, ParseResult::run, ""},
     {"after_double_dash", {"--", "--help"}, ParseResult::run, ""},
+    {"unknown_after_message", {"numpoints 4", "--bogus=3"}, ParseResult::error, "unknown option '--bogus=3'"},
+    {"version", {"--version"}, ParseResult::version, ""},
+    {"formats_table_none", {"--format", "table", "--format=none"}, ParseResult::run, ""},
+    {"plot_settings", {"--db-range", "-80:5", "--time-span", "64", "--delay-range=0:40.5", "--log-freq", "--fs",
+                       "48000", "--quiet"}, ParseResult::run, ""},
+    {"db_range_one_number", {"--db-range", "-80"}, ParseResult::error, "--db-range: want LOW:HIGH"},
+    {"db_range_not_numbers", {"--db-range", "a:b"}, ParseResult::error, "want LOW:HIGH"},
+    {"db_range_reversed", {"--db-range", "0:-80"}, ParseResult::error, "LOW must be below HIGH"},
+    {"delay_range_infinite", {"--delay-range", "0:inf"}, ParseResult::error, "--delay-range: want LOW:HIGH"},
+    {"delay_range_trailing", {"--delay-range", "0:4x"}, ParseResult::error, "want LOW:HIGH"},
+    {"time_span_negative", {"--time-span", "-1"}, ParseResult::error, "--time-span wants"},
+    {"time_span_fraction", {"--time-span", "2.5"}, ParseResult::error, "--time-span wants"},
+    {"fs_zero", {"--fs", "0"}, ParseResult::error, "--fs wants"},
+    {"fs_text", {"--fs", "48k"}, ParseResult::error, "--fs wants"},
+    {"fs_missing", {"--fs"}, ParseResult::error, "--fs needs a value"},
+    {"magnitude_without_plot", {"--magnitude", "linear"}, ParseResult::error, "--plot only"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseOptions, ::testing::ValuesIn(kOptionCases),
@@ -83,6 +100,57 @@ TEST(ParseOptions, ValuesLandInTheirFields) {
     EXPECT_EQ(o.dicts[0].second, "a=b.json"); // the first '=' separates
     EXPECT_EQ(o.dicts[1].first, "hp");
     EXPECT_EQ(o.messages, (std::vector<std::string>{"numpoints 4", "--help"}));
+}
+
+TEST(ParseOptions, NewSettingsLandInTheirFields) {
+    const char *argv[] = {"vantro", "-1 0 0 0 0", "--format", "table", "--db-range", "-80:5", "--time-span", "64",
+                          "--delay-range=0:40.5", "--log-freq", "--fs", "44100", "--quiet", "--connect=", "list 1 0 0 0 0"};
+    Options o;
+    std::string error;
+    ASSERT_EQ(parse_options(static_cast<int>(std::size(argv)), argv, &o, &error), ParseResult::run) << error;
+    EXPECT_EQ(o.format, Format::table);
+    EXPECT_EQ(o.db_range, "-80:5");
+    EXPECT_EQ(o.time_span, 64);
+    EXPECT_EQ(o.delay_range, "0:40.5");
+    EXPECT_TRUE(o.log_freq);
+    EXPECT_EQ(o.fs, 44100.0);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.connect_given);
+    EXPECT_TRUE(o.connect.empty());
+    EXPECT_EQ(o.messages, (std::vector<std::string>{"-1 0 0 0 0", "list 1 0 0 0 0"}));
+
+    Options defaults;
+    const char *none[] = {"vantro"};
+    ASSERT_EQ(parse_options(1, none, &defaults, &error), ParseResult::run);
+    EXPECT_EQ(defaults.time_span, 0);
+    EXPECT_EQ(defaults.fs, 0.0);
+    EXPECT_FALSE(defaults.log_freq || defaults.quiet);
+    EXPECT_TRUE(defaults.db_range.empty() && defaults.delay_range.empty());
+}
+
+TEST(Range, Parses) {
+    struct Case {
+        const char *text;
+        bool ok;
+        double low, high;
+    } const cases[] = {
+        {"-80:5", true, -80, 5},  {"0:40.5", true, 0, 40.5}, {"-1e3:-1e2", true, -1000, -100},
+        {"5:5", false, 0, 0},     {":5", false, 0, 0},       {"1:", false, 0, 0},
+        {"1", false, 0, 0},       {"1:2:3", false, 0, 0},    {"nan:1", false, 0, 0},
+        {" 1:2", false, 0, 0},    {"1: 2", false, 0, 0},     {"", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        double low = 42, high = 43;
+        std::string error;
+        EXPECT_EQ(parse_range(c.text, &low, &high, &error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(low, c.low) << c.text;
+            EXPECT_EQ(high, c.high) << c.text;
+        } else {
+            EXPECT_EQ(low, 42) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
 }
 
 TEST(ParseOptions, DefaultsConnectEverythingInJsonl) {

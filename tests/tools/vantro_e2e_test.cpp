@@ -149,10 +149,45 @@ const char *kBiquad = "list 0.5 0.25 0.125 -0.5 0.25";
 TEST(Vantro, HelpDocumentsTheOptions) {
     const RunResult r = vantro({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *word : {"--module", "--args", "--connect", "--script", "--format", "jsonl", "csv", "--dict",
-                             "Exit status"})
+    for (const char *word : {"--module", "--args", "--connect", "--script", "--format", "jsonl", "csv", "table",
+                             "none", "--dict", "--quiet", "--version", "--fs", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(r.err.empty());
+}
+
+TEST(Vantro, VersionLine) {
+    const RunResult r = vantro({"--version"});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out_lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.out_lines()[0].rfind("vantro ", 0), 0u) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Vantro, NoMessageIsAUsageError) {
+    const std::string comments = write_temp("comments.txt", "# nothing to send\n\n");
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"--args", "@numpoints 8"},
+                                                 {"--script", comments}}) {
+        const RunResult r = vantro(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        ASSERT_EQ(r.err_lines().size(), 1u) << r.err;
+        EXPECT_EQ(r.err_lines()[0].rfind("vantro: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage: vantro"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Vantro, FormatNonePrintsNothingButComputes) {
+    // Only the connected views of a dictionary are computed; none still connects them, so the
+    // console line of a bad dictionary and the run's status are those of a printing run.
+    const RunResult r = vantro({"--format", "none", "--args", "@numpoints 8", kBiquad, "buttertest_double"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::string file = write_temp("none_numerator_only.json", R"({"schema": "tapsmith", "numerator": [1]})");
+    const RunResult bad = vantro({"--format", "none", "--quiet", "--dict", "x=" + file, "dictionary x"});
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+    EXPECT_EQ(bad.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
 }
 
 TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {

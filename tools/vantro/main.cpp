@@ -59,12 +59,17 @@ int run(const Options &options, const char *argv0) {
     Module module;
     if (!module.load(path, &error)) return fail(error);
 
+    if (messages.empty()) return fail("no message to send; " + usage_line());
+
     std::unique_ptr<ListSink> writer;
     if (options.format == Format::csv)
         writer = std::make_unique<CsvWriter>(stdout);
-    else
+    else if (options.format == Format::jsonl)
         writer = std::make_unique<JsonlWriter>(stdout);
-    std::vector<ListSink *> sinks{writer.get()};
+    else if (options.format == Format::table)
+        return fail("format table is not there yet");
+    std::vector<ListSink *> sinks;
+    if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {
         svgplot::Figure figure;
@@ -91,6 +96,7 @@ int main(int argc, char **argv) {
     std::string error;
     switch (parse_options(argc, argv, &options, &error)) {
     case ParseResult::help: std::fputs(usage_text().c_str(), stdout); return kExitOk;
+    case ParseResult::version: std::fputs(version_text().c_str(), stdout); return kExitOk;
     case ParseResult::error: return fail(error);
     case ParseResult::run: break;
     }

@@ -1,16 +1,99 @@
-// Command-line options of vantro.
+// Command-line options of vantro, parsed with CLI11.
 #include "options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef VANTRO_VERSION
+#define VANTRO_VERSION "unknown"
+#endif
 
 namespace vantro_cli {
 
 namespace {
 
-// Stores one option's value in the options; false with a reason when the value is bad.
-using OptionSetter = bool (*)(const std::string &value, Options *options, std::string *error);
+// CLI11 keeps the arguments no option took, with how it classified each, in a protected list;
+// messages are those arguments, so the parser reads the list in order.
+class Parser : public CLI::App {
+public:
+    using CLI::App::App;
+    const missing_t &left_over() const { return missing_; }
+};
+
+const char *const kDescription =
+    "Loads a module as the host does (opens the file, calls its ext_main), makes one respscope\n"
+    "object and sends it each message in turn. Every list that leaves a connected outlet is "
+    "printed\n"
+    "on stdout as it leaves, in that order (--format table: per message).";
+
+const char *const kFooter =
+    R"(Formats (numbers in shortest round-trip form everywhere; non-finite values as inf, -inf,
+nan, strings in jsonl):
+  jsonl   {"outlet":5,"view":"step response","values":[1,1.5]} per list, where "view" is the
+          object's own assistance text for that outlet.
+  csv     one row per list: the outlet first, then the values.
+  table   comma-separated, for spreadsheets: one block per message that sent lists, blocks
+          separated by an empty line. Each block has one header row, then one row per grid
+          index i = 0 .. N-1 (N: the length of the lists) with the columns index, frequency,
+          then one column per view that was sent, outlet 0 first; the magnitude also in dB
+          (20 log10 |H|). The frequency of row i is the object's grid, i/N in x pi rad/sample,
+          or i * RATE / (2N) in Hz with --fs RATE. The time views share the index column:
+          row i holds sample i.
+  none    nothing on stdout; the outlets are connected as for the other formats, so the object
+          computes what it would print (to time a message from the command line).
+
+A MESSAGE is typed as into a message box: "list 1 0 0 -0.5 0", "1 0 0 -0.5 0" (a list),
+"numpoints 64", "buttertest_double", "dictionary lp". Options may also be given as
+--name=VALUE; arguments starting with a single '-' are messages.
+
+Console lines of the host and the object go to stderr (a message the object does not
+understand gets the host's own line there and changes nothing). Inputs the object ignores
+or reads otherwise than a user may expect (a list of other than five numbers, a symbol in a
+list, a dictionary without the right "schema", a misspelt key, numpoints outside 1 .. 32767,
+a denominator not starting with 1, ...) get a line "vantro: note: ..." on stderr; they do not
+change stdout or the exit status.
+
+Exit status: 0 when every message was delivered; 2, with one line on stderr naming the
+problem, for a bad option or option value, no message to send, an unreadable file, invalid
+JSON, a message that cannot be parsed, an outlet the object does not have, a module that does
+not load, a class that is not there or a plot file that cannot be written.
+)";
+
+// The help's first line names the messages, which are no CLI11 positional.
+class Formatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App *, std::string) const override {
+        return usage_line() + "\n\n" + kDescription + "\n";
+    }
+};
+
+// A value that an option's check refused; the text is the whole line.
+struct BadValue : CLI::ValidationError {
+    explicit BadValue(const std::string &line) : CLI::ValidationError(line) {}
+};
+
+// A text option whose value `set` checks and stores; a false result ends the parse with the
+// reason `set` gave.
+using Setter = bool (*)(const std::string &value, Options *options, std::string *error);
+
+CLI::Option *add_checked(Parser &app, const char *name, Options *o, Setter set, const char *type,
+                         const char *description) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [o, set](const std::string &value) {
+                std::string error;
+                if (!set(value, o, &error))
+                    throw BadValue(error);
+            },
+            description)
+        ->type_name(type);
+}
 
 bool set_module(const std::string &value, Options *o, std::string *error) {
     if (value.empty()) {
@@ -41,15 +124,18 @@ bool set_script(const std::string &value, Options *o, std::string *error) {
 }
 
 bool set_format(const std::string &value, Options *o, std::string *error) {
-    if (value == "jsonl") {
-        o->format = Format::jsonl;
-    } else if (value == "csv") {
-        o->format = Format::csv;
-    } else {
-        *error = "unknown format '" + value + "' (want jsonl or csv)";
-        return false;
+    const std::pair<const char *, Format> formats[] = {{"jsonl", Format::jsonl},
+                                                       {"csv", Format::csv},
+                                                       {"table", Format::table},
+                                                       {"none", Format::none}};
+    for (const auto &f : formats) {
+        if (value == f.first) {
+            o->format = f.second;
+            return true;
+        }
     }
-    return true;
+    *error = "unknown format '" + value + "' (want jsonl, csv, table or none)";
+    return false;
 }
 
 bool add_dict(const std::string &value, Options *o, std::string *error) {
@@ -73,31 +159,156 @@ bool set_plot(const std::string &value, Options *o, std::string *error) {
 
 bool set_magnitude(const std::string &value, Options *o, std::string *error) {
     o->magnitude_given = true;
-    if (svgplot::parse_magnitude_scale(value, &o->magnitude)) return true;
+    if (svgplot::parse_magnitude_scale(value, &o->magnitude))
+        return true;
     *error = "unknown magnitude scale '" + value + "' (want db or linear)";
     return false;
 }
 
-// Options that take a value, as "--name VALUE" or "--name=VALUE". New options go here.
-struct ValueOption {
-    const char *name;
-    OptionSetter set;
-};
-const ValueOption kValueOptions[] = {
-    {"--module", set_module}, {"--args", set_args},     {"--connect", set_connect},
-    {"--script", set_script}, {"--format", set_format}, {"--dict", add_dict},
-    {"--plot", set_plot},     {"--magnitude", set_magnitude},
-};
+// Keeps a LOW:HIGH text as typed once parse_range accepts it.
+bool keep_range(const char *option, const std::string &value, std::string *kept,
+                std::string *error) {
+    double low = 0, high = 0;
+    if (!parse_range(value, &low, &high, error)) {
+        *error = std::string("option ") + option + ": " + *error;
+        return false;
+    }
+    *kept = value;
+    return true;
+}
+
+bool set_db_range(const std::string &value, Options *o, std::string *error) {
+    return keep_range("--db-range", value, &o->db_range, error);
+}
+
+bool set_delay_range(const std::string &value, Options *o, std::string *error) {
+    return keep_range("--delay-range", value, &o->delay_range, error);
+}
+
+bool set_time_span(const std::string &value, Options *o, std::string *error) {
+    char *end = nullptr;
+    errno = 0;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || n < 0 || value[0] == '+' ||
+        std::isspace(static_cast<unsigned char>(value[0]))) {
+        *error =
+            "option --time-span wants a number of samples (0 = automatic), not '" + value + "'";
+        return false;
+    }
+    o->time_span = n;
+    return true;
+}
+
+bool set_fs(const std::string &value, Options *o, std::string *error) {
+    char *end = nullptr;
+    const double fs = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !std::isfinite(fs) || fs <= 0 ||
+        std::isspace(static_cast<unsigned char>(value[0]))) {
+        *error = "option --fs wants a sampling rate in Hz above 0, not '" + value + "'";
+        return false;
+    }
+    o->fs = fs;
+    return true;
+}
+
+// "--name=" with nothing after the sign gives the option an empty value; CLI11 would take the
+// next argument instead.
+std::vector<std::string> split_empty_values(int argc, const char *const *argv) {
+    std::vector<std::string> args;
+    bool only_messages = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        only_messages = only_messages || arg == "--";
+        if (!only_messages && arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.back() == '=' &&
+            arg.find('=') == arg.size() - 1) {
+            args.push_back(arg.substr(0, arg.size() - 1));
+            args.emplace_back();
+        } else {
+            args.push_back(arg);
+        }
+    }
+    return args;
+}
+
+// The parser, its options bound to `o`.
+std::unique_ptr<Parser> make_parser(Options *o) {
+    auto app = std::make_unique<Parser>("", "vantro");
+    app->allow_extras();
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app->set_help_flag("--help", "this text");
+    app->set_version_flag("--version", version_text(), "the program's version");
+    auto formatter = std::make_shared<Formatter>();
+    formatter->column_width(22);
+    app->formatter(formatter);
+    app->footer(kFooter);
+    add_checked(*app, "--module", o, set_module, "PATH",
+                "the module file (default: the module this build produced)");
+    add_checked(*app, "--args", o, set_args, "TEXT",
+                "creation arguments, e.g. \"@numpoints 1024\"");
+    add_checked(*app, "--connect", o, set_connect, "LIST",
+                "connect only these outlets, e.g. 0,4 (default: all; \"\" connects\n"
+                "none, so the object still computes but nothing is printed)");
+    add_checked(*app, "--script", o, set_script, "FILE",
+                "messages, one a line; blank lines and lines starting with # are\n"
+                "skipped. They are sent before the MESSAGE arguments.");
+    add_checked(*app, "--format", o, set_format, "FORMAT",
+                "jsonl (default), csv, table or none; see below");
+    app->add_option_function<std::vector<std::string>>(
+           "--dict",
+           [o](const std::vector<std::string> &values) {
+               std::string error;
+               for (const std::string &v : values)
+                   if (!add_dict(v, o, &error))
+                       throw BadValue(error);
+           },
+           "registers the JSON object in FILE as the dictionary NAME before\n"
+           "any message runs (repeatable). string -> symbol, integer -> long,\n"
+           "real -> float, true/false -> 1/0, array -> atom array of those,\n"
+           "object -> sub-dictionary.")
+        ->type_name("NAME=FILE")
+        ->expected(1) // one file per --dict; the next argument is a message
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    add_checked(*app, "--plot", o, set_plot, "FILE.svg",
+                "also draws the lists in one SVG page that opens in any browser: a\n"
+                "panel per connected outlet (magnitude, phase, phase delay, group\n"
+                "delay, impulse and step response; the last list of each outlet),\n"
+                "frequency in x pi rad/sample, phases in radians, delays and time\n"
+                "in samples, the messages as title. Non-finite values are left out\n"
+                "and marked in red.");
+    add_checked(*app, "--magnitude", o, set_magnitude, "SCALE",
+                "db (default): the magnitude panel shows 20 log10 |H|; linear: the\n"
+                "values the object sends. Only with --plot.");
+    add_checked(*app, "--db-range", o, set_db_range, "LOW:HIGH", "plot: the magnitude axis in dB");
+    add_checked(*app, "--time-span", o, set_time_span, "N",
+                "plot: samples shown of the time views (0, default: automatic)");
+    add_checked(*app, "--delay-range", o, set_delay_range, "LOW:HIGH",
+                "plot: the delay axes in samples");
+    app->add_flag("--log-freq", o->log_freq, "plot: a logarithmic frequency axis");
+    add_checked(*app, "--fs", o, set_fs, "RATE",
+                "sampling rate in Hz: frequencies in Hz in the table and the plot\n"
+                "(default: x pi rad/sample)");
+    app->add_flag("--quiet", o->quiet, "no \"vantro: note:\" lines");
+    return app;
+}
+
+// The option named at the start of a CLI11 message ("--module: 1 required TEXT missing").
+std::string option_of(const CLI::Error &e) {
+    const std::string what = e.what();
+    return what.substr(0, what.find(':'));
+}
 
 } // namespace
 
 bool parse_outlet_list(const std::string &text, std::vector<long> *outlets, std::string *error) {
     outlets->clear();
     size_t start = 0;
-    if (text.find_first_not_of(" \t") == std::string::npos) return true; // connect none
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return true; // connect none
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
+        if (comma == std::string::npos)
+            comma = text.size();
         std::string item = text.substr(start, comma - start);
         const size_t b = item.find_first_not_of(" \t");
         const size_t e = item.find_last_not_of(" \t");
@@ -105,56 +316,74 @@ bool parse_outlet_list(const std::string &text, std::vector<long> *outlets, std:
         char *end = nullptr;
         errno = 0;
         const long v = item.empty() ? -1 : std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end != '\0' || errno != 0 || v < 0 || item[0] == '+' || item[0] == '-') {
-            *error = "bad outlet '" + item + "' in --connect \"" + text + "\" (want indices such as 0,1,5)";
+        if (item.empty() || *end != '\0' || errno != 0 || v < 0 || item[0] == '+' ||
+            item[0] == '-') {
+            *error = "bad outlet '" + item + "' in --connect \"" + text +
+                     "\" (want indices such as 0,1,5)";
             return false;
         }
         bool seen = false;
-        for (long o : *outlets) seen = seen || o == v;
-        if (!seen) outlets->push_back(v);
+        for (long o : *outlets)
+            seen = seen || o == v;
+        if (!seen)
+            outlets->push_back(v);
         start = comma + 1;
     }
     return true;
 }
 
+bool parse_range(const std::string &text, double *low, double *high, std::string *error) {
+    const size_t colon = text.find(':');
+    const std::string parts[2] = {text.substr(0, colon),
+                                  colon == std::string::npos ? "" : text.substr(colon + 1)};
+    double values[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const std::string &p = parts[k];
+        char *end = nullptr;
+        values[k] = p.empty() ? 0.0 : std::strtod(p.c_str(), &end);
+        if (colon == std::string::npos || p.empty() ||
+            std::isspace(static_cast<unsigned char>(p[0])) || *end != '\0' ||
+            !std::isfinite(values[k])) {
+            *error = "want LOW:HIGH, two numbers, not '" + text + "'";
+            return false;
+        }
+    }
+    if (!(values[0] < values[1])) {
+        *error = "LOW must be below HIGH in '" + text + "'";
+        return false;
+    }
+    *low = values[0];
+    *high = values[1];
+    return true;
+}
+
 ParseResult parse_options(int argc, const char *const *argv, Options *options, std::string *error) {
-    bool only_messages = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (only_messages || arg[0] != '-' || arg[1] != '-') {
-            // Messages may start with '-' ("-1 0 0 0 0" is a list); only "--" marks an option.
-            options->messages.emplace_back(arg);
-            continue;
-        }
-        if (std::strcmp(arg, "--") == 0) {
-            only_messages = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--help") == 0) return ParseResult::help;
-        const ValueOption *option = nullptr;
-        std::string value;
-        for (const ValueOption &o : kValueOptions) {
-            const size_t len = std::strlen(o.name);
-            if (std::strncmp(arg, o.name, len) != 0) continue;
-            if (arg[len] == '=') {
-                value = arg + len + 1;
-            } else if (arg[len] == '\0') {
-                if (i + 1 >= argc) {
-                    *error = std::string("option ") + o.name + " needs a value";
-                    return ParseResult::error;
-                }
-                value = argv[++i];
-            } else {
-                continue; // a longer name that only starts like this one
-            }
-            option = &o;
-            break;
-        }
-        if (!option) {
-            *error = std::string("unknown option '") + arg + "' (see --help)";
+    std::unique_ptr<Parser> app = make_parser(options);
+    std::vector<std::string> args = split_empty_values(argc, argv);
+    std::reverse(args.begin(), args.end()); // CLI11 takes them last first
+    try {
+        app->parse(args);
+    } catch (const CLI::CallForHelp &) {
+        return ParseResult::help;
+    } catch (const CLI::CallForVersion &) {
+        return ParseResult::version;
+    } catch (const BadValue &e) {
+        *error = e.what();
+        return ParseResult::error;
+    } catch (const CLI::ArgumentMismatch &e) {
+        *error = "option " + option_of(e) + " needs a value";
+        return ParseResult::error;
+    } catch (const CLI::ParseError &e) {
+        *error = e.what();
+        return ParseResult::error;
+    }
+    for (const auto &[kind, text] : app->left_over()) {
+        if (kind == CLI::detail::Classifier::LONG) {
+            *error = "unknown option '" + text + "' (see --help)";
             return ParseResult::error;
         }
-        if (!option->set(value, options, error)) return ParseResult::error;
+        if (kind != CLI::detail::Classifier::POSITIONAL_MARK)
+            options->messages.push_back(text);
     }
     if (options->magnitude_given && options->plot.empty()) {
         *error = "option --magnitude applies to --plot only";
@@ -164,50 +393,16 @@ ParseResult parse_options(int argc, const char *const *argv, Options *options, s
 }
 
 std::string usage_text() {
-    return R"(usage: vantro [--module PATH] [--args "CREATION ARGS"] [--connect 0,1,5] [--script FILE]
-              [--format jsonl|csv] [--dict NAME=FILE.json ...]
-              [--plot FILE.svg [--magnitude db|linear]] [MESSAGE ...]
+    Options unused;
+    return make_parser(&unused)->help();
+}
 
-Loads a module as the host does (opens the file, calls its ext_main), makes one respscope
-object and sends it each message in turn. Every list that leaves a connected outlet is printed
-on stdout as it leaves, in that order.
+std::string usage_line() {
+    return "usage: vantro [OPTION ...] MESSAGE ...";
+}
 
-  --module PATH     the module file (default: the module this build produced)
-  --args TEXT       creation arguments, e.g. "@numpoints 1024"
-  --connect LIST    connect only these outlets, e.g. 0,4 (default: all; "" connects none, so
-                    the object still computes but nothing is printed)
-  --script FILE     messages, one a line; blank lines and lines starting with # are skipped.
-                    They are sent before the MESSAGE arguments.
-  --format FORMAT   jsonl (default): {"outlet":5,"view":"step response","values":[1,1.5]}
-                    where "view" is the object's own assistance text for that outlet;
-                    csv: one row per list, the outlet first, then the values.
-                    Numbers in shortest round-trip form; non-finite values as inf, -inf, nan
-                    (strings in jsonl).
-  --dict NAME=FILE  registers the JSON object in FILE as the dictionary NAME before any
-                    message runs (repeatable). string -> symbol, integer -> long, real -> float,
-                    true/false -> 1/0, array -> atom array of those, object -> sub-dictionary.
-  --plot FILE.svg   also draws the lists in one SVG page that opens in any browser: a panel
-                    per connected outlet (magnitude, phase, phase delay, group delay,
-                    impulse and step response; the last list of each outlet), frequency in
-                    x pi rad/sample, phases in radians, delays and time in samples, the
-                    messages as title. Non-finite values are left out and marked in red.
-  --magnitude SCALE db (default): the magnitude panel shows 20 log10 |H|; linear: the values
-                    the object sends. Only with --plot.
-  --help            this text
-  --                every later argument is a message
-
-A MESSAGE is typed as into a message box: "list 1 0 0 -0.5 0", "1 0 0 -0.5 0" (a list),
-"numpoints 64", "buttertest_double", "dictionary lp". Options may also be given as
---name=VALUE.
-
-Console lines of the host and the object go to stderr (a message the object does not
-understand gets the host's own line there and changes nothing).
-
-Exit status: 0 when every message was delivered; 2, with one line on stderr naming the
-problem, for a bad option, an unreadable file, invalid JSON, a message that cannot be parsed,
-an outlet the object does not have, a module that does not load, a class that is not there
-or a plot file that cannot be written.
-)";
+std::string version_text() {
+    return std::string("vantro ") + VANTRO_VERSION + "\n";
 }
 
 } // namespace vantro_cli

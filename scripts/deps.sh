@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [build|test|bench|all]   (default: build)
 set -euo pipefail
 what=${1:-build}
-pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
 case "$what" in
   build) ;;
   test) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3) ;;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "design_cli.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -511,12 +513,13 @@ TEST(DesignOutput, KeysInTheOrderTheObjectReadsThem) {
     std::sort(at.begin(), at.end());
     std::vector<std::string> ordered;
     for (const auto &p : at) ordered.push_back(p.second);
-    EXPECT_EQ(ordered, (std::vector<std::string>{"schema", "response", "topology", "ripple", "numerator",
+    EXPECT_EQ(ordered, (std::vector<std::string>{"schema", "response", "topology", "ripple", "order", "numerator",
                                                  "denominator", "gain", "zeroes", "poles", "sos"}));
     EXPECT_EQ(doc["schema"], "tapsmith");
     EXPECT_EQ(doc["response"], "chebyshev-1");
     EXPECT_EQ(doc["topology"], "bandpass");
     EXPECT_EQ(doc["ripple"], 0.5);
+    EXPECT_EQ(doc["order"], 3);
 }
 
 struct FormCase {
@@ -527,8 +530,10 @@ struct FormCase {
 };
 
 const FormCase kFormCases[] = {
-    {"default_both", "--family butterworth --band lowpass --order 4 --freq 0.3",
-     {"numerator", "denominator", "gain", "zeroes", "poles"}, {"sos"}, 0.0},
+    {"default_all", "--family butterworth --band lowpass --order 4 --freq 0.3",
+     {"numerator", "denominator", "gain", "zeroes", "poles", "sos"}, {}, 0.0},
+    {"sos_only", "--family butterworth --band lowpass --order 4 --freq 0.3 --form sos",
+     {"sos"}, {"numerator", "denominator", "gain", "zeroes", "poles"}, 0.0},
     {"coefficients", "--family butterworth --band highpass --order 4 --freq 0.3 --form coefficients",
      {"numerator", "denominator"}, {"gain", "zeroes", "poles", "sos"}, 0.0},
     {"zpk_with_sos", "--family chebyshev-2 --band bandstop --order 3 --attenuation 35 --freq 0.2 0.6 --form zpk --sos",
@@ -635,7 +640,7 @@ const BadCase kBadCases[] = {
      "chebyshev-1 only"},
     {"attenuation_for_type1", "--family chebyshev-1 --band lowpass --order 2 --ripple 1 --attenuation 40 --freq 0.3",
      "chebyshev-2 only"},
-    {"unknown_family", "--family elliptic --band lowpass --order 2 --freq 0.3", "--family must be one of"},
+    {"unknown_family", "--family legendre --band lowpass --order 2 --freq 0.3", "--family must be one of"},
     {"unknown_band", "--family butterworth --band allpass --order 2 --freq 0.3", "--band must be one of"},
     {"unknown_form", "--family butterworth --band lowpass --order 2 --freq 0.3 --form sections", "--form must be"},
     {"unknown_option", "--family butterworth --band lowpass --order 2 --freq 0.3 --fs 48000", "unknown argument"},
@@ -667,6 +672,89 @@ TEST(DesignCli, HelpGoesToStdoutWithStatusZero) {
     EXPECT_NE(r.out.find("usage: respscope-design"), std::string::npos);
     EXPECT_NE(r.out.find("Exit status"), std::string::npos);
     EXPECT_TRUE(r.err.empty());
+}
+
+TEST(DesignCli, VersionIsOneLineOnStdout) {
+    const CommandResult r = design("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("respscope-design ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(DesignCli, NameEqualsValueReadsAsTwoArguments) {
+    const CommandResult spaced =
+        design("--family chebyshev-1 --band bandpass --order 3 --ripple 0.5 --freq 0.2 0.4");
+    const CommandResult joined =
+        design("--family=chebyshev-1 --band=bandpass --order=3 --ripple=0.5 --freq 0.2 0.4");
+    ASSERT_EQ(spaced.status, 0) << spaced.err;
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, spaced.out);
+}
+
+// The coefficient form is flagged (one line, exit status 0) exactly when it is written and
+// unreliable; the other forms are written as always.
+struct WarningCase {
+    const char *name;
+    const char *args;
+    const char *says; // part of the warning, or null: no warning
+};
+
+const WarningCase kWarningCases[] = {
+    {"narrow_bandpass_unstable_denominator",
+     "--family chebyshev-2 --band bandpass --order 12 --attenuation 60 --freq 0.01 0.02",
+     "on or outside the unit circle"},
+    {"narrow_bandpass_magnitude",
+     "--family butterworth --band bandpass --order 8 --freq 0.02 0.03", "departs"},
+    {"narrow_bandpass_zpk_only",
+     "--family chebyshev-2 --band bandpass --order 12 --attenuation 60 --freq 0.01 0.02 --form zpk",
+     nullptr},
+    {"narrow_bandpass_sos_only",
+     "--family chebyshev-2 --band bandpass --order 12 --attenuation 60 --freq 0.01 0.02 --form sos",
+     nullptr},
+    {"benign_lowpass", "--family butterworth --band lowpass --order 4 --freq 0.3", nullptr},
+};
+
+void PrintTo(const WarningCase &c, std::ostream *os) { *os << c.name; }
+
+class CoefficientWarning : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(CoefficientWarning, OneLineWhenTheCoefficientsAreUnreliable) {
+    const WarningCase &c = GetParam();
+    const CommandResult r = design(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_NO_THROW(json::parse(r.out));
+    if (!c.says) {
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        return;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("warning: the coefficient form is unreliable"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"sos\""), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Design, CoefficientWarning, ::testing::ValuesIn(kWarningCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// run_cli is the tool: the same text on both streams and the same status as the program.
+TEST(DesignCli, RunCliGivesWhatTheProgramWrites) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--family", "elliptic", "--band", "bandstop", "--order", "5", "--ripple", "0.5",
+         "--attenuation", "50", "--freq", "0.2", "0.5"},
+        {"--family", "butterworth", "--band", "lowpass", "--order", "2", "--freq", "0.3", "--fs", "2"},
+        {"--family", "chebyshev-2", "--band", "bandpass", "--order", "12", "--attenuation", "60",
+         "--freq", "0.01", "0.02"},
+        {"--help"}};
+    for (const std::vector<std::string> &args : cases) {
+        std::string line;
+        for (const std::string &a : args) line += quote(a) + " ";
+        const CommandResult program = design(line);
+        const respscope::design::CliOutcome call = respscope::design::run_cli(args);
+        EXPECT_EQ(call.exit_status, program.status) << line;
+        EXPECT_EQ(call.out, program.out) << line;
+        EXPECT_EQ(call.err, program.err) << line;
+    }
 }
 
 TEST(DesignCli, OrdersUpToTwentyAreAccepted) {

@@ -4,24 +4,67 @@
 
 #include <cmath>
 
+#include "respscope/constants.h"
 #include "respscope/filtermath.h"
 #include "vantro/memory.h"
 #include "vantro/symbol.h"
 
-namespace design {
+namespace respscope::design {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // The bilinear transform runs at fs = 2, where analog 4·tan(ω/2) maps to digital ω.
 constexpr double kSampleRate = 2.0;
 
-// Edge F (fraction of Nyquist) prewarped for the bilinear transform at fs = 2.
-double prewarp(double edge) { return 2.0 * kSampleRate * std::tan(kPi * edge / 2.0); }
+// How a family's filter comes back from the digital state space.
+enum class Zeros {
+    fixed,       // no finite analog zeros: the band type fixes the digital ones (±1, e^{±jω})
+    transmission // finite analog zeros: the state space's transmission zeros
+};
+
+// What the chain needs to know of a family beyond its prototype.
+struct FamilyTraits {
+    Zeros zeros;
+    // The response name handed to lp2bs and zpk2sos: the library selects its special cases
+    // (type II's unit feed-through in lp2bs; fixed numerators or zero pairing in zpk2sos) by
+    // it, so a family passes the name of the library family it resembles in structure.
+    const char *bandstop_response;
+    const char *sections_response;
+};
+
+FamilyTraits traits(Family family) {
+    switch (family) {
+    case Family::butterworth:
+        return {Zeros::fixed, "butterworth", "butterworth"};
+    case Family::chebyshev1:
+        return {Zeros::fixed, "chebyshev-1", "chebyshev-1"};
+    case Family::chebyshev2:
+        return {Zeros::transmission, "chebyshev-2", "chebyshev-2"};
+    }
+    return {Zeros::fixed, "", ""};
+}
+
+t_zpk *prototype(const Request &request) {
+    t_zpk *result = nullptr;
+    switch (request.family) {
+    case Family::butterworth:
+        filtermath_buttap(request.order, &result);
+        break;
+    case Family::chebyshev1:
+        filtermath_cheby1ap(request.order, request.ripple_db, &result);
+        break;
+    case Family::chebyshev2:
+        filtermath_cheby2ap(request.order, request.attenuation_db, &result);
+        break;
+    }
+    return result;
+}
 
 // Interleaved (re, im) doubles from the host allocator into complex values; releases them.
 std::vector<std::complex<double>> take_complex(double *values, int64_t count) {
     std::vector<std::complex<double>> out;
-    for (int64_t i = 0; i + 1 < count; i += 2) out.emplace_back(values[i], values[i + 1]);
+    for (int64_t i = 0; i + 1 < count; i += 2) {
+        out.emplace_back(values[i], values[i + 1]);
+    }
     sysmem_freeptr(values);
     return out;
 }
@@ -41,97 +84,125 @@ std::vector<double> interleave(const std::vector<std::complex<double>> &values) 
     return out;
 }
 
-}  // namespace
+} // namespace
 
 const char *family_name(Family family) {
     switch (family) {
-        case Family::butterworth: return "butterworth";
-        case Family::chebyshev1: return "chebyshev-1";
-        case Family::chebyshev2: return "chebyshev-2";
+    case Family::butterworth:
+        return "butterworth";
+    case Family::chebyshev1:
+        return "chebyshev-1";
+    case Family::chebyshev2:
+        return "chebyshev-2";
     }
     return "";
 }
 
 const char *band_name(Band band) {
     switch (band) {
-        case Band::lowpass: return "lowpass";
-        case Band::highpass: return "highpass";
-        case Band::bandpass: return "bandpass";
-        case Band::bandstop: return "bandstop";
+    case Band::lowpass:
+        return "lowpass";
+    case Band::highpass:
+        return "highpass";
+    case Band::bandpass:
+        return "bandpass";
+    case Band::bandstop:
+        return "bandstop";
     }
     return "";
 }
 
-Filter design_filter(const Request &request, bool with_sos) {
-    t_symbol *const response = gensym(family_name(request.family));
+const char *norm_name(BesselNorm norm) {
+    switch (norm) {
+    case BesselNorm::phase:
+        return "phase";
+    case BesselNorm::delay:
+        return "delay";
+    case BesselNorm::magnitude:
+        return "mag";
+    }
+    return "";
+}
+
+bool two_edges(Band band) {
+    return band == Band::bandpass || band == Band::bandstop;
+}
+
+double prewarp(double edge) {
+    return 2.0 * kSampleRate * std::tan(kPi * edge / 2.0);
+}
+
+Filter design_filter(const Request &request) {
+    const FamilyTraits family = traits(request.family);
     t_symbol *const topology = gensym(band_name(request.band));
     const int32_t order = request.order;
 
-    t_zpk *prototype = nullptr;
-    switch (request.family) {
-        case Family::butterworth: filtermath_buttap(order, &prototype); break;
-        case Family::chebyshev1: filtermath_cheby1ap(order, request.ripple_db, &prototype); break;
-        case Family::chebyshev2: filtermath_cheby2ap(order, request.attenuation_db, &prototype); break;
-    }
+    t_zpk *analog = prototype(request);
     _statespace *ss = statespace_new();
-    filtermath_zpk2ss(prototype, ss);
-    zpk_free(prototype);
+    filtermath_zpk2ss(analog, ss);
+    zpk_free(analog);
 
     // Low- and high-pass move the band edge to W1; band-pass and band-stop centre the band
     // at the geometric mean of the two prewarped edges with their difference as bandwidth.
     const double w1 = prewarp(request.edge1);
-    const bool two_edges = request.band == Band::bandpass || request.band == Band::bandstop;
-    const double w2 = two_edges ? prewarp(request.edge2) : w1;
-    const double centre = two_edges ? std::sqrt(w1 * w2) : w1;
+    const bool two = two_edges(request.band);
+    const double w2 = two ? prewarp(request.edge2) : w1;
+    const double centre = two ? std::sqrt(w1 * w2) : w1;
     const double bandwidth = w2 - w1;
     switch (request.band) {
-        case Band::lowpass: filtermath_lp2lp(ss, w1); break;
-        case Band::highpass: filtermath_lp2hp(ss, w1); break;
-        case Band::bandpass: filtermath_lp2bp(ss, centre, bandwidth); break;
-        case Band::bandstop: filtermath_lp2bs(ss, response, centre, bandwidth); break;
+    case Band::lowpass:
+        filtermath_lp2lp(ss, w1);
+        break;
+    case Band::highpass:
+        filtermath_lp2hp(ss, w1);
+        break;
+    case Band::bandpass:
+        filtermath_lp2bp(ss, centre, bandwidth);
+        break;
+    case Band::bandstop:
+        filtermath_lp2bs(ss, gensym(family.bandstop_response), centre, bandwidth);
+        break;
     }
     filtermath_bilinear(ss, kSampleRate);
 
     Filter filter;
     double *zeros = nullptr, *poles = nullptr;
     int64_t zeros_count = 0, poles_count = 0;
-    // Butterworth and type I prototypes have no finite zeros: the digital zeros are the ones
-    // the band type fixes (±1, or e^{±jω} at the band-stop centre).
-    if (request.family == Family::chebyshev2)
+    if (family.zeros == Zeros::transmission) {
         filtermath_ss2zpk(ss, &zeros, &zeros_count, &poles, &poles_count, &filter.gain);
-    else
+    } else {
         filtermath_ss2zpk_butterworth(ss, topology, &zeros, &zeros_count, &poles, &poles_count,
                                       &filter.gain, centre);
+    }
     filter.zeros = take_complex(zeros, zeros_count);
     filter.poles = take_complex(poles, poles_count);
 
+    // Numerators: from the fixed zeros scaled against the denominator at the band's
+    // reference frequency (unit gain there; an even-order type I filter sits at -rp), or the
+    // feed-through times the transmission zeros' polynomial.
     double *den = nullptr, *num = nullptr;
     int64_t den_count = 0, num_count = 0;
     filtermath_ss2coefs(ss, nullptr, nullptr, &den, &den_count);
-    switch (request.family) {
-        case Family::butterworth:
-            filtermath_buttnum(topology, order, den, 0, &num, &num_count, centre);
-            break;
-        case Family::chebyshev1:
-            filtermath_cheby1num(topology, order, den, 0, &num, &num_count, centre, request.ripple_db);
-            break;
-        case Family::chebyshev2: filtermath_cheby2num(ss, &num, &num_count); break;
+    if (family.zeros == Zeros::transmission) {
+        filtermath_cheby2num(ss, &num, &num_count);
+    } else if (request.family == Family::chebyshev1) {
+        filtermath_cheby1num(topology, order, den, 0, &num, &num_count, centre, request.ripple_db);
+    } else {
+        filtermath_buttnum(topology, order, den, 0, &num, &num_count, centre);
     }
     filter.denominator = take_real(den, den_count);
     filter.numerator = take_real(num, num_count);
     statespace_free(ss);
 
-    if (with_sos) {
-        const std::vector<double> z = interleave(filter.zeros), p = interleave(filter.poles);
-        t_zpk *digital = zpk_new_init(z.data(), static_cast<int64_t>(z.size()), p.data(),
-                                      static_cast<int64_t>(p.size()), filter.gain);
-        double *sos = nullptr;
-        int64_t sos_count = 0;
-        filtermath_zpk2sos(digital, response, topology, &sos, &sos_count);
-        zpk_free(digital);
-        filter.sos = take_real(sos, sos_count);
-    }
+    const std::vector<double> z = interleave(filter.zeros), p = interleave(filter.poles);
+    t_zpk *digital = zpk_new_init(z.data(), static_cast<int64_t>(z.size()), p.data(),
+                                  static_cast<int64_t>(p.size()), filter.gain);
+    double *sos = nullptr;
+    int64_t sos_count = 0;
+    filtermath_zpk2sos(digital, gensym(family.sections_response), topology, &sos, &sos_count);
+    zpk_free(digital);
+    filter.sos = take_real(sos, sos_count);
     return filter;
 }
 
-}  // namespace design
+} // namespace respscope::design

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-namespace design {
+namespace respscope::design {
 
 enum class Family { butterworth, chebyshev1, chebyshev2 };
 enum class Band { lowpass, highpass, bandpass, bandstop };
+// Bessel normalisations: phase midpoint, unit group delay at DC, or -3 dB at the edge.
+enum class BesselNorm { phase, delay, magnitude };
 
-// A checked request (see main.cpp for the checks): order 1..20, edges in (0, 1) as fractions
-// of the Nyquist frequency (one for low/high-pass, two increasing ones for band-pass/stop),
-// ripple_db > 0 for Chebyshev type I, attenuation_db > 0 for type II.
+// A checked request (see design_cli.cpp for the checks): order 1..20, edges in (0, 1) as
+// fractions of the Nyquist frequency (one for low/high-pass, two increasing ones for
+// band-pass/stop), ripple_db > 0 for Chebyshev type I and elliptic, attenuation_db > 0 for
+// type II and elliptic (above ripple_db for elliptic).
 struct Request {
     Family family = Family::butterworth;
     Band band = Band::lowpass;
@@ -21,23 +24,29 @@ struct Request {
     double edge1 = 0, edge2 = 0;
     double ripple_db = 0;
     double attenuation_db = 0;
+    BesselNorm norm = BesselNorm::phase;
 };
 
 // The designed filter in every form the tool writes.
 struct Filter {
-    std::vector<double> numerator, denominator;  // index k multiplies z^-k
+    std::vector<double> numerator, denominator; // index k multiplies z^-k
     double gain = 0;
     std::vector<std::complex<double>> zeros, poles;
-    std::vector<double> sos;  // 5 per section: b0 b1 b2 a1 a2 (a0 = 1)
+    std::vector<double> sos; // 5 per section: b0 b1 b2 a1 a2 (a0 = 1)
 };
 
-// The names the libraries compare ("butterworth", "chebyshev-1", "chebyshev-2";
-// "lowpass", "highpass", "bandpass", "bandstop").
+// The names the tool reads and writes ("butterworth", "chebyshev-1", "chebyshev-2", "bessel",
+// "elliptic"; "lowpass", "highpass", "bandpass", "bandstop"; "phase", "delay", "mag").
 const char *family_name(Family family);
 const char *band_name(Band band);
+const char *norm_name(BesselNorm norm);
+bool two_edges(Band band);
 
-// Runs the chain. Sections are computed only when with_sos is set. Never fails as such:
-// the caller checks the result (finite values, poles inside the unit circle).
-Filter design_filter(const Request &request, bool with_sos);
+// Edge F (fraction of Nyquist) prewarped for the bilinear transform at fs = 2: 4 tan(pi F / 2).
+double prewarp(double edge);
 
-}  // namespace design
+// Runs the chain, every form included. Never fails as such: the caller checks the result
+// (finite values, poles inside the unit circle).
+Filter design_filter(const Request &request);
+
+} // namespace respscope::design

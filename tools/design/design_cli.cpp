@@ -1,0 +1,538 @@
+// respscope-design's command line: options (CLI11), their checks, the design and the JSON
+// dictionary, with the diagnostics the tool writes on stderr.
+#include "design_cli.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <Eigen/Eigenvalues>
+#include <nlohmann/json.hpp>
+
+#include "design_chain.h"
+#include "respscope/constants.h"
+#include "respscope/filter_description.h"
+
+namespace respscope::design {
+namespace {
+
+constexpr int kExitDesignFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kMinOrder = 1;
+constexpr int kMaxOrder = 20;
+constexpr double kMaxDecibels = 300.0; // keeps 10^(dB/10) far from overflow
+// The coefficient form is called unreliable when its magnitude leaves the zeros-poles-gain
+// form's by more than this fraction of the peak on a grid of this many points (0 … π).
+constexpr double kCoefficientWarnRel = 1e-6;
+constexpr int kCoefficientWarnGrid = 4096;
+
+const char kProgram[] = "respscope-design";
+#ifndef RESPSCOPE_DESIGN_VERSION
+#define RESPSCOPE_DESIGN_VERSION "unknown"
+#endif
+
+const char kUsage[] =
+    "usage: respscope-design --family butterworth|chebyshev-1|chebyshev-2\n"
+    "                        --band lowpass|highpass|bandpass|bandstop --order N\n"
+    "                        [--ripple DB] [--attenuation DB] --freq F1 [F2]\n"
+    "                        [--form coefficients|zpk|sos|both|all] [--sos]\n"
+    "\n"
+    "Designs a digital IIR filter and writes the filter description dictionary that the\n"
+    "respscope object reads (JSON, \"schema\" \"tapsmith\") on standard output.\n"
+    "Every option also takes the form --name=VALUE.\n"
+    "\n"
+    "  --family F       butterworth, chebyshev-1 (passband ripple) or chebyshev-2 (stopband)\n"
+    "  --band B         lowpass, highpass, bandpass or bandstop\n"
+    "  --order N        order of the analog prototype, 1 to 20; band-pass and band-stop\n"
+    "                   filters have 2N poles\n"
+    "  --freq F1 [F2]   band edges as fractions of the Nyquist frequency, 0 < F < 1; two\n"
+    "                   increasing edges for bandpass and bandstop. Chebyshev type I edges\n"
+    "                   are passband edges (-DB at the edge), type II edges stopband edges,\n"
+    "                   Butterworth edges half-power points (-3.0103 dB)\n"
+    "  --ripple DB      passband ripple of chebyshev-1, 0 < DB <= 300 (required there)\n"
+    "  --attenuation DB stopband attenuation of chebyshev-2, 0 < DB <= 300 (required there)\n"
+    "  --form FORM      what to write: all (default: the three forms below), coefficients\n"
+    "                   (\"numerator\", \"denominator\"), zpk (\"gain\", \"zeroes\", \"poles\" as\n"
+    "                   interleaved re, im), sos (\"sos\": second-order sections, five numbers\n"
+    "                   each, b0 b1 b2 a1 a2 with a0 = 1) or both (coefficients and zpk)\n"
+    "  --sos            add \"sos\" to the chosen form\n"
+    "  --help           this text\n"
+    "  --version        the tool's version\n"
+    "\n"
+    "\"ripple\" holds the passband ripple (type I), the stopband attenuation (type II) or 0;\n"
+    "\"order\" the prototype's order. The sections are the form the object evaluates best;\n"
+    "when the coefficient form is written and unreliable (a denominator root on or outside\n"
+    "the unit circle, or a magnitude more than 1e-6 of the peak away from the zeros-poles-gain\n"
+    "form), one warning line on stderr says so (the exit status stays 0).\n"
+    "Exit status: 0 written; 1 the design gave non-finite values or poles on or outside the\n"
+    "unit circle, or stdout could not be written; 2 bad arguments (one line on stderr).\n";
+
+// A failed argument check: the one line that says what is wrong.
+struct UsageError {
+    std::string message;
+};
+
+struct Forms {
+    bool coefficients = true, zpk = true, sos = true;
+};
+
+struct Arguments {
+    Request request;
+    Forms forms;
+};
+
+// The values of an option as given, one list per occurrence, in command-line order.
+struct Given {
+    std::vector<std::string> values;
+    size_t occurrences = 0;
+    bool present() const { return occurrences > 0; }
+    const std::string &value() const { return values.front(); }
+};
+
+bool parse_double(const std::string &text, double *value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool parse_int(const std::string &text, long *value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+template <typename T>
+T choose(const std::string &option, const std::string &text,
+         const std::map<std::string, T> &names) {
+    const auto it = names.find(text);
+    if (it != names.end()) {
+        return it->second;
+    }
+    std::string known;
+    for (const auto &entry : names) {
+        known += (known.empty() ? "" : ", ") + entry.first;
+    }
+    throw UsageError{option + " must be one of " + known + " (got '" + text + "')"};
+}
+
+double decibels(const std::string &option, const std::string &text) {
+    double v = 0;
+    if (!parse_double(text, &v) || !(v > 0) || v > kMaxDecibels) {
+        throw UsageError{option + " must be a number of dB, 0 < DB <= 300 (got '" + text + "')"};
+    }
+    return v;
+}
+
+double edge(const std::string &option, const std::string &text) {
+    double v = 0;
+    if (!parse_double(text, &v) || !(v > 0 && v < 1)) {
+        throw UsageError{option + " edges must be numbers with 0 < F < 1, fractions of the " +
+                         "Nyquist frequency (got '" + text + "')"};
+    }
+    return v;
+}
+
+// The options, parsed by CLI11 as text; every value is checked here, so that each problem
+// has its own message.
+class CommandLine {
+public:
+    explicit CommandLine(const std::vector<std::string> &args) {
+        app_.set_help_flag();
+        app_.allow_extras();
+        app_.add_flag("--help,-h", help_);
+        app_.add_flag("--version", version_);
+        app_.add_flag("--sos", sos_);
+        for (const char *name :
+             {"--family", "--band", "--order", "--ripple", "--attenuation", "--form"}) {
+            add(name, 1, 1);
+        }
+        add("--freq", 1, 2);
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        try {
+            app_.parse(reversed);
+        } catch (const CLI::ArgumentMismatch &e) {
+            // CLI11 names the option before the first colon.
+            const std::string what = e.what();
+            throw UsageError{what.substr(0, what.find(':')) + " needs a value"};
+        } catch (const CLI::ParseError &e) {
+            const std::string what = e.what();
+            throw UsageError{what.substr(0, what.find('\n'))};
+        }
+        // With a separator injected between occurrences, an empty entry starts the next one.
+        for (auto &entry : given_) {
+            Given &given = entry.second;
+            const std::vector<std::string> results = std::move(given.values);
+            given.values.clear();
+            given.occurrences = results.empty() ? 0 : 1;
+            for (size_t i = 0; i < results.size(); ++i) {
+                const std::string &value = results[i];
+                if (i > 0 && value.empty()) {
+                    ++given.occurrences;
+                } else {
+                    given.values.push_back(value);
+                }
+            }
+        }
+    }
+
+    bool help() const { return help_; }
+    bool version() const { return version_; }
+    bool sos() const { return sos_; }
+    // The first argument that is no option or no option's value, if any.
+    std::string unexpected() const {
+        const std::vector<std::string> rest = app_.remaining();
+        return rest.empty() ? std::string() : rest.front();
+    }
+    // An option given more than once (only --freq's second edge is a second value).
+    std::string repeated() const {
+        for (const auto &entry : given_) {
+            if (entry.second.occurrences > 1) {
+                return entry.first;
+            }
+        }
+        return "";
+    }
+    const Given &operator[](const std::string &name) const { return given_.at(name); }
+
+private:
+    void add(const char *name, int fewest, int most) {
+        Given &given = given_[name];
+        CLI::Option *option = app_.add_option(name, given.values);
+        option->expected(fewest, most)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        option->inject_separator();
+    }
+
+    CLI::App app_{kProgram};
+    bool help_ = false, version_ = false, sos_ = false;
+    std::map<std::string, Given> given_;
+};
+
+Forms forms_of(const CommandLine &line) {
+    Forms forms;
+    if (line["--form"].present()) {
+        enum class Form { coefficients, zpk, sos, both, all };
+        const Form form = choose<Form>("--form", line["--form"].value(),
+                                       {{"coefficients", Form::coefficients},
+                                        {"zpk", Form::zpk},
+                                        {"sos", Form::sos},
+                                        {"both", Form::both},
+                                        {"all", Form::all}});
+        forms.coefficients = form == Form::coefficients || form == Form::both || form == Form::all;
+        forms.zpk = form == Form::zpk || form == Form::both || form == Form::all;
+        forms.sos = form == Form::sos || form == Form::all;
+    }
+    forms.sos = forms.sos || line.sos();
+    return forms;
+}
+
+// What each family reads beyond the order and the edges.
+struct FamilyEntry {
+    Family family;
+    bool ripple, attenuation;
+};
+
+const std::map<std::string, FamilyEntry> &family_table() {
+    static const std::map<std::string, FamilyEntry> table = {
+        {"butterworth", {Family::butterworth, false, false}},
+        {"chebyshev-1", {Family::chebyshev1, true, false}},
+        {"chebyshev-2", {Family::chebyshev2, false, true}},
+    };
+    return table;
+}
+
+// The families that read an option, for the message that it applies to them only.
+std::string families_reading(bool FamilyEntry::*field) {
+    std::string names;
+    for (const auto &entry : family_table()) {
+        if (entry.second.*field) {
+            names += (names.empty() ? "" : " and ") + entry.first;
+        }
+    }
+    return names;
+}
+
+Arguments check(const CommandLine &line) {
+    Arguments args;
+    Request &r = args.request;
+    if (!line["--family"].present()) {
+        throw UsageError{"--family is missing"};
+    }
+    const FamilyEntry family =
+        choose<FamilyEntry>("--family", line["--family"].value(), family_table());
+    r.family = family.family;
+    if (!line["--band"].present()) {
+        throw UsageError{"--band is missing"};
+    }
+    r.band = choose<Band>("--band", line["--band"].value(),
+                          {{"lowpass", Band::lowpass},
+                           {"highpass", Band::highpass},
+                           {"bandpass", Band::bandpass},
+                           {"bandstop", Band::bandstop}});
+    if (!line["--order"].present()) {
+        throw UsageError{"--order is missing"};
+    }
+    long n = 0;
+    const std::string &order = line["--order"].value();
+    if (!parse_int(order, &n) || n < kMinOrder || n > kMaxOrder) {
+        throw UsageError{"--order must be an integer from 1 to 20 (got '" + order + "')"};
+    }
+    r.order = static_cast<int>(n);
+    const Given &freq = line["--freq"];
+    if (!freq.present()) {
+        throw UsageError{"--freq is missing"};
+    }
+    r.edge1 = edge("--freq", freq.values[0]);
+    if (freq.values.size() > 1) {
+        r.edge2 = edge("--freq", freq.values[1]);
+    }
+    const bool two = two_edges(r.band);
+    if (two && freq.values.size() != 2) {
+        throw UsageError{std::string(band_name(r.band)) + " needs two edges: --freq F1 F2"};
+    }
+    if (!two && freq.values.size() != 1) {
+        throw UsageError{std::string(band_name(r.band)) + " takes one edge: --freq F"};
+    }
+    if (two && !(r.edge1 < r.edge2)) {
+        throw UsageError{"--freq edges must be increasing (got " + freq.values[0] + " and " +
+                         freq.values[1] + ")"};
+    }
+    const std::string &name = line["--family"].value();
+    if (family.ripple && !line["--ripple"].present()) {
+        throw UsageError{name + " needs --ripple DB"};
+    }
+    if (family.attenuation && !line["--attenuation"].present()) {
+        throw UsageError{name + " needs --attenuation DB"};
+    }
+    if (!family.ripple && line["--ripple"].present()) {
+        throw UsageError{"--ripple applies to " + families_reading(&FamilyEntry::ripple) + " only"};
+    }
+    if (!family.attenuation && line["--attenuation"].present()) {
+        throw UsageError{"--attenuation applies to " + families_reading(&FamilyEntry::attenuation) +
+                         " only"};
+    }
+    if (family.ripple) {
+        r.ripple_db = decibels("--ripple", line["--ripple"].value());
+    }
+    if (family.attenuation) {
+        r.attenuation_db = decibels("--attenuation", line["--attenuation"].value());
+    }
+    args.forms = forms_of(line);
+    return args;
+}
+
+// Why the designed filter cannot be written, or empty when it can.
+std::string unusable(const Filter &f) {
+    const auto finite = [](const std::vector<double> &v) {
+        return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+    };
+    if (!finite(f.numerator) || !finite(f.denominator) || !finite(f.sos) ||
+        !std::isfinite(f.gain)) {
+        return "non-finite coefficients or gain";
+    }
+    for (const auto &p : f.poles) {
+        if (!std::isfinite(p.real()) || !std::isfinite(p.imag())) {
+            return "non-finite poles";
+        }
+        if (std::abs(p) >= 1.0) {
+            return "a pole on or outside the unit circle";
+        }
+    }
+    for (const auto &z : f.zeros) {
+        if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
+            return "non-finite zeros";
+        }
+    }
+    return "";
+}
+
+// Σ c_k e^{-jωk}, by Horner's rule in e^{-jω}.
+std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
+    const std::complex<double> zinv = std::polar(1.0, -w);
+    std::complex<double> sum = 0;
+    for (size_t k = c.size(); k-- > 0;) {
+        sum = sum * zinv + c[k];
+    }
+    return sum;
+}
+
+// Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
+double largest_denominator_root(const std::vector<double> &den) {
+    const size_t n = den.size() > 0 ? den.size() - 1 : 0;
+    if (n == 0 || den[0] == 0) {
+        return 0;
+    }
+    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
+    for (size_t k = 0; k < n; ++k) {
+        companion(0, k) = -den[k + 1] / den[0];
+        if (k + 1 < n) {
+            companion(k + 1, k) = 1.0;
+        }
+    }
+    const Eigen::VectorXcd roots =
+        Eigen::EigenSolver<Eigen::MatrixXd>(companion, false).eigenvalues();
+    return roots.cwiseAbs().maxCoeff();
+}
+
+// The warning for an unreliable coefficient form, or empty.
+std::string coefficient_warning(const Filter &f) {
+    std::vector<std::string> problems;
+    const double radius = largest_denominator_root(f.denominator);
+    if (!(radius < 1.0)) {
+        std::ostringstream s;
+        s << "its denominator has a root of modulus " << radius
+          << ", on or outside the unit circle";
+        problems.push_back(s.str());
+    }
+    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid);
+    double peak = 0;
+    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
+        const double w = kPi * i / kCoefficientWarnGrid;
+        const std::complex<double> e = std::polar(1.0, w);
+        std::complex<double> h = f.gain;
+        for (const auto &z : f.zeros) {
+            h *= e - z;
+        }
+        for (const auto &p : f.poles) {
+            h /= e - p;
+        }
+        zpk[i] = std::abs(h);
+        coefficients[i] = std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
+        peak = std::max(peak, zpk[i]);
+    }
+    double worst = 0;
+    int worst_at = 0;
+    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
+        const double gap = std::fabs(coefficients[i] - zpk[i]) / peak;
+        if (!(gap <= worst)) {
+            worst = gap;
+            worst_at = i;
+        }
+    }
+    if (!(worst <= kCoefficientWarnRel)) {
+        std::ostringstream s;
+        s.precision(2);
+        s << "its magnitude departs from the zeros-poles-gain form by " << worst
+          << " of the peak (at " << static_cast<double>(worst_at) / kCoefficientWarnGrid
+          << " of the Nyquist frequency)";
+        problems.push_back(s.str());
+    }
+    if (problems.empty()) {
+        return "";
+    }
+    std::string line = "warning: the coefficient form is unreliable: ";
+    for (size_t i = 0; i < problems.size(); ++i) {
+        line += (i > 0 ? "; " : "") + problems[i];
+    }
+    return line + "; use the second-order sections (\"sos\") instead";
+}
+
+nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto &v : values) {
+        out.push_back(v.real());
+        out.push_back(v.imag());
+    }
+    return out;
+}
+
+// The dictionary in the key order the object reads it.
+nlohmann::ordered_json to_json(const Arguments &args, const Filter &f) {
+    namespace key = description;
+    const Request &r = args.request;
+    nlohmann::ordered_json doc;
+    doc[key::kSchema] = key::kSchemaName;
+    doc[key::kResponse] = family_name(r.family);
+    doc[key::kTopology] = band_name(r.band);
+    doc[key::kRipple] = r.family == Family::chebyshev1   ? r.ripple_db
+                        : r.family == Family::chebyshev2 ? r.attenuation_db
+                                                         : 0.0;
+    doc[key::kOrder] = r.order;
+    if (args.forms.coefficients) {
+        doc[key::kNumerator] = f.numerator;
+        doc[key::kDenominator] = f.denominator;
+    }
+    if (args.forms.zpk) {
+        doc[key::kGain] = f.gain;
+        doc[key::kZeros] = interleaved(f.zeros);
+        doc[key::kPoles] = interleaved(f.poles);
+    }
+    if (args.forms.sos) {
+        doc[key::kSections] = f.sos;
+    }
+    return doc;
+}
+
+std::string diagnostic(const std::string &message) {
+    return std::string(kProgram) + ": " + message + "\n";
+}
+
+CliOutcome run(const std::vector<std::string> &argv) {
+    Arguments args;
+    try {
+        const CommandLine line(argv);
+        if (line.help()) {
+            return {0, kUsage, ""};
+        }
+        if (line.version()) {
+            return {0, std::string(kProgram) + " " + RESPSCOPE_DESIGN_VERSION + "\n", ""};
+        }
+        const std::string extra = line.unexpected();
+        if (!extra.empty()) {
+            throw UsageError{"unknown argument '" + extra + "' (see --help)"};
+        }
+        const std::string twice = line.repeated();
+        if (!twice.empty()) {
+            throw UsageError{twice + " is given twice"};
+        }
+        args = check(line);
+    } catch (const UsageError &e) {
+        return {kExitUsage, "", diagnostic(e.message)};
+    }
+    const Filter filter = design_filter(args.request);
+    const std::string why = unusable(filter);
+    if (!why.empty()) {
+        return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
+    }
+    CliOutcome outcome{0, to_json(args, filter).dump(2) + "\n", ""};
+    if (args.forms.coefficients) {
+        const std::string warning = coefficient_warning(filter);
+        if (!warning.empty()) {
+            outcome.err += diagnostic(warning);
+        }
+    }
+    return outcome;
+}
+
+} // namespace
+
+CliOutcome run_cli(const std::vector<std::string> &args) {
+    try {
+        return run(args);
+    } catch (const std::exception &e) {
+        return {kExitDesignFailed, "", diagnostic(std::string("internal error: ") + e.what())};
+    }
+}
+
+} // namespace respscope::design

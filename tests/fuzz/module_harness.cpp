@@ -288,7 +288,7 @@ long Instance::own_blocks() const
 {
     const t_respscope *r = reinterpret_cast<const t_respscope *>(object_);
     return (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-           (r->poles != nullptr);
+           (r->poles != nullptr) + (r->sos != nullptr);
 }
 
 int64_t Instance::served_points() const

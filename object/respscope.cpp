@@ -47,7 +47,7 @@ void *respscope_new(t_symbol *, long argc, t_atom *argv)
 
 void respscope_free(t_respscope *x)
 {
-    double **arrays[] = {&x->num, &x->den, &x->zeros, &x->poles};
+    double **arrays[] = {&x->num, &x->den, &x->zeros, &x->poles, &x->sos};
     for (double **a : arrays) {
         if (*a)
             sysmem_freeptr(*a);
@@ -70,6 +70,7 @@ void respscope_biquad(t_respscope *x, t_symbol *, long argc, t_atom *argv)
     x->den[1] = v[3];
     x->den[2] = v[4];
     x->zpk_form = 0;
+    respscope_sections_off(x);
     respscope_run_all(x);
 }
 

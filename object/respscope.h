@@ -41,6 +41,13 @@ struct t_respscope {
     // n of the zeros-poles-gain form: n - 1 zeros and n - 1 poles. Kept apart from the
     // coefficient counts because a dictionary may carry both forms with other lengths.
     int64_t zpk_count;
+    // Second-order sections, five doubles each (b0 b1 b2 a1 a2, a0 = 1), from the host
+    // allocator: a dictionary's "sos" entry, or the sections paired from the zeros and poles
+    // for the time views. Kept until replaced or the instance is freed.
+    double *sos;
+    int64_t sos_sections;
+    char sos_form; // 1: every view follows the cascade of sos (a dictionary's "sos" entry)
+    char sos_time; // 1: the time views run the cascade of sos (also in zeros-poles-gain form)
 };
 
 // Written once by ext_main.
@@ -123,6 +130,31 @@ void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, 
 // outputs after the filter has come to rest exactly.
 void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t na, int32_t n,
                           double *impulse, double *step);
+
+// Second-order sections (respscope_sections.cpp).
+// Ends the sections' hold on the views: every filter message that installs another form calls it.
+inline void respscope_sections_off(t_respscope *x)
+{
+    x->sos_form = 0;
+    x->sos_time = 0;
+}
+// Makes sos hold `sections` sections (reallocated when the count changes, contents undefined).
+void respscope_size_sections(t_respscope *x, int64_t sections);
+// Zeros-poles-gain form: pairs the first zpk_count - 1 zeros and poles into sections with the
+// library's pairing and, when their cascade is the record's filter, installs them for the time
+// views (sos_time 1) and returns true. False, with nothing changed, when no pairing fits.
+bool respscope_sections_from_zpk(t_respscope *x);
+// Magnitude (product of the sections' |B| / |A|) and raw phase (the sum of the sections' angle
+// differences, reduced to [-pi, pi]) at omega[0 .. n - 1] of sections >= 1 sections; either
+// output may be null. Each section's sums are the coefficient form's. scratch: 5n doubles.
+void respscope_sections_freq_views(const double *sos, int64_t sections, const double *omega,
+                                   int32_t n, double *scratch, double *magnitude, double *phi,
+                                   respscope_isa isa);
+// Impulse and step responses (either output may be null) of a cascade of sections >= 1
+// sections: the input through section 1's difference equation, its output through section 2,
+// and so on, each bit for bit respscope_filter with b = (b0, b1, b2) and a = (1, a1, a2).
+void respscope_sections_time_views(const double *sos, int64_t sections, int32_t n,
+                                   double *impulse, double *step);
 
 // Views of a response run, as bits of their outlet indices.
 constexpr unsigned respscope_view(int outlet) { return 1u << outlet; }

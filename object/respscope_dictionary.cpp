@@ -1,6 +1,8 @@
-// The "dictionary" message: a filter description published by the design object, read in
-// coefficient form, zeros-poles-gain form or both, then the views of the connected outlets.
+// The "dictionary" message: a filter description published by the design object, read as
+// second-order sections, in coefficient form, zeros-poles-gain form or both, then the views of
+// the connected outlets.
 #include "respscope.h"
+#include "respscope/filter_description.h"
 #include "respscope/poly.h"
 #include "respscope/zpk.h"
 
@@ -8,24 +10,44 @@ namespace {
 
 bool is_number(const t_atom *a) { return a->type == VT_FLOAT || a->type == VT_LONG; }
 
-// A coefficient array entry: its count and atoms (owned by the dictionary). An array holding
-// anything but numbers is not a valid coefficient array and counts as absent.
-bool read_coef_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
+enum class Entry { absent, malformed, valid };
+
+// An atom array of numbers: its count and atoms (owned by the dictionary). Present in any other
+// shape, or holding anything but numbers, it is malformed.
+Entry read_number_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
 {
     t_object *array = nullptr;
-    if (dictionary_getatomarray(d, key, &array) != VANTRO_OK || !array)
-        return false;
+    const long status = dictionary_getatomarray(d, key, &array);
+    if (status == VANTRO_ERR_NOT_FOUND)
+        return Entry::absent;
+    if (status != VANTRO_OK || !array)
+        return Entry::malformed;
     int64_t c = 0;
     t_atom *v = nullptr;
     object_method_imp(array, gensym("getatoms64"), &c, &v);
     if (c < 0 || (c > 0 && !v))
-        return false;
+        return Entry::malformed;
     for (int64_t k = 0; k < c; ++k)
         if (!is_number(v + k))
-            return false;
+            return Entry::malformed;
     *count = c;
     *atoms = v;
-    return true;
+    return Entry::valid;
+}
+
+// A coefficient array that is absent or malformed counts as absent.
+bool read_coef_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
+{
+    return read_number_array(d, key, count, atoms) == Entry::valid;
+}
+
+// The sections entry: one or more sections of five numbers each.
+Entry read_sections(t_dictionary *d, int64_t *count, t_atom **atoms)
+{
+    const Entry e = read_number_array(d, gensym(respscope::description::kSections), count, atoms);
+    if (e == Entry::valid && (*count < 5 || *count % 5 != 0))
+        return Entry::malformed;
+    return e;
 }
 
 void copy_numbers(double *dst, const t_atom *src, int64_t count)
@@ -98,6 +120,18 @@ bool connected(const t_respscope *x, int outlet)
     return respscope_outlet_connected(x->outlets[outlet]);
 }
 
+// Only the connected views run (any of outlets 1 to 3 runs the phase family), in one run that
+// shares the frequency evaluation.
+void run_connected(t_respscope *x)
+{
+    unsigned views = 0;
+    for (int outlet = 0; outlet < RESPSCOPE_OUTLETS; ++outlet)
+        if (connected(x, outlet))
+            views |= respscope_view(outlet);
+    if (views)
+        respscope_run(x, views);
+}
+
 } // namespace
 
 void respscope_dictionary(t_respscope *x, t_symbol *name)
@@ -115,6 +149,27 @@ void respscope_dictionary(t_respscope *x, t_symbol *name)
     dictionary_getdefsym(d, gensym("topology"), &x->topology, _common_symbols->default_sym);
     dictionary_getdeffloat(d, gensym("ripple"), &x->ripple, 0.0);
 
+    // Sections, when present, are the filter: the other forms are not read.
+    int64_t sos_count = 0;
+    t_atom *sos_atoms = nullptr;
+    const Entry sections = read_sections(d, &sos_count, &sos_atoms);
+    respscope_sections_off(x);
+    if (sections != Entry::absent) {
+        x->zpk_form = 0;
+        if (sections == Entry::malformed) {
+            object_error(&x->header, "invalid filter specification");
+            dictobj_release(d);
+            return;
+        }
+        respscope_size_sections(x, sos_count / 5);
+        copy_numbers(x->sos, sos_atoms, sos_count);
+        x->sos_form = 1;
+        x->sos_time = 1;
+        run_connected(x);
+        dictobj_release(d);
+        return;
+    }
+
     int64_t nb = 0, na = 0;
     t_atom *bv = nullptr, *av = nullptr;
     const bool have_num = read_coef_array(d, gensym("numerator"), &nb, &bv);
@@ -128,11 +183,14 @@ void respscope_dictionary(t_respscope *x, t_symbol *name)
 
     if (read_zpk(x, d)) {
         // With the dictionary's own coefficient pair the time views keep it as installed;
-        // otherwise they get the coefficients of the zeros, poles and gain.
+        // otherwise they run the sections paired from the zeros and poles, whose cascade stays
+        // stable where the expanded polynomial's roots leave the unit circle; the expansion only
+        // for a record that no pairing fits.
         if (!have_coefs) {
             const int64_t n = x->zpk_count;
             respscope_size_coefs(x, n, n);
-            if (connected(x, RESPSCOPE_OUT_IMPULSE) || connected(x, RESPSCOPE_OUT_STEP))
+            if ((connected(x, RESPSCOPE_OUT_IMPULSE) || connected(x, RESPSCOPE_OUT_STEP)) &&
+                !respscope_sections_from_zpk(x))
                 convert_zpk(x, n);
         }
     } else {
@@ -144,13 +202,6 @@ void respscope_dictionary(t_respscope *x, t_symbol *name)
         }
     }
 
-    // Only the connected views run (any of outlets 1 to 3 runs the phase family), in one run
-    // that shares the frequency evaluation.
-    unsigned views = 0;
-    for (int outlet = 0; outlet < RESPSCOPE_OUTLETS; ++outlet)
-        if (connected(x, outlet))
-            views |= respscope_view(outlet);
-    if (views)
-        respscope_run(x, views);
+    run_connected(x);
     dictobj_release(d);
 }

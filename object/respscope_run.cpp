@@ -27,9 +27,13 @@ void respscope_run(t_respscope *x, unsigned views)
     const bool want_phase = views & RESPSCOPE_VIEWS_PHASE;
     const bool want_magnitude = views & respscope_view(RESPSCOPE_OUT_MAGNITUDE);
     const bool want_freq = want_phase || want_magnitude;
-    const int64_t sum_count = want_freq && !x->zpk_form ? 4 * int64_t{n} : 0;
+    // Coefficient sums: 4n; sections: 4n and one section's magnitude.
+    const int64_t sum_count = !want_freq ? 0
+                              : x->sos_form ? 5 * int64_t{n}
+                              : !x->zpk_form ? 4 * int64_t{n}
+                                             : 0;
 
-    // step, impulse | grid (n + 1), coefficient sums (4n) | magnitude | raw phase, phase,
+    // step, impulse | grid (n + 1), coefficient sums | magnitude | raw phase, phase,
     // phase delay, group delay.
     const int64_t count = (want_step + want_impulse) * int64_t{n} +
                           (want_freq ? int64_t{n} + 1 : 0) + sum_count +
@@ -46,12 +50,18 @@ void respscope_run(t_respscope *x, unsigned views)
     double *phase_delay = want_phase ? carve.take(n) : nullptr;
     double *group_delay = want_phase ? carve.take(n) : nullptr;
 
-    if (want_step || want_impulse)
+    if ((want_step || want_impulse) && x->sos_time)
+        respscope_sections_time_views(x->sos, x->sos_sections, n, impulse, step);
+    else if (want_step || want_impulse)
         respscope_time_views(x->num, x->num_count, x->den, x->den_count, n, impulse, step);
     if (want_freq) {
         respscope_grid(n, omega);
         omega[n] = kPi;
-        respscope_freq_views(x, omega, n, sums, magnitude, phi, respscope_isa_best());
+        if (x->sos_form)
+            respscope_sections_freq_views(x->sos, x->sos_sections, omega, n, sums, magnitude, phi,
+                                          respscope_isa_best());
+        else
+            respscope_freq_views(x, omega, n, sums, magnitude, phi, respscope_isa_best());
         if (want_phase)
             respscope_phase_views(omega, phi, n, phase, phase_delay, group_delay);
     }

@@ -35,4 +35,5 @@ void respscope_install_testfilter(t_respscope *x, bool single_precision)
                                      : kDenominator[k];
     }
     x->zpk_form = 0;
+    respscope_sections_off(x);
 }

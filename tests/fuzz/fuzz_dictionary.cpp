@@ -1,6 +1,6 @@
 // Fuzz target: the dictionary intake. Each input registers one or two random filter
-// description dictionaries (keys present or missing, wrong value types, arrays of any length
-// including odd and huge ones), makes an instance with a random set of connected outlets and
+// description dictionaries (keys present or missing, the sections key among them, wrong value
+// types, arrays of any length including odd and huge ones), makes an instance with a random set of connected outlets and
 // sends it "dictionary" with registered and unregistered names, now and then a "list" or a
 // replacement of the registered dictionary in between. Every message is checked as in the
 // message target; after the input no host block and no retain is left.

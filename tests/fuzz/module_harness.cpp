@@ -38,7 +38,8 @@ bool is_number(const t_atom &a) { return a.type == VT_LONG || a.type == VT_FLOAT
 enum class Outcome { silent, error, views };
 
 // What "dictionary name" must do, from the registry's entry alone: nothing for an unknown name
-// or another schema; the views when either form is complete; else the error line.
+// or another schema; with a sections entry the views when it is well formed, else the error
+// line; without one the views when either other form is complete, else the error line.
 Outcome predict(t_symbol *name)
 {
     t_dictionary *d = dictobj_findregistered_retain(name);
@@ -67,6 +68,17 @@ Outcome predict(t_symbol *name)
                          dictionary_getatoms(d, sym("poles"), &argc, &argv) == VANTRO_OK;
         out = zpk || (numbers("numerator") && numbers("denominator")) ? Outcome::views
                                                                         : Outcome::error;
+        // Sections, in any shape, decide alone: one or more whole sections of numbers give
+        // the views, anything else the error.
+        t_object *sections = nullptr;
+        if (dictionary_getatomarray(d, sym("sos"), &sections) != VANTRO_ERR_NOT_FOUND) {
+            int64_t count = 0;
+            t_atom *atoms = nullptr;
+            if (sections)
+                object_method_imp(sections, sym("getatoms64"), &count, &atoms);
+            out = sections && count >= 5 && count % 5 == 0 && numbers("sos") ? Outcome::views
+                                                                                : Outcome::error;
+        }
     }
     dictobj_release(d);
     return out;
@@ -204,14 +216,18 @@ Message random_message(ByteSource &in, const Limits &lim)
 t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
 {
     static const char *const kKeys[] = {"schema", "response", "topology", "ripple", "numerator",
-                                        "denominator", "gain", "zeroes", "poles"};
+                                        "denominator", "gain", "zeroes", "poles", "sos"};
+    constexpr int64_t kKnown = 10;
+    constexpr int64_t kPolesKey = 8, kSectionsKey = 9;
     t_dictionary *d = dictionary_new();
     // Keys in a random order, some twice (the later value replaces the earlier one).
     const int64_t entries = in.range(0, 14);
     for (int64_t e = 0; e < entries; ++e) {
-        const int64_t k = in.range(0, 9);
-        t_symbol *key = k < 9 ? sym(kKeys[k]) : random_symbol(in, lim);
-        const bool array_key = k >= 4 && k != 6 && k < 9;
+        const int64_t k = in.range(0, kKnown);
+        t_symbol *key = k < kKnown ? sym(kKeys[k]) : random_symbol(in, lim);
+        const bool array_key = k >= 4 && k != 6 && k < kKnown;
+        // Poles and sections cost more than linear work per value: no very long arrays.
+        const bool longest = k != kPolesKey && k != kSectionsKey;
         switch (in.chance(190) ? 0 : in.range(1, 6)) {
         case 0: // the value type the key expects
             if (k == 0)
@@ -219,7 +235,10 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
             else if (k == 1 || k == 2)
                 dictionary_appendsym(d, key, random_symbol(in, lim));
             else if (array_key) {
-                std::vector<t_atom> a = random_array(in, lim, true, k != 8, huge);
+                std::vector<t_atom> a = random_array(in, lim, true, longest, huge);
+                // Sections mostly whole (five values each), now and then none.
+                if (k == kSectionsKey && in.chance(200))
+                    a.resize(a.size() / 5 * 5);
                 dictionary_appendatoms(d, key, static_cast<long>(a.size()), a.data());
             } else if (in.chance(40))
                 dictionary_appendlong(d, key, in.range(-3, 3));
@@ -236,7 +255,7 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
             dictionary_appendfloat(d, key, in.number());
             break;
         case 4: { // an array with atoms of any type
-            std::vector<t_atom> a = random_array(in, lim, false, array_key && k != 8, huge);
+            std::vector<t_atom> a = random_array(in, lim, false, array_key && longest, huge);
             dictionary_appendatoms(d, key, static_cast<long>(a.size()), a.data());
             break;
         }
@@ -288,7 +307,7 @@ long Instance::own_blocks() const
 {
     const t_respscope *r = reinterpret_cast<const t_respscope *>(object_);
     return (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-           (r->poles != nullptr);
+           (r->poles != nullptr) + (r->sos != nullptr);
 }
 
 int64_t Instance::served_points() const

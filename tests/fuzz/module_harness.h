@@ -59,7 +59,7 @@ public:
     Instance &operator=(const Instance &) = delete;
 
     t_object *object() const { return object_; }
-    // Host blocks the instance owns (its coefficient, zero and pole arrays).
+    // Host blocks the instance owns (its coefficient, zero, pole and section arrays).
     long own_blocks() const;
     // The number of points each view serves now: numpoints clamped to 0 ... 32767.
     int64_t served_points() const;

@@ -307,29 +307,35 @@ Work work(const char *dict, std::initializer_list<int> connect)
     return w;
 }
 
+enum class Form { coefficients, zpk, sections };
+
 // Working memory of a run, by the views it computes, in doubles of kPoints values: each time
 // view one array; the frequency evaluation the grid (one more entry) and, in coefficient
-// form, four arrays of sums; the magnitude one array; the phase family four. Plus one atom
-// buffer for all lists.
-long run_bytes(bool step, bool impulse, bool phase, bool magnitude, bool zpk_form)
+// form, four arrays of sums (sections: one section's sums and its magnitude); the magnitude
+// one array; the phase family four. Plus one atom buffer for all lists.
+long run_bytes(bool step, bool impulse, bool phase, bool magnitude, Form form)
 {
     const long n = kPoints;
     long doubles = (step + impulse) * n;
     if (phase || magnitude)
-        doubles += n + 1 + (zpk_form ? 0 : 4 * n);
+        doubles += n + 1 + (form == Form::zpk ? 0 : form == Form::sections ? 5 * n : 4 * n);
     doubles += magnitude * n + phase * 4 * n;
     return doubles * static_cast<long>(sizeof(double)) + n * static_cast<long>(sizeof(t_atom));
 }
 
 TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
 {
-    for (const char *dict : {"outlets_coefs", "outlets_both"}) {
-        const bool zpk_form = dict == std::string("outlets_both");
+    for (const char *dict : {"outlets_coefs", "outlets_both", "outlets_sections"}) {
+        const Form form = dict == std::string("outlets_both")       ? Form::zpk
+                          : dict == std::string("outlets_sections") ? Form::sections
+                                                                    : Form::coefficients;
         DictBuilder d;
         d.sym("schema", "tapsmith").numbers("numerator", {0.25, 0.5, 0.25});
         d.numbers("denominator", {1, -0.5, 0});
-        if (zpk_form)
+        if (form == Form::zpk)
             zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0})(d);
+        if (form == Form::sections)
+            d.numbers("sos", {0.25, 0.5, 0.25, -0.5, 0, 1, 0.5, 0, 0.25, 0});
         d.publish(dict);
 
         const Work none = work(dict, {});
@@ -354,7 +360,7 @@ TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
             EXPECT_EQ(w.order, k.order) << dict;
             // One scratch block and one atom buffer, whatever runs.
             EXPECT_EQ(w.allocations - none.allocations, 2) << dict;
-            EXPECT_EQ(w.bytes, run_bytes(k.step, k.impulse, k.phase, k.magnitude, zpk_form))
+            EXPECT_EQ(w.bytes, run_bytes(k.step, k.impulse, k.phase, k.magnitude, form))
                 << dict << " outlets " << ::testing::PrintToString(k.order);
         }
         dictobj_unregister(gensym(dict));

@@ -90,9 +90,9 @@ Scope::~Scope()
     const long before = sysmem_live_blocks();
     const t_respscope *r = record();
     const long own = (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-                     (r->poles != nullptr);
+                     (r->poles != nullptr) + (r->sos != nullptr);
     object_free(object_);
-    EXPECT_EQ(sysmem_live_blocks(), before - own) << "release frees exactly the four arrays";
+    EXPECT_EQ(sysmem_live_blocks(), before - own) << "release frees exactly the instance's arrays";
 }
 
 void Scope::receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv)
@@ -110,7 +110,7 @@ long Scope::extra_blocks() const
 {
     const t_respscope *r = record();
     const long own = (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-                     (r->poles != nullptr);
+                     (r->poles != nullptr) + (r->sos != nullptr);
     return sysmem_live_blocks() - baseline_blocks_ - own;
 }
 

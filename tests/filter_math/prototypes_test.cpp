@@ -6,6 +6,7 @@
 #include <string>
 
 #include "filter_eval.h"
+#include "respscope/constants.h"
 #include "respscope/prototypes.h"
 
 namespace {
@@ -226,7 +227,7 @@ struct EdgeCase {
 constexpr double kValueTol = 1e-14;
 
 TEST(PrototypeEdges, TableOfFixedValues) {
-    const double kPi = 3.141592653589793;
+    using respscope::kPi;
     const double eps1 = std::sqrt(std::pow(10.0, 0.1) - 1.0); // rp = 1 dB
     const double mu1 = std::asinh(1.0 / eps1);
     const double mu40 = std::asinh(std::sqrt(std::pow(10.0, 4.0) - 1.0)); // rs = 40 dB, order 1

@@ -1,4 +1,6 @@
 // Umbrella header of the filter math library.
+// For a tour of how these functions fit together, read the design tool's chain,
+// tools/design/design_chain.cpp (prototype, transform, bilinear, zeros, numerators, sections).
 #pragma once
 #include "respscope/bilinear.h"
 #include "respscope/numerators.h"

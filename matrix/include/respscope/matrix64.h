@@ -1,4 +1,6 @@
 // Dense row-major matrices of doubles on the host allocator.
+// For a tour of how the filter math uses them, read the design tool's chain,
+// tools/design/design_chain.cpp.
 // Element (row i, column j) is data[i * columns + j]. Status-returning calls give 0 or -1
 // (shape mismatch, destination untouched). Destinations are brought to their shape as
 // matrix64_resize does: storage of the right shape stays in place.

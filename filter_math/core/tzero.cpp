@@ -1,33 +1,25 @@
 // Transmission zeros of a single-input single-output state space: a rank-revealing reduction
 // of the compound matrix [B A; D C], one Householder reflection, and an eigenvalue problem.
-#include "respscope/tzero.h"
+#include "tzero.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "respscope/poly.h"
-#include "ss_access.h"
-#include "statespace_internal.h"
+#include "poly.h"
 
-using respscope_detail::Scratch;
+namespace respscope::filtermath {
 
 namespace {
 
 // Slightly less than ten machine epsilons: the zero tolerance is this times ||A||_F.
 constexpr double kToleranceFactor = 2.2204e-15;
 
-// Element access to a row-major block with row stride ld.
-struct Grid {
-    double *data;
-    int32_t ld;
-    double &operator()(int32_t r, int32_t c) const { return data[int64_t{r} * ld + c]; }
-};
-
 // A norm below the tolerance counts as zero; so does an exact zero when the tolerance is 0
 // (A = 0), and a NaN norm.
-bool negligible(double norm, double eps) { return !(norm >= eps) || norm == 0.0; }
+bool negligible(double norm, double eps) {
+    return !(norm >= eps) || norm == 0.0;
+}
 
 // Euclidean norm, scaled so that it neither overflows nor underflows; one entry gives its
 // magnitude exactly, so the first rank test is exactly |D| >= eps.
@@ -105,6 +97,29 @@ void reflect_columns(Grid S, const Reflector &h, int32_t c0, int32_t r_begin, in
     }
 }
 
+// The unused column of the block (rows r0 .. r0 + len - 1, columns c0 .. c0 + used.size() - 1)
+// with the largest norm over those rows (the first of equals); -1 when all are used.
+int32_t pivot_column(Grid S, int32_t r0, int32_t len, int32_t c0, const std::vector<char> &used,
+                     double &best_norm) {
+    std::vector<double> v;
+    int32_t best = -1;
+    for (int32_t c = 0; c < static_cast<int32_t>(used.size()); ++c) {
+        if (used[static_cast<size_t>(c)]) {
+            continue;
+        }
+        v.clear();
+        for (int32_t r = 0; r < len; ++r) {
+            v.push_back(S(r0 + r, c0 + c));
+        }
+        const double norm = scaled_norm(v);
+        if (best < 0 || norm > best_norm) {
+            best = c;
+            best_norm = norm;
+        }
+    }
+    return best;
+}
+
 // Householder QR with column pivoting on the q x w block at (r0, c0), the reflections applied
 // to whole rows (columns 0 .. ncols - 1). Afterwards the block's first `rank` rows have full
 // row rank and the rest of the block is exactly zero; a column counts as zero when its norm
@@ -115,22 +130,8 @@ int32_t compress_rows(Grid S, int32_t r0, int32_t q, int32_t c0, int32_t w, int3
     std::vector<double> v;
     int32_t rank = 0;
     while (rank < q && rank < w) {
-        int32_t best = -1;
         double best_norm = 0.0;
-        for (int32_t c = 0; c < w; ++c) {
-            if (used[c]) {
-                continue;
-            }
-            v.clear();
-            for (int32_t r = rank; r < q; ++r) {
-                v.push_back(S(r0 + r, c0 + c));
-            }
-            const double norm = scaled_norm(v);
-            if (best < 0 || norm > best_norm) {
-                best = c;
-                best_norm = norm;
-            }
-        }
+        const int32_t best = pivot_column(S, r0 + rank, q - rank, c0, used, best_norm);
         if (best < 0 || negligible(best_norm, eps)) {
             break;
         }
@@ -157,15 +158,32 @@ int32_t compress_rows(Grid S, int32_t r0, int32_t q, int32_t c0, int32_t w, int3
     return rank;
 }
 
-struct Reduction {
-    int32_t mu = 0;
-    int32_t nu = 0;
-    // One input, one output: the numerator of the system is gain_factor times that of the
-    // reduced one (the product of the output entries deflated away); 0 when mu = 0.
-    double gain_factor = 1.0;
-};
+// The column compression of one pass: the rho full-rank output rows below the tau rows with
+// feedthrough (rows nu + tau ..) become [0 R] by an orthogonal change of state onto the last
+// rho states, applied to the state columns of A and of every output and to the state rows.
+void compress_state_columns(Grid S, int32_t m, int32_t nu, int32_t nout, int32_t tau, int32_t rho) {
+    const int32_t ncols = m + nu;
+    std::vector<double> v;
+    for (int32_t k = rho - 1; k >= 0; --k) {
+        const int32_t row = nu + tau + k;
+        const int32_t len = nu - rho + k + 1;
+        v.assign(&S(row, m), &S(row, m) + len);
+        const Reflector h = make_reflector(v, static_cast<size_t>(len - 1));
+        if (!h.active) {
+            continue;
+        }
+        reflect_columns(S, h, m, 0, nu + nout); // state columns of A and of every output
+        reflect_rows(S, h, 0, 0, ncols);        // state rows [B A]
+        for (int32_t c = 0; c + 1 < len; ++c) {
+            S(row, m + c) = 0.0;
+        }
+        S(row, m + len - 1) = h.image;
+    }
+}
 
-// The reduction behind filtermath_ss_tzreduce (see the header for the layout).
+} // namespace
+
+// The reduction (see tzero.h and respscope/tzero.h for the layout).
 //
 // Each pass row-compresses the feedthrough block of the current outputs. If it has full row
 // rank, the system is reduced. Otherwise the outputs without feedthrough, y2 = C2 x, are
@@ -186,7 +204,6 @@ Reduction reduce(Grid S, int32_t m, int32_t n, int32_t p, double eps) {
     int32_t nu = n;
     int32_t nout = p; // outputs, in rows nu .. nu + nout - 1
     double factor = 1.0;
-    std::vector<double> v;
     for (;;) {
         const int32_t ncols = m + nu;
         const int32_t tau = compress_rows(S, nu, nout, 0, m, ncols, eps);
@@ -203,21 +220,7 @@ Reduction reduce(Grid S, int32_t m, int32_t n, int32_t p, double eps) {
             }
             break;
         }
-        for (int32_t k = rho - 1; k >= 0; --k) {
-            const int32_t row = nu + tau + k;
-            const int32_t len = nu - rho + k + 1;
-            v.assign(&S(row, m), &S(row, m) + len);
-            const Reflector h = make_reflector(v, static_cast<size_t>(len - 1));
-            if (!h.active) {
-                continue;
-            }
-            reflect_columns(S, h, m, 0, nu + nout); // state columns of A and of every output
-            reflect_rows(S, h, 0, 0, ncols);        // state rows [B A]
-            for (int32_t c = 0; c + 1 < len; ++c) {
-                S(row, m + c) = 0.0;
-            }
-            S(row, m + len - 1) = h.image;
-        }
+        compress_state_columns(S, m, nu, nout, tau, rho);
         if (rho == 1 && tau == 0) {
             factor *= S(nu, m + nu - 1);
         }
@@ -231,132 +234,66 @@ Reduction reduce(Grid S, int32_t m, int32_t n, int32_t p, double eps) {
     return out;
 }
 
-bool valid_compound(const _matrix64 *S, int32_t m, int32_t n, int32_t p) {
-    if (S == nullptr || S->data == nullptr || m < 0 || n < 0 || p < 0) {
-        return false;
-    }
-    const int64_t rows = int64_t{n} + p;
-    const int64_t columns = int64_t{m} + n;
-    return S->columns >= columns && S->rows >= rows &&
-           int64_t{S->count} >= int64_t{S->columns} * S->rows;
-}
-
-// 2.2204e-15 * ||A||_F, with ||A||_F^2 the trace of A A^T formed by the matrix library.
-double zero_tolerance(const _matrix64 *a, int32_t n) {
-    Scratch at;
-    Scratch product;
-    matrix64_transpose(a, at.m);
-    if (matrix64_multiply_correctly(product.m, at.m, a) != 0) {
-        return 0.0;
-    }
-    double trace = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        trace += product.m->data[int64_t{i} * n + i];
-    }
-    return std::sqrt(trace) * kToleranceFactor;
-}
-
-void write_empty(t_zpk *out, bool polynomial) {
-    if (polynomial) {
-        out->zeros.assign(1, complex64(1.0, 0.0)); // the monic polynomial without roots
-    } else {
-        out->zeros.clear();
-    }
-}
-
-} // namespace
-
-void filtermath_ss_housh(complex64_list &u, int32_t j, double tolerance, double *s, double *zero) {
+Householder householder_vector(complex64_list &u, int32_t j, double tolerance) {
     complex64 sigma2(0.0, 0.0);
     for (const complex64 &x : u) {
         sigma2 += x * std::conj(x);
     }
     const complex64 alpha = std::sqrt(sigma2);
     if (alpha.real() < tolerance) {
-        if (s != nullptr) {
-            *s = sigma2.real();
-        }
-        if (zero != nullptr) {
-            *zero = 1.0;
-        }
-        return;
+        return Householder{sigma2.real(), true};
     }
     if (j < 1 || static_cast<size_t>(j) > u.size()) {
-        if (s != nullptr) {
-            *s = 0.0; // no pivot: the identity
-        }
-        return;
+        return Householder{0.0, false}; // no pivot: the identity
     }
     complex64 &pivot = u[static_cast<size_t>(j) - 1];
     const complex64 w = (pivot.real() >= 0.0 ? 1.0 : -1.0) * alpha;
-    if (s != nullptr) {
-        *s = 1.0 / ((w * pivot).real() + sigma2.real());
-    }
+    const double s = 1.0 / ((w * pivot).real() + sigma2.real());
     pivot += w;
+    return Householder{s, false};
 }
 
-void filtermath_ss_tzreduce(_matrix64 *S, int32_t m, int32_t n, int32_t p, double eps,
-                            int32_t ro, int32_t sigma, int32_t *mu, int32_t *nu) {
-    (void)ro; // the whole feedthrough block is rank-tested on every pass, so the starting
-    (void)sigma; // rank and column of a partly reduced system are not needed
-    if (mu == nullptr || nu == nullptr) {
-        return;
+namespace {
+
+// 2.2204e-15 * ||A||_F, with ||A||_F^2 the trace of A^T A: each diagonal element sums its
+// squares in increasing k from 0.0 (the matrix library's product order), then the trace in
+// increasing i.
+double zero_tolerance(const Dense &a) {
+    const int64_t n = a.rows;
+    double trace = 0.0;
+    for (int64_t i = 0; i < n; ++i) {
+        double diagonal = 0.0;
+        for (int64_t k = 0; k < n; ++k) {
+            diagonal += a(i, k) * a(i, k);
+        }
+        trace += diagonal;
     }
-    if (!valid_compound(S, m, n, p)) {
-        *mu = 0;
-        *nu = 0;
-        return;
-    }
-    const Reduction r = reduce(Grid{S->data, S->columns}, m, n, p, eps);
-    *mu = r.mu;
-    *nu = r.nu;
+    return std::sqrt(trace) * kToleranceFactor;
 }
 
-void filtermath_ss_tzero(const _statespace *ss, t_zpk *out, bool polynomial) {
-    using respscope_detail::ss_a;
-    using respscope_detail::stored_value;
-    const int32_t n = respscope_detail::ss_order(ss);
-    if (out == nullptr || n == 0) {
-        return;
-    }
-    const int32_t N = n + 1;
-
-    Scratch a;
-    matrix64_resize(a.m, n, n);
+// The compound matrix [B A; D C] of n + 1 rows and columns.
+Dense compound_matrix(const StateSpace &system) {
+    const int32_t n = system.states();
+    Dense S(n + 1, n + 1);
     for (int32_t r = 0; r < n; ++r) {
+        S(r, 0) = system.b(r, 0);
         for (int32_t c = 0; c < n; ++c) {
-            a.m->data[int64_t{r} * n + c] = ss_a(ss, r, c);
+            S(r, c + 1) = system.a(r, c);
         }
     }
-    const double eps = zero_tolerance(a.m, n);
-
-    Scratch compound;
-    matrix64_resize(compound.m, N, N);
-    const Grid S{compound.m->data, N};
-    for (int32_t r = 0; r < n; ++r) {
-        S(r, 0) = stored_value(ss->b, r);
-        for (int32_t c = 0; c < n; ++c) {
-            S(r, c + 1) = a.m->data[int64_t{r} * n + c];
-        }
-    }
-    S(n, 0) = stored_value(ss->d, 0);
+    S(n, 0) = system.d;
     for (int32_t c = 0; c < n; ++c) {
-        S(n, c + 1) = stored_value(ss->c, c);
+        S(n, c + 1) = system.c(0, c);
     }
+    return S;
+}
 
-    const Reduction red = reduce(S, 1, n, 1, eps);
-    const int32_t nu = red.nu;
-    if (red.mu == 0 || nu == 0) {
-        write_empty(out, polynomial);
-        out->gain = red.mu == 0 ? 0.0 : red.gain_factor * S(0, 0);
-        return;
-    }
-
-    // The reduced system occupies the leading (nu + 1) x (nu + 1) part of S.
+// The pencil F - z E of the reduced system in the leading (nu + 1) x (nu + 1) part of S: F is
+// that part turned (transposed across the anti-diagonal), E = [0 I; 0 0] written over the
+// first nu rows of S.
+Dense turned_pencil(Grid S, int32_t nu) {
     const int32_t Nr = nu + 1;
-    Scratch turned;
-    matrix64_resize(turned.m, Nr, Nr);
-    const Grid F{turned.m->data, Nr};
+    Dense F(Nr, Nr);
     for (int32_t r = 0; r < Nr; ++r) {
         for (int32_t c = 0; c < Nr; ++c) {
             F(r, c) = S(Nr - 1 - c, Nr - 1 - r);
@@ -367,17 +304,18 @@ void filtermath_ss_tzero(const _statespace *ss, t_zpk *out, bool polynomial) {
             S(r, c) = c == r + 1 ? 1.0 : 0.0;
         }
     }
+    return F;
+}
 
-    // One reflection H clears the last row of F but its last entry; with E = [0 I; 0 0] the
-    // pencil (F - z E) H is then block upper triangular, and the zeros are the eigenvalues of
-    // the leading blocks, (E H)11^-1 (F H)11.
+// One reflection H clears the last row of F but its last entry; with E = [0 I; 0 0] the
+// pencil (F - z E) H is then block upper triangular: F <- F H, E <- E H (in S's first nu rows).
+void triangularise_pencil(Dense &F, Grid S, int32_t nu, double eps) {
+    const int32_t Nr = nu + 1;
     complex64_list t(static_cast<size_t>(Nr));
     for (int32_t c = 0; c < Nr; ++c) {
         t[static_cast<size_t>(c)] = complex64(F(Nr - 1, c), 0.0);
     }
-    double s = 0.0;
-    double zero = 0.0;
-    filtermath_ss_housh(t, Nr, eps, &s, &zero);
+    const double s = householder_vector(t, Nr, eps).s;
     std::vector<double> h(static_cast<size_t>(Nr));
     for (int32_t c = 0; c < Nr; ++c) {
         h[static_cast<size_t>(c)] = t[static_cast<size_t>(c)].real();
@@ -397,42 +335,65 @@ void filtermath_ss_tzero(const _statespace *ss, t_zpk *out, bool polynomial) {
             S(r, c) -= f * h[static_cast<size_t>(c)];
         }
     }
+}
 
-    out->gain = red.gain_factor * S(nu, 0);
-
-    if (!polynomial) {
-        Eigen::MatrixXd fb(nu, nu);
-        Eigen::MatrixXd sb(nu, nu);
-        for (int32_t r = 0; r < nu; ++r) {
-            for (int32_t c = 0; c < nu; ++c) {
-                fb(r, c) = F(r, c);
-                sb(r, c) = S(r, c);
-            }
-        }
-        const Eigen::MatrixXd product = sb.inverse() * fb;
-        out->zeros = respscope_detail::eigenvalues_of(product);
-        return;
-    }
-    Scratch fb;
-    Scratch sb;
-    Scratch inverse;
-    Scratch product;
-    Scratch coefficients;
-    matrix64_resize(fb.m, nu, nu);
-    matrix64_resize(sb.m, nu, nu);
+// (E H)11^-1 (F H)11, the nu x nu matrix whose eigenvalues are the zeros; computed once, by
+// the matrix core's inverse and product. False when the inverse's working memory is refused.
+bool zero_matrix(const Dense &F, Grid S, int32_t nu, Dense &product) {
+    Dense fb(nu, nu);
+    Dense sb(nu, nu);
     for (int32_t r = 0; r < nu; ++r) {
         for (int32_t c = 0; c < nu; ++c) {
-            fb.m->data[int64_t{r} * nu + c] = F(r, c);
-            sb.m->data[int64_t{r} * nu + c] = S(r, c);
+            fb(r, c) = F(r, c);
+            sb(r, c) = S(r, c);
         }
     }
-    if (matrix64_inverse(inverse.m, sb.m) != 0 ||
-        matrix64_multiply(product.m, inverse.m, fb.m, true) != 0 ||
-        filtermath_poly(product.m, coefficients.m) != 0) {
-        return; // not reached: every shape here is square and matching
+    Dense inverse;
+    if (!matrix::invert(sb.view(), inverse)) {
+        return false;
     }
-    out->zeros.resize(static_cast<size_t>(Nr));
-    for (int32_t k = 0; k < Nr; ++k) {
-        out->zeros[static_cast<size_t>(k)] = complex64(coefficients.m->data[k], 0.0);
-    }
+    product = matrix::multiply(inverse.view(), fb.view());
+    return true;
 }
+
+// The zeros as a list, or as their monic polynomial (coefficient, 0), highest power first.
+complex64_list zeros_of(const Dense &product, bool polynomial) {
+    if (!polynomial) {
+        return eigenvalues(product.view());
+    }
+    const std::vector<double> coefficients = characteristic_polynomial(product.view());
+    complex64_list out(coefficients.size());
+    for (size_t k = 0; k < coefficients.size(); ++k) {
+        out[k] = complex64(coefficients[k], 0.0);
+    }
+    return out;
+}
+
+} // namespace
+
+TransmissionZeros transmission_zeros(const StateSpace &system, bool polynomial) {
+    const int32_t n = system.states();
+    const double eps = zero_tolerance(system.a);
+    Dense compound = compound_matrix(system);
+    const Grid S{compound.data.data(), n + 1};
+    const Reduction red = reduce(S, 1, n, 1, eps);
+    const int32_t nu = red.nu;
+    TransmissionZeros out;
+    if (red.mu == 0 || nu == 0) {
+        // No finite zero: the monic polynomial without roots, or an empty list.
+        out.zeros = polynomial ? complex64_list(1, complex64(1.0, 0.0)) : complex64_list();
+        out.gain = red.mu == 0 ? 0.0 : red.gain_factor * S(0, 0);
+        return out;
+    }
+    Dense F = turned_pencil(S, nu);
+    triangularise_pencil(F, S, nu, eps);
+    out.gain = red.gain_factor * S(nu, 0);
+    Dense product;
+    out.zeros_written = zero_matrix(F, S, nu, product);
+    if (out.zeros_written) {
+        out.zeros = zeros_of(product, polynomial);
+    }
+    return out;
+}
+
+} // namespace respscope::filtermath

@@ -1,13 +1,13 @@
-// The matrix record: creation, release, shape, copy, clear, element access, identity and
-// transpose, on the host allocator.
+// Shells of the record calls: creation, release, shape, copy, clear, element access, identity
+// and transpose, on the host allocator; the storage helpers of storage.h.
 #include <limits>
 #include <utility>
 
-#include "matrix64_storage.h"
+#include "storage.h"
 #include "respscope/matrix64.h"
 #include "vantro/memory.h"
 
-namespace respscope::matrix_detail {
+namespace respscope::matrix {
 
 bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows) {
     // A malformed destination is refused too: its storage may not be a host block of its count.
@@ -35,9 +35,9 @@ void adopt_storage(_matrix64 *dst, _matrix64 *scratch) {
     *scratch = _matrix64{};
 }
 
-} // namespace respscope::matrix_detail
+} // namespace respscope::matrix
 
-using namespace respscope::matrix_detail;
+using namespace respscope::matrix;
 
 _matrix64 *matrix64_new() {
     return static_cast<_matrix64 *>(sysmem_newptrclear(sizeof(_matrix64)));
@@ -104,15 +104,6 @@ void matrix64_identity(_matrix64 *m, int32_t n) {
         m->data[k * (int64_t{n} + 1)] = 1.0;
 }
 
-namespace {
-// dst (w x h storage, h columns) receives the transpose of src (w columns, h rows).
-void transpose_into(double *dst, const double *src, int64_t w, int64_t h) {
-    for (int64_t i = 0; i < w; ++i)
-        for (int64_t j = 0; j < h; ++j)
-            dst[i * h + j] = src[j * w + i];
-}
-} // namespace
-
 void matrix64_transpose(const _matrix64 *src, _matrix64 *dst) {
     if (dst == nullptr || !well_formed(src))
         return;
@@ -121,7 +112,7 @@ void matrix64_transpose(const _matrix64 *src, _matrix64 *dst) {
     if (dst != src) {
         if (!ensure_shape(dst, h, w))
             return;
-        transpose_into(dst->data, src->data, w, h);
+        transpose(view(dst), const_view(src));
         return;
     }
     // The same record on both sides: a vector or an empty record only swaps its shape, a
@@ -129,14 +120,12 @@ void matrix64_transpose(const _matrix64 *src, _matrix64 *dst) {
     if (w <= 1 || h <= 1) {
         std::swap(dst->columns, dst->rows);
     } else if (w == h) {
-        for (int64_t i = 0; i < w; ++i)
-            for (int64_t j = i + 1; j < w; ++j)
-                std::swap(dst->data[i * w + j], dst->data[j * w + i]);
+        transpose_square(dst->data, w);
     } else {
         _matrix64 scratch{};
         if (!ensure_shape(&scratch, h, w))
             return;
-        transpose_into(scratch.data, src->data, w, h);
+        transpose(view(&scratch), const_view(src));
         adopt_storage(dst, &scratch);
     }
 }

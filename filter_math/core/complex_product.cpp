@@ -1,8 +1,7 @@
-// The zeros-poles-gain record, the complex orderings of the library and its complex product.
-#include "respscope/sos.h"
-#include "respscope/zpk.h"
-
+// The library's complex product, written out so that infinite results are recovered.
 #include <cmath>
+
+#include "complex_order.h"
 
 // The recovery of infinite products below depends on NaN and infinity tests that a finite-math
 // build would fold away.
@@ -10,48 +9,17 @@
 #error "filter math needs IEEE semantics for NaN and infinity: do not build with -ffinite-math-only"
 #endif
 
-t_zpk::~t_zpk() {
-    // Poles first, then zeros, as zpk_free releases them.
-    complex64_list().swap(poles);
-    complex64_list().swap(zeros);
-}
-
-t_zpk *zpk_new() { return new t_zpk(); }
-
-namespace {
-// Appends (v[i], v[i + 1]) for each complete pair; a trailing lone double is not read.
-void append_pairs(complex64_list &out, const double *v, int64_t count) {
-    if (count < 2 || v == nullptr)
-        return;
-    out.reserve(static_cast<size_t>(count / 2));
-    for (int64_t i = 0; i + 1 < count; i += 2)
-        out.emplace_back(v[i], v[i + 1]);
-}
-} // namespace
-
-t_zpk *zpk_new_init(const double *z, int64_t nz, const double *p, int64_t np, double k) {
-    t_zpk *r = new t_zpk();
-    append_pairs(r->zeros, z, nz);
-    append_pairs(r->poles, p, np);
-    r->gain = k;
-    return r;
-}
-
-void zpk_free(t_zpk *r) { delete r; }
-
-bool complex64_cmp(const complex64 &a, const complex64 &b) {
-    return a.real() < b.real() || (a.real() == b.real() && a.imag() > b.imag());
-}
-
-bool complex64_cmp_reverse(const complex64 &a, const complex64 &b) { return complex64_cmp(b, a); }
-
-bool complex64pair_cmp(const t_complex64pair &a, const t_complex64pair &b) { return a.key < b.key; }
+namespace respscope::filtermath {
 
 namespace {
 // 1 or 0 with the sign of x, for an infinite or finite x.
-double unit_or_zero(double x) { return std::copysign(std::isinf(x) ? 1.0 : 0.0, x); }
+double unit_or_zero(double x) {
+    return std::copysign(std::isinf(x) ? 1.0 : 0.0, x);
+}
 // 0 with the sign of x when x is NaN, else x.
-double nan_to_zero(double x) { return std::isnan(x) ? std::copysign(0.0, x) : x; }
+double nan_to_zero(double x) {
+    return std::isnan(x) ? std::copysign(0.0, x) : x;
+}
 // When x has an infinite part: x's parts become ±1 or ±0 and y's NaN parts ±0. True if applied.
 bool reduce_infinite(double &xr, double &xi, double &yr, double &yi) {
     if (!std::isinf(xr) && !std::isinf(xi))
@@ -68,7 +36,7 @@ bool reduce_infinite(double &xr, double &xi, double &yr, double &yi) {
 // arithmetic) can reduce it to the plain formula: when both parts of the plain result are NaN
 // but an operand or a partial product is infinite, the true product is infinite, and a
 // recomputation on the operands with infinities reduced to ±1 and NaNs to ±0 gives its direction.
-complex64 filtermath_product(complex64 x, complex64 y) {
+complex64 product(complex64 x, complex64 y) {
     double a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
     const double ac = a * c, bd = b * d, ad = a * d, bc = b * c;
     double re = ac - bd;
@@ -91,3 +59,5 @@ complex64 filtermath_product(complex64 x, complex64 y) {
     }
     return complex64(re, im);
 }
+
+} // namespace respscope::filtermath

@@ -1,10 +1,12 @@
-// Internal helpers of the matrix library: the record invariant, shape ensuring and the
-// scratch records used when a destination aliases an input.
+// Shell side of the matrix library: the record invariant, shape ensuring on the host allocator,
+// the scratch records used when a destination aliases an input, and records seen as core views.
 #pragma once
 #include "respscope/matrix64.h"
 #include <stdint.h>
 
-namespace respscope::matrix_detail {
+#include "../core/dense.h"
+
+namespace respscope::matrix {
 
 // Largest element count a record can hold: counts are signed 32-bit.
 constexpr int64_t kMaxCount = INT32_MAX;
@@ -32,4 +34,8 @@ bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows);
 // releases what dst held: how an aliased result reaches its destination.
 void adopt_storage(_matrix64 *dst, _matrix64 *scratch);
 
-} // namespace respscope::matrix_detail
+// A well-formed record as a read-only row-major view, and as a destination.
+inline ConstView const_view(const _matrix64 *m) { return row_major(m->data, m->rows, m->columns); }
+inline View view(_matrix64 *m) { return View{m->data, m->rows, m->columns}; }
+
+} // namespace respscope::matrix

@@ -1,15 +1,18 @@
 // Normalised analog low-pass prototypes (Butterworth, Chebyshev type I and II) in
 // zeros-poles-gain form, built so that conjugate pairs are exact and the order is fixed.
-#include "respscope/prototypes.h"
+#include "prototypes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "complex_order.h"
+#include "respscope/constants.h"
+
+namespace respscope::filtermath {
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDecibelFactor = 0.1; // 10^(0.1 r) turns r dB into a power ratio
 constexpr double kHalf = 0.5;
 const complex64 kMinusOne(-1.0, 0.0);
@@ -55,62 +58,8 @@ complex64_list chebyshev_poles(int32_t n, double mu) {
     return poles;
 }
 
-// Hands the lists and gain over in a new record; allocation happens last, so a failure
-// leaves the caller's place untouched and nothing leaked.
-void deliver(complex64_list &&zeros, complex64_list &&poles, double gain, t_zpk **result) {
-    t_zpk *r = zpk_new();
-    r->zeros = std::move(zeros);
-    r->poles = std::move(poles);
-    r->gain = gain;
-    *result = r;
-}
-
-} // namespace
-
-void filtermath_besselap(int32_t, t_zpk **) {}
-
-void filtermath_buttap(int32_t N, t_zpk **result) {
-    if (N < 0 || result == nullptr) {
-        return;
-    }
-    complex64_list poles(static_cast<size_t>(N), complex64(0.0, 0.0));
-    const int32_t paired = 2 * (N / 2);
-    for (int32_t k = 1; k < paired; k += 2) {
-        const double theta = k * kPi / (2.0 * N) + kHalfPi;
-        const complex64 p(std::cos(theta), std::sin(theta));
-        poles[k - 1] = p;
-        // The partner is built by flipping the sign, not computed from its own angle, so the
-        // pair is conjugate to the last bit.
-        poles[k] = complex64(p.real(), -p.imag());
-    }
-    if (N % 2 == 1) {
-        poles[N - 1] = complex64(-1.0, 0.0);
-    }
-    const double gain = product_of_negated(poles).real();
-    deliver(complex64_list(), std::move(poles), gain, result);
-}
-
-void filtermath_cheby1ap(int32_t N, double rp, t_zpk **result) {
-    if (N < 0 || result == nullptr) {
-        return;
-    }
-    const double eps = std::sqrt(power_of_ten(kDecibelFactor * rp) - 1.0);
-    const double mu = std::asinh(1.0 / eps) / static_cast<double>(N);
-    complex64_list poles = chebyshev_poles(N, mu);
-    double gain = product_of_negated(poles).real();
-    if (N % 2 == 0) {
-        gain = gain / std::sqrt(eps * eps + 1.0);
-    }
-    deliver(complex64_list(), std::move(poles), gain, result);
-}
-
-void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result) {
-    if (N < 0 || result == nullptr) {
-        return;
-    }
-    const double delta = 1.0 / std::sqrt(power_of_ten(kDecibelFactor * rs) - 1.0);
-    const double mu = std::asinh(1.0 / delta) / static_cast<double>(N);
-
+// The type II zeros: conjugate pairs by increasing magnitude, positive member first.
+complex64_list chebyshev2_zeros(int32_t N) {
     // Zero seeds cos((2k+1) pi / 2N), without the vanishing middle one of an odd order.
     complex64_list seeds;
     seeds.reserve(static_cast<size_t>(N));
@@ -132,18 +81,58 @@ void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result) {
     }
     // Sorted from the largest positive imaginary part down, then interleaved from the middle:
     // conjugate pairs by increasing magnitude, positive member first.
-    std::sort(candidates.begin(), candidates.end(), complex64_cmp);
+    std::sort(candidates.begin(), candidates.end(), ascending);
     const size_t half = count / 2;
     complex64_list zeros(count);
     for (size_t j = 0; j < half; ++j) {
         zeros[2 * j] = candidates[half - 1 - j];
         zeros[2 * j + 1] = candidates[count - half + j];
     }
+    return zeros;
+}
 
+} // namespace
+
+Zpk butterworth_prototype(int32_t N) {
+    complex64_list poles(static_cast<size_t>(N), complex64(0.0, 0.0));
+    const int32_t paired = 2 * (N / 2);
+    for (int32_t k = 1; k < paired; k += 2) {
+        const double theta = k * kPi / (2.0 * N) + kHalfPi;
+        const complex64 p(std::cos(theta), std::sin(theta));
+        poles[k - 1] = p;
+        // The partner is built by flipping the sign, not computed from its own angle, so the
+        // pair is conjugate to the last bit.
+        poles[k] = complex64(p.real(), -p.imag());
+    }
+    if (N % 2 == 1) {
+        poles[N - 1] = complex64(-1.0, 0.0);
+    }
+    const double gain = product_of_negated(poles).real();
+    return Zpk{complex64_list(), std::move(poles), gain};
+}
+
+Zpk chebyshev1_prototype(int32_t N, double rp) {
+    const double eps = std::sqrt(power_of_ten(kDecibelFactor * rp) - 1.0);
+    const double mu = std::asinh(1.0 / eps) / static_cast<double>(N);
+    complex64_list poles = chebyshev_poles(N, mu);
+    double gain = product_of_negated(poles).real();
+    if (N % 2 == 0) {
+        gain = gain / std::sqrt(eps * eps + 1.0);
+    }
+    return Zpk{complex64_list(), std::move(poles), gain};
+}
+
+Zpk chebyshev2_prototype(int32_t N, double rs) {
+    const double delta = 1.0 / std::sqrt(power_of_ten(kDecibelFactor * rs) - 1.0);
+    const double mu = std::asinh(1.0 / delta) / static_cast<double>(N);
+
+    complex64_list zeros = chebyshev2_zeros(N);
     complex64_list poles = chebyshev_poles(N, mu);
     for (complex64 &p : poles) {
         p = complex64(1.0, 0.0) / p;
     }
     const double gain = (product_of_negated(poles) / product_of_negated(zeros)).real();
-    deliver(std::move(zeros), std::move(poles), gain, result);
+    return Zpk{std::move(zeros), std::move(poles), gain};
 }
+
+} // namespace respscope::filtermath

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -69,6 +70,12 @@ RunResult vantro(const std::vector<std::string> &args) {
     std::remove(out.c_str());
     std::remove(err.c_str());
     return r;
+}
+
+std::string format_fs(double fs) {
+    std::ostringstream s;
+    s << fs;
+    return s.str();
 }
 
 std::string example(const char *name) { return std::string(EXAMPLES_DIR) + "/" + name; }
@@ -264,6 +271,110 @@ TEST(Vantro, CsvRowsOutletFirst) {
         // The same numbers, bit for bit: both forms print shortest round-trip texts.
         for (size_t k = 0; k < 3; ++k) EXPECT_EQ(cells[k + 1], lists[i].values[k]) << rows[i];
     }
+}
+
+// A table's blocks: each a header row and rows of cells, split at the empty lines.
+using Block = std::vector<std::vector<std::string>>;
+
+std::vector<Block> parse_table(const RunResult &r) {
+    std::vector<Block> blocks(1);
+    for (const std::string &line : r.out_lines()) {
+        if (line.empty()) {
+            blocks.emplace_back();
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();
+        blocks.back().push_back(cells);
+    }
+    if (blocks.back().empty()) blocks.pop_back();
+    return blocks;
+}
+
+double cell_value(const std::string &cell) { return std::strtod(cell.c_str(), nullptr); }
+
+struct TableCase {
+    const char *name;
+    std::vector<std::string> options; // besides --format
+    std::vector<std::string> messages;
+    double fs;                        // 0: frequency in x pi rad/sample
+};
+
+void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
+
+class VantroTable : public ::testing::TestWithParam<TableCase> {};
+
+// Each message's block holds the lists that the same run prints as JSON lines, bit for bit,
+// one column per outlet in outlet order, the magnitude also in dB, against the grid i/N.
+TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
+    const TableCase &c = GetParam();
+    std::vector<std::string> table_args{"--format", "table"}, jsonl_args{"--format", "jsonl"};
+    for (const std::string &o : c.options) table_args.push_back(o), jsonl_args.push_back(o);
+    if (c.fs > 0) table_args.insert(table_args.end(), {"--fs", format_fs(c.fs)});
+    std::vector<std::vector<List>> per_message; // the JSON lines of each message, run alone in turn
+    for (size_t m = 0; m < c.messages.size(); ++m) {
+        std::vector<std::string> args = jsonl_args;
+        // The earlier messages set the state the message runs in; its own lines are the last ones.
+        args.insert(args.end(), c.messages.begin(), c.messages.begin() + static_cast<long>(m));
+        const size_t before = parse_jsonl(vantro(args)).size();
+        args.push_back(c.messages[m]);
+        std::vector<List> lists = parse_jsonl(vantro(args));
+        lists.erase(lists.begin(), lists.begin() + static_cast<long>(before));
+        if (!lists.empty()) per_message.push_back(lists);
+    }
+    table_args.insert(table_args.end(), c.messages.begin(), c.messages.end());
+    const RunResult r = vantro(table_args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Block> blocks = parse_table(r);
+    ASSERT_EQ(blocks.size(), per_message.size()) << r.out;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        std::vector<List> lists = per_message[b];
+        std::sort(lists.begin(), lists.end(), [](const List &x, const List &y) { return x.outlet < y.outlet; });
+        std::vector<std::string> header{"index", c.fs > 0 ? "frequency (Hz)" : "frequency (x pi rad/sample)"};
+        for (const List &l : lists) {
+            header.push_back(l.view);
+            if (l.outlet == 0) header.push_back(l.view + " (dB)");
+        }
+        const Block &block = blocks[b];
+        ASSERT_FALSE(block.empty());
+        EXPECT_EQ(block[0], header);
+        const size_t n = lists[0].values.size();
+        ASSERT_EQ(block.size(), n + 1) << "block " << b;
+        for (size_t i = 0; i < n; ++i) {
+            const std::vector<std::string> &row = block[i + 1];
+            ASSERT_EQ(row.size(), header.size()) << "block " << b << " row " << i;
+            EXPECT_EQ(row[0], std::to_string(i));
+            const double grid = static_cast<double>(i) / static_cast<double>(n); // omega_i / pi
+            EXPECT_EQ(cell_value(row[1]), c.fs > 0 ? grid * c.fs / 2 : grid) << "row " << i;
+            size_t col = 2;
+            for (const List &l : lists) {
+                EXPECT_EQ(cell_value(row[col]), l.values[i]) << l.view << " row " << i;
+                ++col;
+                if (l.outlet != 0) continue;
+                EXPECT_NEAR(cell_value(row[col]), 20 * std::log10(l.values[i]), kTolerance) << "dB row " << i;
+                ++col;
+            }
+        }
+    }
+}
+
+const TableCase kTableCases[] = {
+    {"biquad_all_views", {"--args", "@numpoints 8"}, {kBiquad}, 0},
+    {"two_messages_two_blocks", {"--connect", "0,4", "--args", "@numpoints 4"},
+     {kBiquad, "numpoints 16", "foo", "buttertest_double"}, 0},
+    {"time_views_only_in_hertz", {"--connect", "5,4"}, {"numpoints 6", kBiquad}, 48000},
+    {"phase_family_in_hertz", {"--connect", "1,2,3", "--args", "@numpoints 5"}, {kBiquad}, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantroTable, ::testing::ValuesIn(kTableCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Vantro, TableOfNothingIsEmpty) {
+    const RunResult r = vantro({"--format", "table", "--connect", "", kBiquad, "numpoints 4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
 TEST(Vantro, NonFiniteValuesAsStrings) {

@@ -67,7 +67,7 @@ int run(const Options &options, const char *argv0) {
     else if (options.format == Format::jsonl)
         writer = std::make_unique<JsonlWriter>(stdout);
     else if (options.format == Format::table)
-        return fail("format table is not there yet");
+        writer = std::make_unique<TableWriter>(stdout, options.fs);
     std::vector<ListSink *> sinks;
     if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;

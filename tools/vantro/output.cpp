@@ -1,6 +1,7 @@
 // Writers of the lists vantro prints.
 #include "output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,58 @@ void CsvWriter::on_list(long outlet, const std::string &, long argc, const t_ato
     const std::string s = line(outlet, argc, argv);
     std::fwrite(s.data(), 1, s.size(), out_);
     std::fputc('\n', out_);
+}
+
+namespace {
+
+// Outlet 0 is the magnitude; the table adds its level in dB beside it.
+constexpr long kMagnitudeOutlet = 0;
+
+std::string decibel_atom(const t_atom &a) {
+    if (a.type != VT_FLOAT && a.type != VT_LONG) return "";
+    return format_number(20.0 * std::log10(atom_getfloat(&a)));
+}
+
+} // namespace
+
+void TableWriter::on_list(long outlet, const std::string &view, long argc, const t_atom *argv) {
+    Column &c = columns_[outlet];
+    c.view = view;
+    c.values.assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
+std::string TableWriter::take_block() {
+    if (columns_.empty()) return "";
+    size_t rows = 0;
+    std::string s = "index,";
+    s += fs_ > 0 ? "frequency (Hz)" : "frequency (x pi rad/sample)";
+    for (const auto &[outlet, column] : columns_) {
+        rows = std::max(rows, column.values.size());
+        s += "," + csv_field(column.view);
+        if (outlet == kMagnitudeOutlet) s += "," + csv_field(column.view + " (dB)");
+    }
+    s += '\n';
+    const double n = static_cast<double>(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        const double index = static_cast<double>(i);
+        s += std::to_string(i) + "," + format_number(fs_ > 0 ? index * fs_ / (2.0 * n) : index / n);
+        for (const auto &[outlet, column] : columns_) {
+            const bool here = i < column.values.size();
+            s += "," + (here ? csv_atom(column.values[i]) : std::string());
+            if (outlet == kMagnitudeOutlet) s += "," + (here ? decibel_atom(column.values[i]) : std::string());
+        }
+        s += '\n';
+    }
+    columns_.clear();
+    return s;
+}
+
+void TableWriter::end_message() {
+    const std::string block = take_block();
+    if (block.empty()) return;
+    if (wrote_block_) std::fputc('\n', out_);
+    std::fwrite(block.data(), 1, block.size(), out_);
+    wrote_block_ = true;
 }
 
 } // namespace vantro_cli

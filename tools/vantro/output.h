@@ -1,6 +1,8 @@
-// What vantro prints: the lists that leave the object's outlets, as JSON lines or CSV rows.
+// What vantro prints: the lists that leave the object's outlets, as JSON lines, CSV rows or a
+// table per message.
 #pragma once
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ class ListSink {
 public:
     virtual ~ListSink() = default;
     virtual void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) = 0;
+    // Called after each message has run, whether it sent lists or not.
+    virtual void end_message() {}
     // Called once after the last message; false (with a one-line reason) on failure.
     virtual bool finish(std::string *error) {
         (void)error;
@@ -46,6 +50,31 @@ public:
 
 private:
     std::FILE *out_;
+};
+
+// Comma-separated blocks for spreadsheets, one per message that sent lists, separated by an
+// empty line. A block is a header row and one row per index i < N (N: the longest list):
+// index, frequency (i/N, the object's grid in x pi rad/sample; i * fs / (2N) in Hz when fs > 0),
+// then one column per outlet that sent, in outlet order, with outlet 0 (the magnitude) also in
+// dB. The time views share the index column. Cells past a shorter list are empty.
+class TableWriter : public ListSink {
+public:
+    TableWriter(std::FILE *out, double fs) : out_(out), fs_(fs) {}
+    void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override;
+    void end_message() override;
+    // The block of the lists kept since the last one, without its separating line; empty when
+    // there are none. Clears the kept lists.
+    std::string take_block();
+
+private:
+    struct Column {
+        std::string view;
+        std::vector<t_atom> values;
+    };
+    std::FILE *out_;
+    double fs_;
+    std::map<long, Column> columns_; // by outlet: the last list of each in this message
+    bool wrote_block_ = false;
 };
 
 } // namespace vantro_cli

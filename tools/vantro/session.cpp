@@ -168,8 +168,11 @@ bool run_instance(t_class *c, const std::string &args, const Connection &connect
         taps[i] = OutletTap{connect[i], view, &sinks};
         outlet_connect(object_outlet(instance.x, connect[i]), on_list, &taps[i]);
     }
-    for (const Message &m : messages)
+    for (const Message &m : messages) {
         object_send_text(instance.x, m.text.c_str());
+        for (ListSink *s : sinks)
+            s->end_message();
+    }
     return true;
 }
 

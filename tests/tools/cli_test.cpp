@@ -47,8 +47,11 @@ TEST_P(ParseOptions, ResultAndError) {
 const OptionCase kOptionCases[] = {
     {"nothing", {}, ParseResult::run, ""},
     {"help", {"--args", "x", "--help"}, ParseResult::help, ""},
-    {"all_options", {"--module", "m.so", "--args", "@numpoints 8", "--connect", "0,5", "--script", "s.txt",
-                     "--format", "csv", "--dict", "lp=f.json", "list 1 2 3 4 5"}, ParseResult::run, ""},
+    {"all_options",
+     {"--module", "m.so", "--args", "@numpoints 8", "--connect", "0,5", "--script", "s.txt",
+      "--format", "csv", "--dict", "lp=f.json", "list 1 2 3 4 5"},
+     ParseResult::run,
+     ""},
     {"equals_form", {"--module=m.so", "--format=jsonl", "--connect="}, ParseResult::run, ""},
     {"unknown_option", {"--bogus"}, ParseResult::error, "unknown option '--bogus'"},
     {"missing_value", {"--module"}, ParseResult::error, "--module needs a value"},
@@ -61,15 +64,24 @@ const OptionCase kOptionCases[] = {
     {"negative_list_is_a_message", {"-1 0 0 0 0"}, ParseResult::run, ""},
     {"single_dash_is_a_message", {"-x 1", "-.5 0 0 0 0"}, ParseResult::run, ""},
     {"after_double_dash", {"--", "--help"}, ParseResult::run, ""},
-    {"unknown_after_message", {"numpoints 4", "--bogus=3"}, ParseResult::error, "unknown option '--bogus=3'"},
+    {"unknown_after_message",
+     {"numpoints 4", "--bogus=3"},
+     ParseResult::error,
+     "unknown option '--bogus=3'"},
     {"version", {"--version"}, ParseResult::version, ""},
     {"formats_table_none", {"--format", "table", "--format=none"}, ParseResult::run, ""},
-    {"plot_settings", {"--db-range", "-80:5", "--time-span", "64", "--delay-range=0:40.5", "--log-freq", "--fs",
-                       "48000", "--quiet"}, ParseResult::run, ""},
+    {"plot_settings",
+     {"--db-range", "-80:5", "--time-span", "64", "--delay-range=0:40.5", "--log-freq", "--fs",
+      "48000", "--quiet"},
+     ParseResult::run,
+     ""},
     {"db_range_one_number", {"--db-range", "-80"}, ParseResult::error, "--db-range: want LOW:HIGH"},
     {"db_range_not_numbers", {"--db-range", "a:b"}, ParseResult::error, "want LOW:HIGH"},
     {"db_range_reversed", {"--db-range", "0:-80"}, ParseResult::error, "LOW must be below HIGH"},
-    {"delay_range_infinite", {"--delay-range", "0:inf"}, ParseResult::error, "--delay-range: want LOW:HIGH"},
+    {"delay_range_infinite",
+     {"--delay-range", "0:inf"},
+     ParseResult::error,
+     "--delay-range: want LOW:HIGH"},
     {"delay_range_trailing", {"--delay-range", "0:4x"}, ParseResult::error, "want LOW:HIGH"},
     {"time_span_negative", {"--time-span", "-1"}, ParseResult::error, "--time-span wants"},
     {"time_span_fraction", {"--time-span", "2.5"}, ParseResult::error, "--time-span wants"},
@@ -103,11 +115,15 @@ TEST(ParseOptions, ValuesLandInTheirFields) {
 }
 
 TEST(ParseOptions, NewSettingsLandInTheirFields) {
-    const char *argv[] = {"vantro", "-1 0 0 0 0", "--format", "table", "--db-range", "-80:5", "--time-span", "64",
-                          "--delay-range=0:40.5", "--log-freq", "--fs", "44100", "--quiet", "--connect=", "list 1 0 0 0 0"};
+    const char *argv[] = {"vantro",      "-1 0 0 0 0", "--format",
+                          "table",       "--db-range", "-80:5",
+                          "--time-span", "64",         "--delay-range=0:40.5",
+                          "--log-freq",  "--fs",       "44100",
+                          "--quiet",     "--connect=", "list 1 0 0 0 0"};
     Options o;
     std::string error;
-    ASSERT_EQ(parse_options(static_cast<int>(std::size(argv)), argv, &o, &error), ParseResult::run) << error;
+    ASSERT_EQ(parse_options(static_cast<int>(std::size(argv)), argv, &o, &error), ParseResult::run)
+        << error;
     EXPECT_EQ(o.format, Format::table);
     EXPECT_EQ(o.db_range, "-80:5");
     EXPECT_EQ(o.time_span, 64);
@@ -134,10 +150,10 @@ TEST(Range, Parses) {
         bool ok;
         double low, high;
     } const cases[] = {
-        {"-80:5", true, -80, 5},  {"0:40.5", true, 0, 40.5}, {"-1e3:-1e2", true, -1000, -100},
-        {"5:5", false, 0, 0},     {":5", false, 0, 0},       {"1:", false, 0, 0},
-        {"1", false, 0, 0},       {"1:2:3", false, 0, 0},    {"nan:1", false, 0, 0},
-        {" 1:2", false, 0, 0},    {"1: 2", false, 0, 0},     {"", false, 0, 0},
+        {"-80:5", true, -80, 5}, {"0:40.5", true, 0, 40.5}, {"-1e3:-1e2", true, -1000, -100},
+        {"5:5", false, 0, 0},    {":5", false, 0, 0},       {"1:", false, 0, 0},
+        {"1", false, 0, 0},      {"1:2:3", false, 0, 0},    {"nan:1", false, 0, 0},
+        {" 1:2", false, 0, 0},   {"1: 2", false, 0, 0},     {"", false, 0, 0},
     };
     for (const Case &c : cases) {
         double low = 42, high = 43;

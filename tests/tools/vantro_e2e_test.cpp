@@ -156,8 +156,9 @@ const char *kBiquad = "list 0.5 0.25 0.125 -0.5 0.25";
 TEST(Vantro, HelpDocumentsTheOptions) {
     const RunResult r = vantro({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *word : {"--module", "--args", "--connect", "--script", "--format", "jsonl", "csv", "table",
-                             "none", "--dict", "--quiet", "--version", "--fs", "Exit status"})
+    for (const char *word :
+         {"--module", "--args", "--connect", "--script", "--format", "jsonl", "csv", "table",
+          "none", "--dict", "--quiet", "--version", "--fs", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(r.err.empty());
 }
@@ -172,8 +173,8 @@ TEST(Vantro, VersionLine) {
 
 TEST(Vantro, NoMessageIsAUsageError) {
     const std::string comments = write_temp("comments.txt", "# nothing to send\n\n");
-    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"--args", "@numpoints 8"},
-                                                 {"--script", comments}}) {
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{}, {"--args", "@numpoints 8"}, {"--script", comments}}) {
         const RunResult r = vantro(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.empty()) << r.out;
@@ -186,15 +187,19 @@ TEST(Vantro, NoMessageIsAUsageError) {
 TEST(Vantro, FormatNonePrintsNothingButComputes) {
     // Only the connected views of a dictionary are computed; none still connects them, so the
     // console line of a bad dictionary and the run's status are those of a printing run.
-    const RunResult r = vantro({"--format", "none", "--args", "@numpoints 8", kBiquad, "buttertest_double"});
+    const RunResult r =
+        vantro({"--format", "none", "--args", "@numpoints 8", kBiquad, "buttertest_double"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    const std::string file = write_temp("none_numerator_only.json", R"({"schema": "tapsmith", "numerator": [1]})");
-    const RunResult bad = vantro({"--format", "none", "--quiet", "--dict", "x=" + file, "dictionary x"});
+    const std::string file =
+        write_temp("none_numerator_only.json", R"({"schema": "tapsmith", "numerator": [1]})");
+    const RunResult bad =
+        vantro({"--format", "none", "--quiet", "--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(bad.status, 0);
     EXPECT_TRUE(bad.out.empty()) << bad.out;
-    EXPECT_EQ(bad.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
+    EXPECT_EQ(bad.err_lines(),
+              (std::vector<std::string>{"respscope: invalid filter specification"}));
 }
 
 TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
@@ -285,24 +290,31 @@ std::vector<Block> parse_table(const RunResult &r) {
         }
         std::vector<std::string> cells;
         std::istringstream in(line);
-        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
-        if (!line.empty() && line.back() == ',') cells.emplace_back();
+        for (std::string cell; std::getline(in, cell, ',');)
+            cells.push_back(cell);
+        if (!line.empty() && line.back() == ',')
+            cells.emplace_back();
         blocks.back().push_back(cells);
     }
-    if (blocks.back().empty()) blocks.pop_back();
+    if (blocks.back().empty())
+        blocks.pop_back();
     return blocks;
 }
 
-double cell_value(const std::string &cell) { return std::strtod(cell.c_str(), nullptr); }
+double cell_value(const std::string &cell) {
+    return std::strtod(cell.c_str(), nullptr);
+}
 
 struct TableCase {
     const char *name;
     std::vector<std::string> options; // besides --format
     std::vector<std::string> messages;
-    double fs;                        // 0: frequency in x pi rad/sample
+    double fs; // 0: frequency in x pi rad/sample
 };
 
-void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TableCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class VantroTable : public ::testing::TestWithParam<TableCase> {};
 
@@ -311,8 +323,10 @@ class VantroTable : public ::testing::TestWithParam<TableCase> {};
 TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
     const TableCase &c = GetParam();
     std::vector<std::string> table_args{"--format", "table"}, jsonl_args{"--format", "jsonl"};
-    for (const std::string &o : c.options) table_args.push_back(o), jsonl_args.push_back(o);
-    if (c.fs > 0) table_args.insert(table_args.end(), {"--fs", format_fs(c.fs)});
+    for (const std::string &o : c.options)
+        table_args.push_back(o), jsonl_args.push_back(o);
+    if (c.fs > 0)
+        table_args.insert(table_args.end(), {"--fs", format_fs(c.fs)});
     std::vector<std::vector<List>> per_message; // the JSON lines of each message, run alone in turn
     for (size_t m = 0; m < c.messages.size(); ++m) {
         std::vector<std::string> args = jsonl_args;
@@ -322,7 +336,8 @@ TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
         args.push_back(c.messages[m]);
         std::vector<List> lists = parse_jsonl(vantro(args));
         lists.erase(lists.begin(), lists.begin() + static_cast<long>(before));
-        if (!lists.empty()) per_message.push_back(lists);
+        if (!lists.empty())
+            per_message.push_back(lists);
     }
     table_args.insert(table_args.end(), c.messages.begin(), c.messages.end());
     const RunResult r = vantro(table_args);
@@ -331,11 +346,14 @@ TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
     ASSERT_EQ(blocks.size(), per_message.size()) << r.out;
     for (size_t b = 0; b < blocks.size(); ++b) {
         std::vector<List> lists = per_message[b];
-        std::sort(lists.begin(), lists.end(), [](const List &x, const List &y) { return x.outlet < y.outlet; });
-        std::vector<std::string> header{"index", c.fs > 0 ? "frequency (Hz)" : "frequency (x pi rad/sample)"};
+        std::sort(lists.begin(), lists.end(),
+                  [](const List &x, const List &y) { return x.outlet < y.outlet; });
+        std::vector<std::string> header{"index", c.fs > 0 ? "frequency (Hz)"
+                                                          : "frequency (x pi rad/sample)"};
         for (const List &l : lists) {
             header.push_back(l.view);
-            if (l.outlet == 0) header.push_back(l.view + " (dB)");
+            if (l.outlet == 0)
+                header.push_back(l.view + " (dB)");
         }
         const Block &block = blocks[b];
         ASSERT_FALSE(block.empty());
@@ -352,8 +370,10 @@ TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
             for (const List &l : lists) {
                 EXPECT_EQ(cell_value(row[col]), l.values[i]) << l.view << " row " << i;
                 ++col;
-                if (l.outlet != 0) continue;
-                EXPECT_NEAR(cell_value(row[col]), 20 * std::log10(l.values[i]), kTolerance) << "dB row " << i;
+                if (l.outlet != 0)
+                    continue;
+                EXPECT_NEAR(cell_value(row[col]), 20 * std::log10(l.values[i]), kTolerance)
+                    << "dB row " << i;
                 ++col;
             }
         }
@@ -362,8 +382,10 @@ TEST_P(VantroTable, BlocksHoldTheJsonLinesValues) {
 
 const TableCase kTableCases[] = {
     {"biquad_all_views", {"--args", "@numpoints 8"}, {kBiquad}, 0},
-    {"two_messages_two_blocks", {"--connect", "0,4", "--args", "@numpoints 4"},
-     {kBiquad, "numpoints 16", "foo", "buttertest_double"}, 0},
+    {"two_messages_two_blocks",
+     {"--connect", "0,4", "--args", "@numpoints 4"},
+     {kBiquad, "numpoints 16", "foo", "buttertest_double"},
+     0},
     {"time_views_only_in_hertz", {"--connect", "5,4"}, {"numpoints 6", kBiquad}, 48000},
     {"phase_family_in_hertz", {"--connect", "1,2,3", "--args", "@numpoints 5"}, {kBiquad}, 1000},
 };
@@ -446,20 +468,257 @@ INSTANTIATE_TEST_SUITE_P(Cases, VantroDict, ::testing::ValuesIn(kDictCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Vantro, SeveralDictionariesAndUnknownNames) {
-    const RunResult r = vantro({"--dict", "a=" + example("lowpass_coefficients.json"), "--dict",
-                          "b=" + example("lowpass_zpk.json"), "--connect", "0", "--args", "@numpoints 4",
-                          "dictionary b", "dictionary nosuch", "dictionary a"});
+    const RunResult r =
+        vantro({"--quiet", "--dict", "a=" + example("lowpass_coefficients.json"), "--dict",
+                "b=" + example("lowpass_zpk.json"), "--connect", "0", "--args", "@numpoints 4",
+                "dictionary b", "dictionary nosuch", "dictionary a"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.err.empty()) << r.err; // an unknown name is ignored silently by the object
+    EXPECT_TRUE(r.err.empty()) << r.err; // the object itself ignores an unknown name silently
     EXPECT_EQ(parse_jsonl(r).size(), 2u);
 }
 
 TEST(Vantro, InvalidFilterLineOnTheConsole) {
     const std::string file = write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
-    const RunResult r = vantro({"--dict", "x=" + file, "dictionary x"});
+    const RunResult r = vantro({"--quiet", "--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
     EXPECT_TRUE(r.out.empty());
+}
+
+struct NoteCase {
+    const char *name;
+    std::vector<std::string> args; // options and messages
+    std::string dictionary;        // JSON registered as "d" when not empty
+    std::string note;              // part of one "vantro: note:" line
+};
+
+void PrintTo(const NoteCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class VantroNotes : public ::testing::TestWithParam<NoteCase> {};
+
+bool is_note(const std::string &line) {
+    return line.rfind("vantro: note: ", 0) == 0;
+}
+
+// The note is there, on stderr; stdout, the exit status and the other console lines are those
+// of the same run with --quiet, which prints no note.
+TEST_P(VantroNotes, NoteOnStderrOnly) {
+    const NoteCase &c = GetParam();
+    std::vector<std::string> args{"--args", "@numpoints 4"};
+    if (!c.dictionary.empty())
+        args.insert(args.end(), {"--dict", "d=" + write_temp("note.json", c.dictionary)});
+    args.insert(args.end(), c.args.begin(), c.args.end()); // a later --args wins
+    const RunResult loud = vantro(args);
+    args.insert(args.begin(), "--quiet");
+    const RunResult quiet = vantro(args);
+    EXPECT_EQ(loud.status, 0) << loud.err;
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(loud.out, quiet.out);
+    std::vector<std::string> others;
+    bool found = false;
+    for (const std::string &line : loud.err_lines()) {
+        if (!is_note(line)) {
+            others.push_back(line);
+            continue;
+        }
+        found = found || line.find(c.note) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "want a note with: " << c.note << "\nstderr:\n" << loud.err;
+    EXPECT_EQ(others, quiet.err_lines());
+    for (const std::string &line : quiet.err_lines())
+        EXPECT_FALSE(is_note(line)) << line;
+}
+
+const char *const kNoSchema = R"({"numerator": [1], "denominator": [1]})";
+
+const NoteCase kNoteCases[] = {
+    {"list_of_four", {"list 1 2 3 4"}, "", "'list 1 2 3 4': a list of 4 values is ignored"},
+    {"list_of_six_number_first", {"1 0 0 1 0 0"}, "", "a list of 6 values is ignored"},
+    {"symbol_in_list",
+     {"list 1 0 0 foo 0"},
+     "",
+     "'list 1 0 0 foo 0': the symbol 'foo' is read as 0"},
+    {"numpoints_above_the_most",
+     {"--args", "@numpoints 40000", "--connect", "4", kBiquad},
+     "",
+     "'@numpoints 40000': the views have 32767 points"},
+    {"numpoints_message_above_the_most",
+     {"--connect", "4", "numpoints 99999", kBiquad},
+     "",
+     "32767 points"},
+    {"numpoints_zero_at_creation",
+     {"--args", "@numpoints 0", "--connect", "0", kBiquad},
+     "",
+     "the object takes 0 as 512 points"},
+    {"numpoints_symbol_at_creation",
+     {"--args", "@numpoints many", "--connect", "0", kBiquad},
+     "",
+     "the symbol 'many' is read as 0; the object takes 0 as 512"},
+    {"numpoints_no_value_at_creation",
+     {"--args", "@numpoints", "--connect", "0", kBiquad},
+     "",
+     "'@numpoints' has no value"},
+    {"numpoints_two_values_at_creation",
+     {"--args", "@numpoints 4 8", kBiquad},
+     "",
+     "only the first value counts"},
+    {"creation_argument_skipped",
+     {"--args", "8", kBiquad},
+     "",
+     "creation arguments '8' come before any @attribute"},
+    {"numpoints_zero_message",
+     {"numpoints 0", kBiquad},
+     "",
+     "'numpoints 0': the views are empty lists"},
+    {"numpoints_negative",
+     {"numpoints -5", kBiquad},
+     "",
+     "'numpoints -5': the views are empty lists"},
+    {"numpoints_fraction", {"numpoints 6.5", kBiquad}, "", "'numpoints 6.5': read as 6"},
+    {"numpoints_symbol", {"numpoints lots", kBiquad}, "", "the symbol 'lots' is read as 0"},
+    {"numpoints_without_value", {"numpoints", kBiquad}, "", "no value: numpoints does not change"},
+    {"numpoints_last",
+     {kBiquad, "numpoints 8"},
+     "",
+     "numpoints applies from the next filter message on"},
+    {"test_filter_arguments",
+     {"--connect", "0", "buttertest_double 3"},
+     "",
+     "the test filters take no arguments"},
+    {"dictionary_not_registered",
+     {"dictionary nosuch"},
+     "",
+     "no dictionary named 'nosuch' is registered"},
+    {"dictionary_without_name", {"dictionary"}, "", "no name"},
+    {"dictionary_two_names",
+     {"dictionary d other"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": [1]})",
+     "only the first name counts"},
+    {"schema_missing",
+     {"dictionary d"},
+     kNoSchema,
+     "dictionary 'd': no \"schema\": the object ignores it"},
+    {"schema_misspelt",
+     {"dictionary d"},
+     R"({"schema": "tapsmit", "numerator": [1], "denominator": [1]})",
+     "\"schema\" is 'tapsmit', not \"tapsmith\""},
+    {"schema_not_a_symbol",
+     {"dictionary d"},
+     R"({"schema": 1, "numerator": [1], "denominator": [1]})",
+     "\"schema\" is '1', not \"tapsmith\""},
+    {"key_misspelt",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerater": [1, 2], "denominator": [1, 0]})",
+     "does not read the key \"numerater\" (did you mean \"numerator\"?)"},
+    {"key_misspelt_zeros",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeros": [], "poles": []})",
+     "(did you mean \"zeroes\"?)"},
+    {"neither_form",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1, 2], "gain": 0.5})",
+     "(missing: \"denominator\", \"zeroes\" and \"poles\"): the object reports an invalid filter "
+     "specification"},
+    {"denominator_not_starting_with_one",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1, 0.5], "denominator": [2, -0.5]})",
+     "\"denominator\" starts with 2, not 1: the time views take that value as 1 (the frequency "
+     "views use it"},
+    {"denominator_not_one_beside_zpk",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1, 0.5], "denominator": [0.5, 0], "gain": 1, "zeroes": [-0.5, 0],
+         "poles": [0, 0]})",
+     "\"denominator\" starts with 0.5, not 1: the time views take that value as 1"},
+    {"denominator_empty",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": []})",
+     "\"denominator\" is empty"},
+    {"numerator_holds_a_symbol",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1, "x"], "denominator": [1]})",
+     "\"numerator\" holds 'x' at index 1, not a number: the object reads it as absent"},
+    {"numerator_not_an_array",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": 1, "denominator": [1]})",
+     "\"numerator\" is a single value (1), not an array"},
+    {"denominator_a_dictionary",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": {}})",
+     "\"denominator\" is a dictionary, not an array"},
+    {"lone_numerator_beside_zpk",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1, 2], "gain": 1, "zeroes": [-1, 0], "poles": [0.5, 0]})",
+     "\"numerator\" without its pair is not used"},
+    {"zpk_incomplete_beside_coefficients",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": [1], "gain": 1, "zeroes": [-1, 0]})",
+     "gain, zeroes and poles are not complete (missing: \"poles\"): the object uses the numerator "
+     "and denominator"},
+    {"gain_a_symbol",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": "unity", "zeroes": [-1, 0], "poles": [0.5, 0]})",
+     "\"gain\" is the symbol 'unity', not a number"},
+    {"poles_odd_count",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": [-1, 0], "poles": [0.5, 0, 0.2]})",
+     "\"poles\" holds 3 numbers, an odd count: its last value is ignored"},
+    {"zeroes_more_than_poles",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": [-1, 0, 1, 0], "poles": [0.5, 0]})",
+     "\"zeroes\" holds 4 numbers: the object takes as many zeros as poles, 1 zero (2 numbers)"},
+    {"zeroes_fewer_than_poles",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": [], "poles": [0.5, 0, 0.25, 0]})",
+     "the object puts the missing zeros at the origin"},
+    {"zeroes_hold_a_symbol",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": ["a", 0], "poles": [0.5, 0]})",
+     "\"zeroes\" holds 'a' at index 0: the object reads it as 0"},
+    {"sections_override_other_forms",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": [1, 0, 0, -0.5, 0], "numerator": [1], "denominator": [1]})",
+     "\"sos\" is the filter: \"numerator\" and \"denominator\" are not read"},
+    {"sections_not_of_five",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": [1, 0, 0, -0.5, 0, 1]})",
+     "\"sos\" holds 6 numbers, not one or more sections of five"},
+    {"sections_empty",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": []})",
+     "\"sos\" holds 0 numbers"},
+    {"sections_hold_a_symbol",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": [1, 0, 0, "b", 0]})",
+     "\"sos\" holds 'b' at index 3, not a number"},
+    {"sections_not_an_array",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": 1})",
+     "\"sos\" is a single value (1), not an array"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantroNotes, ::testing::ValuesIn(kNoteCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Inputs that the object reads as written get no note.
+TEST(Vantro, WellFormedInputsGetNoNote) {
+    const std::vector<std::vector<std::string>> runs{
+        {"--args", "@numpoints 8", kBiquad, "numpoints 16", "buttertest_double", "1 0 0 0 0"},
+        {"--dict", "a=" + example("lowpass_coefficients.json"), "--dict",
+         "b=" + example("lowpass_zpk.json"), "--dict", "c=" + example("lowpass_both.json"),
+         "dictionary a", "dictionary b", "dictionary c"},
+        // Keys of the writer's own ("comment") and of the design tool ("order") are not misspellings.
+        {"--dict",
+         "s=" + write_temp("own_keys.json", R"({"schema": "tapsmith", "order": 2, "comment": "mine",
+                                                         "numerator": [1, 2, 1], "denominator": [1, -0.5, 0.25]})"),
+         "dictionary s"},
+    };
+    for (const std::vector<std::string> &args : runs) {
+        const RunResult r = vantro(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.err.empty()) << args.back() << ": " << r.err;
+    }
 }
 
 struct FailCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_dict.h"
+#include "notes.h"
 #include "options.h"
 #include "output.h"
 #include "session.h"
@@ -69,6 +70,14 @@ int run(const Options &options, const char *argv0) {
     else if (options.format == Format::table)
         writer = std::make_unique<TableWriter>(stdout, options.fs);
     std::vector<ListSink *> sinks;
+    std::unique_ptr<NotePrinter> notes;
+    if (!options.quiet) { // first, so that a message's notes stand before its lists
+        std::vector<std::string> texts;
+        for (const Message &m : messages)
+            texts.push_back(m.text);
+        notes = std::make_unique<NotePrinter>(stderr, options.args, texts);
+        sinks.push_back(notes.get());
+    }
     if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {

@@ -90,7 +90,8 @@ namespace {
 constexpr long kMagnitudeOutlet = 0;
 
 std::string decibel_atom(const t_atom &a) {
-    if (a.type != VT_FLOAT && a.type != VT_LONG) return "";
+    if (a.type != VT_FLOAT && a.type != VT_LONG)
+        return "";
     return format_number(20.0 * std::log10(atom_getfloat(&a)));
 }
 
@@ -103,14 +104,16 @@ void TableWriter::on_list(long outlet, const std::string &view, long argc, const
 }
 
 std::string TableWriter::take_block() {
-    if (columns_.empty()) return "";
+    if (columns_.empty())
+        return "";
     size_t rows = 0;
     std::string s = "index,";
     s += fs_ > 0 ? "frequency (Hz)" : "frequency (x pi rad/sample)";
     for (const auto &[outlet, column] : columns_) {
         rows = std::max(rows, column.values.size());
         s += "," + csv_field(column.view);
-        if (outlet == kMagnitudeOutlet) s += "," + csv_field(column.view + " (dB)");
+        if (outlet == kMagnitudeOutlet)
+            s += "," + csv_field(column.view + " (dB)");
     }
     s += '\n';
     const double n = static_cast<double>(rows);
@@ -120,7 +123,8 @@ std::string TableWriter::take_block() {
         for (const auto &[outlet, column] : columns_) {
             const bool here = i < column.values.size();
             s += "," + (here ? csv_atom(column.values[i]) : std::string());
-            if (outlet == kMagnitudeOutlet) s += "," + (here ? decibel_atom(column.values[i]) : std::string());
+            if (outlet == kMagnitudeOutlet)
+                s += "," + (here ? decibel_atom(column.values[i]) : std::string());
         }
         s += '\n';
     }
@@ -130,8 +134,10 @@ std::string TableWriter::take_block() {
 
 void TableWriter::end_message() {
     const std::string block = take_block();
-    if (block.empty()) return;
-    if (wrote_block_) std::fputc('\n', out_);
+    if (block.empty())
+        return;
+    if (wrote_block_)
+        std::fputc('\n', out_);
     std::fwrite(block.data(), 1, block.size(), out_);
     wrote_block_ = true;
 }

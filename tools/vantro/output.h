@@ -20,7 +20,9 @@ class ListSink {
 public:
     virtual ~ListSink() = default;
     virtual void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) = 0;
-    // Called after each message has run, whether it sent lists or not.
+    // Called before each message is sent (its text as given), and after it has run, whether it
+    // sent lists or not.
+    virtual void begin_message(const std::string &text) { (void)text; }
     virtual void end_message() {}
     // Called once after the last message; false (with a one-line reason) on failure.
     virtual bool finish(std::string *error) {

@@ -169,6 +169,8 @@ bool run_instance(t_class *c, const std::string &args, const Connection &connect
         outlet_connect(object_outlet(instance.x, connect[i]), on_list, &taps[i]);
     }
     for (const Message &m : messages) {
+        for (ListSink *s : sinks)
+            s->begin_message(m.text);
         object_send_text(instance.x, m.text.c_str());
         for (ListSink *s : sinks)
             s->end_message();

@@ -68,7 +68,7 @@ struct Connection {
 
 // Makes one instance of `c` from the creation arguments (text as typed into the box), connects
 // the chosen outlets to the sinks (every list goes to every sink, in the order lists leave),
-// sends each message in turn, calling the sinks' end_message() after each, and frees the
+// sends each message in turn, between the sinks' begin_message() and end_message(), and frees the
 // instance. Unknown selectors get the host's console line and are no error. False with a
 // one-line reason, before any message runs, for creation arguments that do not parse, an object
 // that cannot be made or an outlet it does not have. finish() of the sinks is left to the caller.

@@ -394,6 +394,14 @@ std::vector<std::string> message_notes(const std::string &text, bool filter_foll
     } else if (is_symbol(all[0], "buttertest_float") || is_symbol(all[0], "buttertest_double")) {
         if (argc > 0)
             notes.push_back(prefix + "the test filters take no arguments; they are ignored");
+    } else if (is_symbol(all[0], "bang")) {
+        notes.push_back(
+            prefix + "the inlet's help mentions bang, but the object has no bang method: a filter "
+                     "message (list, dictionary, buttertest_double) computes the views");
+    } else if (all[0].value.s->name[0] == '@') {
+        notes.push_back(prefix +
+                        "@attribute arguments belong to creation (--args); as a message it is " +
+                        quoted(all[0].value.s->name + 1) + " without the @");
     } else if (is_symbol(all[0], "dictionary")) {
         if (argc == 0) {
             notes.push_back(prefix +

@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr double kPi = 3.141592653589793; // kTwoPi / 2, exactly
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int64_t kSectionValues = 5;
 
@@ -61,6 +62,86 @@ void section_run(const Section &q, double *const *y, int32_t n) {
         }
 }
 
+bool all_finite(const double *v, int64_t count) {
+    for (int64_t k = 0; k < count; ++k)
+        if (!isfinite(v[k]))
+            return false;
+    return true;
+}
+
+// Sections run together as a wavefront: in the step for index i, section g of the group
+// computes its sample i - g from section g - 1's sample i - g of the step before, so the G
+// sections' recurrences (and the responses') are independent within a step and the processor
+// overlaps them instead of waiting on one section's previous output at a time. Each section
+// runs its own terms in section_run's order on the same values: the same bits, provided every
+// coefficient is finite, for then the terms a section computes before its first sample (zero
+// inputs and outputs) are +0 and the terms with zeros it computes near its start add +-0 to a
+// sum that is never -0, where the plain equation skips them.
+constexpr int kWavefront = 4;
+
+template <int G, int Count>
+void wavefront_run(const double *sos, double *const *y, int32_t n) {
+    double b0[G], b1[G], b2[G], a1[G], a2[G];
+    for (int g = 0; g < G; ++g) {
+        const double *v = sos + kSectionValues * g;
+        b0[g] = v[0];
+        b1[g] = v[1];
+        b2[g] = v[2];
+        a1[g] = v[3];
+        a2[g] = v[4];
+    }
+    double x1[Count][G], x2[Count][G], y1[Count][G], y2[Count][G];
+    for (int c = 0; c < Count; ++c)
+        for (int g = 0; g < G; ++g)
+            x1[c][g] = x2[c][g] = y1[c][g] = y2[c][g] = 0.0;
+    const int32_t steps = n > 0 ? n + G - 1 : 0;
+    for (int32_t i = 0; i < steps; ++i) {
+        for (int c = 0; c < Count; ++c) {
+            const double in = i < n ? y[c][i] : 0.0;
+            // From the last section back, so that each reads its predecessor's output of the
+            // step before.
+#pragma GCC unroll 8
+            for (int g = G - 1; g >= 0; --g) {
+                const double x0 = g == 0 ? in : y1[c][g - 1];
+                double acc = 0.0;
+                acc += x0 * b0[g];
+                acc += x1[c][g] * b1[g];
+                acc += x2[c][g] * b2[g];
+                acc -= y1[c][g] * a1[g];
+                acc -= y2[c][g] * a2[g];
+                x2[c][g] = x1[c][g];
+                x1[c][g] = x0;
+                y2[c][g] = y1[c][g];
+                y1[c][g] = acc;
+            }
+            if (i >= G - 1)
+                y[c][i - (G - 1)] = y1[c][G - 1];
+        }
+    }
+}
+
+// Sections [first, first + count) of the cascade, in groups of up to kWavefront.
+template <int Count>
+void cascade(const double *sos, int64_t first, int64_t count, double *const *y, int32_t n) {
+    for (int64_t s = first; s < first + count;) {
+        const int64_t left = first + count - s;
+        const int group = left < kWavefront ? static_cast<int>(left) : kWavefront;
+        const double *v = sos + kSectionValues * s;
+        if (group == 1 || !all_finite(v, kSectionValues * group)) {
+            section_run<Count>(section(sos, s), y, n);
+            ++s;
+            continue;
+        }
+        if (group == 4)
+            wavefront_run<4, Count>(v, y, n);
+        else if (group == 3)
+            wavefront_run<3, Count>(v, y, n);
+        else
+            wavefront_run<2, Count>(v, y, n);
+        s += group;
+    }
+}
+
 } // namespace
 
 void respscope_sections_freq_views(const double *sos, int64_t sections, const double *omega,
@@ -90,27 +171,30 @@ void respscope_sections_freq_views(const double *sos, int64_t sections, const do
             }
         }
     }
-    // The sum of many angle differences can leave [-2pi, 2pi]; its remainder is exact.
+    // The sum of many angle differences can leave [-2pi, 2pi]; its remainder is exact, and
+    // within [-pi, pi] the sum itself.
     if (phi)
         for (int32_t i = 0; i < n; ++i)
-            phi[i] = remainder(phi[i], kTwoPi);
+            if (!(fabs(phi[i]) <= kPi))
+                phi[i] = remainder(phi[i], kTwoPi);
 }
 
 void respscope_sections_time_views(const double *sos, int64_t sections, int32_t n, double *impulse,
                                    double *step) {
-    const Section first = section(sos, 0);
-    respscope_time_views(first.b, 3, first.a, 3, n, impulse, step);
     double *y[2];
     int count = 0;
     if (step)
         y[count++] = step;
     if (impulse)
         y[count++] = impulse;
-    for (int64_t s = 1; s < sections; ++s) {
-        const Section q = section(sos, s);
-        if (count == 2)
-            section_run<2>(q, y, n);
-        else if (count == 1)
-            section_run<1>(q, y, n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (step)
+            step[i] = 1.0;
+        if (impulse)
+            impulse[i] = i == 0 ? 1.0 : 0.0;
     }
+    if (count == 2)
+        cascade<2>(sos, 0, sections, y, n);
+    else if (count == 1)
+        cascade<1>(sos, 0, sections, y, n);
 }

@@ -1,6 +1,8 @@
 // Whole messages through the loaded module: "buttertest_double" and the biquad "list" (all
-// six views, receivers on every outlet) at 512, 4096 and 32767 points, and "dictionary" with
-// the test filter and only some outlets connected. Counters: host allocations per message.
+// six views, receivers on every outlet) at 512, 4096 and 32767 points, "dictionary" with the
+// test filter and only some outlets connected, Butterworth low-passes as sections against the
+// same filters' coefficients, and the time views alone of the test filter, a biquad and FIR
+// filters. Counters: host allocations per message.
 // Run: object_bench --benchmark_out=object.json --benchmark_out_format=json, or
 // compare_views.py for the ratio table against scipy.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <complex>
+
+#include "respscope/poly.h"
+#include "respscope/sos.h"
+#include "respscope/zpk.h"
 #include "vantro/dictionary.h"
 #include "vantro/host.h"
 #include "vantro/memory.h"
@@ -135,6 +143,137 @@ BENCHMARK(BM_dictionary_freq)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dictionary_time)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dictionary_magnitude)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dictionary_step)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// A digital Butterworth low-pass of the given order with its cutoff at `cutoff` times the
+// Nyquist frequency: analog poles on the prewarped circle, the bilinear transform, all zeros
+// at -1, unit gain at frequency 0. Registered twice: as sections and as coefficients.
+struct Registered {
+    t_symbol *sections, *coefficients;
+};
+Registered butterworth_dictionaries(int order, double cutoff)
+{
+    const double pi = 3.141592653589793;
+    const double wa = 2.0 * std::tan(pi * cutoff / 2.0);
+    std::vector<double> zeros, poles;
+    std::complex<double> gain = 1.0;
+    for (int k = 0; k < order; ++k) {
+        const std::complex<double> s =
+            wa * std::polar(1.0, pi * (2.0 * k + order + 1.0) / (2.0 * order));
+        const std::complex<double> p = (1.0 + s / 2.0) / (1.0 - s / 2.0);
+        poles.insert(poles.end(), {p.real(), p.imag()});
+        zeros.insert(zeros.end(), {-1.0, 0.0});
+        gain *= (1.0 - p) / 2.0;
+    }
+    t_zpk *record = zpk_new_init(zeros.data(), static_cast<int64_t>(zeros.size()), poles.data(),
+                                 static_cast<int64_t>(poles.size()), gain.real());
+    double *sos = nullptr, *num = nullptr, *den = nullptr;
+    int64_t sos_count = 0, num_count = 0, den_count = 0;
+    filtermath_zpk2sos(record, gensym("butterworth"), gensym("lowpass"), &sos, &sos_count);
+    filtermath_zpk2tf(record, gensym("lowpass"), &num, &num_count, &den, &den_count);
+    zpk_free(record);
+    const std::string base = "bench_butterworth" + std::to_string(order);
+    Registered r{gensym((base + "_sections").c_str()), gensym((base + "_coefficients").c_str())};
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
+    append_numbers(d, "sos", std::vector<double>(sos, sos + sos_count));
+    dictobj_register(d, r.sections);
+    d = dictionary_new();
+    dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
+    append_numbers(d, "numerator", std::vector<double>(num, num + num_count));
+    append_numbers(d, "denominator", std::vector<double>(den, den + den_count));
+    dictobj_register(d, r.coefficients);
+    sysmem_freeptr(sos);
+    sysmem_freeptr(num);
+    sysmem_freeptr(den);
+    return r;
+}
+
+// Arguments: numpoints, filter order. All six outlets, or the given ones.
+void run_butterworth(benchmark::State &state, bool sections,
+                     const std::vector<long> &outlets = kAllOutlets)
+{
+    load_class(); // the module's symbols first
+    const Registered r =
+        butterworth_dictionaries(static_cast<int>(state.range(1)), 0.2);
+    t_atom name;
+    atom_setsym(&name, sections ? r.sections : r.coefficients);
+    run_message(state, "dictionary", 1, &name, outlets);
+    dictobj_unregister(r.sections);
+    dictobj_unregister(r.coefficients);
+}
+void BM_butterworth_sections(benchmark::State &state) { run_butterworth(state, true); }
+void BM_butterworth_coefficients(benchmark::State &state) { run_butterworth(state, false); }
+void BM_butterworth_sections_magnitude(benchmark::State &state) { run_butterworth(state, true, {0}); }
+void BM_butterworth_sections_phase(benchmark::State &state) { run_butterworth(state, true, {1}); }
+void BM_butterworth_sections_time(benchmark::State &state) { run_butterworth(state, true, {4, 5}); }
+void BM_butterworth_coefficients_magnitude(benchmark::State &state) { run_butterworth(state, false, {0}); }
+void BM_butterworth_coefficients_phase(benchmark::State &state) { run_butterworth(state, false, {1}); }
+void BM_butterworth_coefficients_time(benchmark::State &state) { run_butterworth(state, false, {4, 5}); }
+BENCHMARK(BM_butterworth_sections_magnitude)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_sections_phase)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_sections_time)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_coefficients_magnitude)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_coefficients_phase)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_coefficients_time)->Args({4096, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_sections)->Args({4096, 4})->Args({4096, 10})->Args({4096, 20})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_butterworth_coefficients)->Args({4096, 4})->Args({4096, 10})->Args({4096, 20})
+    ->Unit(benchmark::kMillisecond);
+
+// The time views alone (outlets 4 and 5) of a coefficient dictionary.
+t_symbol *coefficient_dictionary(const char *name, const std::vector<double> &b,
+                                 const std::vector<double> &a)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
+    append_numbers(d, "numerator", b);
+    append_numbers(d, "denominator", a);
+    dictobj_register(d, gensym(name));
+    return gensym(name);
+}
+void run_time_views(benchmark::State &state, t_symbol *dictionary)
+{
+    t_atom name;
+    atom_setsym(&name, dictionary);
+    run_message(state, "dictionary", 1, &name, {4, 5});
+}
+// A windowed low-pass of the given length (values matter little: no tap is zero).
+std::vector<double> fir_taps(int taps)
+{
+    std::vector<double> h(static_cast<size_t>(taps));
+    for (int k = 0; k < taps; ++k) {
+        const double t = k - (taps - 1) / 2.0;
+        const double sinc = t == 0.0 ? 0.25 : std::sin(0.25 * 3.141592653589793 * t) /
+                                                  (3.141592653589793 * t);
+        h[k] = sinc * (0.54 - 0.46 * std::cos(2 * 3.141592653589793 * k / (taps - 1))) + 1e-9;
+    }
+    return h;
+}
+void BM_time_testfilter(benchmark::State &state)
+{
+    load_class();
+    static t_symbol *name = coefficient_dictionary("bench_time_test", kTestB, kTestA);
+    run_time_views(state, name);
+}
+void BM_time_biquad(benchmark::State &state)
+{
+    load_class();
+    static t_symbol *name =
+        coefficient_dictionary("bench_time_biquad", {0.5, 0.25, 0.125}, {1, -0.5, 0.25});
+    run_time_views(state, name);
+}
+void BM_time_fir(benchmark::State &state)
+{
+    load_class();
+    const int taps = static_cast<int>(state.range(1));
+    const std::string name = "bench_time_fir" + std::to_string(taps);
+    run_time_views(state, coefficient_dictionary(name.c_str(), fir_taps(taps), {1.0}));
+    dictobj_unregister(gensym(name.c_str()));
+}
+BENCHMARK(BM_time_testfilter)->Arg(4096)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_time_biquad)->Arg(4096)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_time_fir)->Args({4096, 101})->Args({32767, 101})->Args({4096, 1023})
+    ->Args({32767, 1023})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

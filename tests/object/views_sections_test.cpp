@@ -18,7 +18,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
 bool same_bits(const Values &a, const Values &b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 Values random_sections(std::mt19937_64 &rng, int sections) {
@@ -32,11 +33,13 @@ Values random_sections(std::mt19937_64 &rng, int sections) {
     return sos;
 }
 
+constexpr double kOverflowing = 1.5e308;
+
 struct TimeCase {
     const char *name;
     int sections;
     int points;
-    double poison; // replaces the second section's b1 unless 0 (non-finite values pass through)
+    double poison; // replaces the second section's b1 unless 0
 };
 
 const TimeCase kTimeCases[] = {
@@ -46,9 +49,21 @@ const TimeCase kTimeCases[] = {
     {"three_sections_3_points", 3, 3, 0.0},
     {"ten_sections_4096_points", 10, 4096, 0.0},
     {"twelve_sections_777_points", 12, 777, 0.0},
+    {"five_sections_2_points", 5, 2, 0.0},
+    {"nine_sections_3_points", 9, 3, 0.0},
+    {"seven_sections_500_points", 7, 500, 0.0},
     {"infinite_coefficient", 3, 64, std::numeric_limits<double>::infinity()},
     {"nan_coefficient", 3, 64, std::numeric_limits<double>::quiet_NaN()},
+    // Sections run together only when all their coefficients are finite.
+    {"infinite_coefficient_in_a_group", 6, 64, std::numeric_limits<double>::infinity()},
+    {"nan_coefficient_in_a_group", 9, 64, std::numeric_limits<double>::quiet_NaN()},
+    // Outputs that overflow to infinity and on to not-a-number, as computed.
+    {"overflowing_outputs", 9, 300, kOverflowing},
 };
+
+void PrintTo(const TimeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SectionsTime : public ::testing::TestWithParam<TimeCase> {};
 
@@ -58,6 +73,8 @@ TEST_P(SectionsTime, BitForBitTheDifferenceEquationSectionAfterSection) {
     Values sos = random_sections(rng, k.sections);
     if (k.poison != 0.0 && k.sections >= 2)
         sos[5 + 1] = k.poison;
+    if (k.poison == kOverflowing)
+        sos[5 + 3] = -2.5; // and a pole outside the unit circle
     const int n = k.points;
     for (bool step : {false, true}) {
         Values x(n, step ? 1.0 : 0.0), y(n, 0.0);
@@ -75,6 +92,12 @@ TEST_P(SectionsTime, BitForBitTheDifferenceEquationSectionAfterSection) {
                                       step ? alone.data() : nullptr);
         respscope_sections_time_views(sos.data(), k.sections, n, both_impulse.data(),
                                       both_step.data());
+        if (k.poison == kOverflowing) {
+            bool overflowed = false;
+            for (double v : y)
+                overflowed = overflowed || !std::isfinite(v);
+            EXPECT_TRUE(overflowed) << "the case overflows";
+        }
         EXPECT_TRUE(same_bits(alone, y)) << (step ? "step" : "impulse");
         EXPECT_TRUE(same_bits(step ? both_step : both_impulse, y)) << (step ? "step" : "impulse");
     }

@@ -462,6 +462,7 @@ const DictCase kDictCases[] = {
     {"coefficients", "lowpass_coefficients.json"},
     {"zeros_poles_gain", "lowpass_zpk.json"},
     {"both_forms", "lowpass_both.json"},
+    {"sections", "lowpass_sos.json"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VantroDict, ::testing::ValuesIn(kDictCases),

@@ -2,6 +2,11 @@
 # Generates fir_reference.h, the reference values of the FIR design checks: symmetric windows,
 # firwin numerators and kaiserord requirement designs. Run with /usr/bin/python3 (scipy):
 #   /usr/bin/python3 tests/design/fir_reference.py > tests/design/fir_reference.h
+#   clang-format-14 -i tests/design/fir_reference.h
+# With --scan it prints instead how far Kaiser's estimate misses the attenuation over random
+# requirements (the figures quoted below).
+import sys
+
 import numpy
 import scipy
 from scipy.signal import firwin, freqz, get_window, kaiserord
@@ -27,7 +32,7 @@ POINTS = 16384
 # Requirements: pass edges, stop edges, attenuation in dB. Kaiser's estimate is empirical: the
 # stopband peaks of these designs miss the attenuation by up to 2.5 dB; over 3000 random
 # requirements of at least 60 taps the worst misses were 2.6 dB (low-pass), 3.4 (high-pass),
-# 5.4 (band-pass) and 4.5 (band-stop), for unequal transitions and high attenuations.
+# 5.4 (band-pass) and 4.5 (band-stop), for unequal transitions and high attenuations (--scan).
 REQUIREMENTS = [([0.2], [0.3], 60.0), ([0.3], [0.2], 60.0), ([0.4], [0.45], 40.0),
                 ([0.6], [0.5], 80.0), ([0.1], [0.15], 21.0), ([0.5], [0.53], 100.0),
                 ([0.25], [0.1], 8.0), ([0.3], [0.34], 50.0), ([0.7], [0.66], 30.0),
@@ -57,6 +62,61 @@ def firwin_cases():
                     continue  # zero at both taps: refused
                 cases.append((name, beta, band, edges, pass_zero, taps))
     return cases + list(EXTRA)
+
+
+def stopband_peak_db(h, band, stops):
+    w, response = freqz(h, worN=POINTS)
+    f = w / numpy.pi
+    stopband = {"lowpass": f >= stops[0], "highpass": f <= stops[0]}.get(band)
+    if band == "bandpass":
+        stopband = (f <= stops[0]) | (f >= stops[1])
+    if band == "bandstop":
+        stopband = (f >= stops[0]) & (f <= stops[1])
+    return 20 * numpy.log10(numpy.abs(response[stopband]).max())
+
+
+def requirement_design(passes, stops, attenuation):
+    width = min(abs(p - s) for p, s in zip(passes, stops))
+    cutoffs = [0.5 * (p + s) for p, s in zip(passes, stops)]
+    estimated, beta = kaiserord(attenuation, width)
+    taps = estimated
+    pass_zero = passes[0] < stops[0]
+    if ((len(cutoffs) % 2 == 1) != pass_zero) and taps % 2 == 0:
+        taps += 1
+    band = (("lowpass" if pass_zero else "highpass") if len(cutoffs) == 1 else
+            ("bandstop" if pass_zero else "bandpass"))
+    h = None
+    if taps <= 4095:
+        h = firwin(taps, cutoffs, window=("kaiser", beta), pass_zero=pass_zero, scale=True)
+    return band, taps, estimated, beta, h
+
+
+# Worst shortfall per band type over random requirements with at least 60 taps.
+def scan(trials=3000, min_taps=60):
+    rng = numpy.random.default_rng(1)
+    worst = {}
+    for trial in range(trials):
+        kind = ["lowpass", "highpass", "bandpass", "bandstop"][trial % 4]
+        attenuation = float(rng.choice([8, 15, 21, 25, 30, 40, 50, 60, 70, 80, 100, 120]))
+        if kind in ("lowpass", "highpass"):
+            e = numpy.sort(rng.uniform(0.02, 0.98, 2))
+            if e[1] - e[0] < 0.01:
+                continue
+            passes, stops = ([e[0]], [e[1]]) if kind == "lowpass" else ([e[1]], [e[0]])
+        else:
+            e = numpy.sort(rng.uniform(0.02, 0.98, 4))
+            if min(numpy.diff(e)) < 0.01:
+                continue
+            passes, stops = (([e[1], e[2]], [e[0], e[3]]) if kind == "bandpass" else
+                             ([e[0], e[3]], [e[1], e[2]]))
+        band, taps, _, _, h = requirement_design(passes, stops, attenuation)
+        if h is None or taps < min_taps:
+            continue
+        shortfall = stopband_peak_db(h, band, stops) + attenuation
+        if shortfall > worst.get(band, (-1e9,))[0]:
+            worst[band] = (shortfall, passes, stops, attenuation, taps)
+    for band, entry in sorted(worst.items()):
+        print("%-8s %.2f dB short: pass %s stop %s, %g dB, %d taps" % ((band,) + entry))
 
 
 def main():
@@ -101,24 +161,8 @@ def main():
     print()
     entries = []
     for index, (passes, stops, attenuation) in enumerate(REQUIREMENTS):
-        width = min(abs(p - s) for p, s in zip(passes, stops))
-        cutoffs = [0.5 * (p + s) for p, s in zip(passes, stops)]
-        estimated, beta = kaiserord(attenuation, width)
-        taps = estimated
-        pass_zero = passes[0] < stops[0]
-        if ((len(cutoffs) % 2 == 1) != pass_zero) and taps % 2 == 0:
-            taps += 1
-        band = (("lowpass" if pass_zero else "highpass") if len(cutoffs) == 1 else
-                ("bandstop" if pass_zero else "bandpass"))
-        h = firwin(taps, cutoffs, window=("kaiser", beta), pass_zero=pass_zero, scale=True)
-        w, response = freqz(h, worN=POINTS)
-        f = w / numpy.pi
-        stopband = {"lowpass": f >= stops[0], "highpass": f <= stops[0]}.get(band)
-        if band == "bandpass":
-            stopband = (f <= stops[0]) | (f >= stops[1])
-        if band == "bandstop":
-            stopband = (f >= stops[0]) & (f <= stops[1])
-        peak_db = 20 * numpy.log10(numpy.abs(response[stopband]).max())
+        band, taps, estimated, beta, h = requirement_design(passes, stops, attenuation)
+        peak_db = stopband_peak_db(h, band, stops)
         label = "kRequirement%d" % index
         print("constexpr double %s[] = {%s};" % (label, numbers(h)))
         two = len(passes) == 2
@@ -131,4 +175,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    scan() if sys.argv[1:] == ["--scan"] else main()

@@ -328,6 +328,14 @@ TEST(FirOutput, ExtremeTapCountsAreDesigned) {
     }
 }
 
+TEST(FirOutput, UnwritableOutputIsStatusOne) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const CommandResult r = design("--family fir --band lowpass --taps 31 --freq 0.3 > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
 TEST(FirOutput, RequirementBandMayBeNamed) {
     const CommandResult r =
         design("--family fir --band bandstop --pass 0.2 0.6 --stop 0.3 0.5 --gstop 40");

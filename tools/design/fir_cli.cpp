@@ -2,10 +2,8 @@
 // design forms (window method, Kaiser requirement) and the dictionary they write.
 #include "fir_cli.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -186,28 +184,14 @@ nlohmann::ordered_json to_json(const FirSpec &spec, const std::vector<double> &n
     return doc;
 }
 
-int design_and_write(const FirSpec &spec) {
-    const std::vector<double> numerator = fir_window_design(spec);
-    for (double b : numerator)
-        if (!std::isfinite(b)) {
-            std::fputs("respscope-design: the design failed: non-finite coefficients (the gain "
-                       "in the passband is zero)\n",
-                       stderr);
-            return kExitDesignFailed;
-        }
-    const std::string text = to_json(spec, numerator).dump(2) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "respscope-design: cannot write the output: %s\n",
-                     std::strerror(errno));
-        return kExitDesignFailed;
-    }
-    return kExitWritten;
+std::string diagnostic(const std::string &message) {
+    return "respscope-design: " + message + "\n";
 }
 
 } // namespace
 
-int run_fir(const FirOptions &options) {
+FirOutcome run_fir(const FirOptions &options) {
+    FirOutcome outcome;
     FirSpec spec;
     try {
         refuse_iir_options(options);
@@ -224,21 +208,26 @@ int run_fir(const FirOptions &options) {
             const FirRequirementDesign design = requirement_form(options);
             spec = design.spec;
             if (design.raised)
-                std::fprintf(stderr,
-                             "respscope-design: raised %s taps to %lld: a %s needs an odd count\n",
-                             number(design.estimated_taps).c_str(),
-                             static_cast<long long>(spec.taps), fir_band_name(spec));
-            std::fprintf(stderr,
-                         "respscope-design: kaiser window, %lld taps, beta %s (%s dB over a "
-                         "transition of %s)\n",
-                         static_cast<long long>(spec.taps), number(spec.beta).c_str(),
-                         number(*options.gstop).c_str(), number(design.width).c_str());
+                outcome.err += diagnostic("raised " + number(design.estimated_taps) + " taps to " +
+                                          std::to_string(spec.taps) + ": a " + fir_band_name(spec) +
+                                          " needs an odd count");
+            outcome.err +=
+                diagnostic("kaiser window, " + std::to_string(spec.taps) + " taps, beta " +
+                           number(spec.beta) + " (" + number(*options.gstop) +
+                           " dB over a transition of " + number(design.width) + ")");
         }
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "respscope-design: %s\n", e.message.c_str());
-        return kExitUsage;
+        return {kExitUsage, "", diagnostic(e.message)};
     }
-    return design_and_write(spec);
+    const std::vector<double> numerator = fir_window_design(spec);
+    for (double b : numerator)
+        if (!std::isfinite(b))
+            return {kExitDesignFailed, "",
+                    diagnostic("the design failed: non-finite coefficients (the gain in the "
+                               "passband is zero)")};
+    outcome.exit_status = kExitWritten;
+    outcome.out = to_json(spec, numerator).dump(2) + "\n";
+    return outcome;
 }
 
 } // namespace respscope::design

@@ -25,9 +25,15 @@ struct FirOptions {
     std::vector<std::string> iir_options;
 };
 
-// Checks the options, designs and writes the dictionary (JSON) on stdout; the chosen taps and
-// beta of a requirement design go to stderr. Returns the exit status: 0 written, 1 the design
-// is not finite or stdout cannot be written, 2 bad arguments (one line on stderr).
-int run_fir(const FirOptions &options);
+// What the FIR branch has the tool write, and its exit status.
+struct FirOutcome {
+    int exit_status = 0; // 0 designed, 1 the design is not finite, 2 bad arguments
+    std::string out;     // the dictionary as JSON text
+    std::string err;     // diagnostics, one line each: the reason of status 1 or 2, or the
+                         // taps and beta chosen for a requirement
+};
+
+// Checks the options and designs. Writes nothing itself; never throws.
+FirOutcome run_fir(const FirOptions &options);
 
 } // namespace respscope::design

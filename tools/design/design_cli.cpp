@@ -297,8 +297,8 @@ std::string families_reading(bool FamilyEntry::*field) {
 }
 
 // The options only --family fir reads.
-constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta", "--pass", "--stop",
-                                           "--gstop"};
+constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta",
+                                           "--pass", "--stop",   "--gstop"};
 
 // --family fir: the values as numbers for run_fir (fir_cli.h), which checks the rest.
 FirOptions fir_options(const CommandLine &line) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "design_chain.h"
+#include "fir_cli.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
 
@@ -42,8 +43,11 @@ const char kUsage[] =
     "                        --band lowpass|highpass|bandpass|bandstop --order N\n"
     "                        [--ripple DB] [--attenuation DB] --freq F1 [F2]\n"
     "                        [--form coefficients|zpk|sos|both|all] [--sos]\n"
+    "       respscope-design --family fir --band lowpass|highpass|bandpass|bandstop\n"
+    "                        --taps N --freq F1 [F2] [--window NAME] [--beta B]\n"
+    "       respscope-design --family fir --pass WP [WP2] --stop WS [WS2] --gstop DB\n"
     "\n"
-    "Designs a digital IIR filter and writes the filter description dictionary that the\n"
+    "Designs a digital IIR or FIR filter and writes the filter description dictionary that the\n"
     "respscope object reads (JSON, \"schema\" \"tapsmith\") on standard output.\n"
     "Every option also takes the form --name=VALUE.\n"
     "\n"
@@ -64,6 +68,20 @@ const char kUsage[] =
     "  --sos            add \"sos\" to the chosen form\n"
     "  --help           this text\n"
     "  --version        the tool's version\n"
+    "\n"
+    "FIR (--family fir), window method: the ideal response's sincs centred on (N - 1)/2 times\n"
+    "a symmetric window of N points, scaled to gain 1 at 0 (lowpass, bandstop), at 1\n"
+    "(highpass) or at the band's centre (bandpass); --freq edges are the cutoffs.\n"
+    "  --taps N         number of coefficients, 1 to 4095; odd for highpass and bandstop\n"
+    "  --window NAME    boxcar, triang, hann, hamming (default), blackman or kaiser\n"
+    "  --beta B         Kaiser's shape parameter, 0 <= B <= 50 (required with kaiser)\n"
+    "FIR from a requirement: a kaiser window, taps and beta by Kaiser's formulas from the\n"
+    "attenuation and the narrowest transition, cutoffs in the middle of the transitions; the\n"
+    "band follows from the edges (--band, if given, must agree). Taps and beta go to stderr.\n"
+    "  --pass WP [WP2]  passband edges; --stop WS [WS2] stopband edges, 0 < F < 1\n"
+    "  --gstop DB       stopband attenuation, 8 <= DB <= 300\n"
+    "FIR output: \"numerator\" (N coefficients), \"denominator\" [1], \"taps\", \"window\",\n"
+    "\"beta\" (kaiser); only --form coefficients (the default for FIR) is written.\n"
     "\n"
     "\"ripple\" holds the passband ripple (type I), the stopband attenuation (type II) or 0;\n"
     "\"order\" the prototype's order. The sections are the form the object evaluates best;\n"
@@ -169,6 +187,11 @@ public:
             add(name, 1, 1);
         }
         add("--freq", 1, 2);
+        for (const char *name : {"--taps", "--window", "--beta", "--gstop"}) {
+            add(name, 1, 1);
+        }
+        add("--pass", 1, 2);
+        add("--stop", 1, 2);
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         try {
             app_.parse(reversed);
@@ -273,11 +296,71 @@ std::string families_reading(bool FamilyEntry::*field) {
     return names;
 }
 
+// The options only --family fir reads.
+constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta",
+                                           "--pass", "--stop",   "--gstop"};
+
+// --family fir: the values as numbers for run_fir (fir_cli.h), which checks the rest.
+FirOptions fir_options(const CommandLine &line) {
+    FirOptions fir;
+    if (line["--band"].present()) {
+        fir.band = band_name(choose<Band>("--band", line["--band"].value(),
+                                          {{"lowpass", Band::lowpass},
+                                           {"highpass", Band::highpass},
+                                           {"bandpass", Band::bandpass},
+                                           {"bandstop", Band::bandstop}}));
+    }
+    if (line["--taps"].present()) {
+        long n = 0;
+        const std::string &taps = line["--taps"].value();
+        if (!parse_int(taps, &n)) {
+            throw UsageError{"--taps must be an integer from 1 to 4095 (got '" + taps + "')"};
+        }
+        fir.taps = n;
+    }
+    if (line["--window"].present()) {
+        fir.window = line["--window"].value();
+    }
+    for (const char *name : {"--beta", "--gstop"}) {
+        if (line[name].present()) {
+            double v = 0;
+            if (!parse_double(line[name].value(), &v)) {
+                throw UsageError{std::string(name) + " must be a number (got '" +
+                                 line[name].value() + "')"};
+            }
+            (std::string(name) == "--beta" ? fir.beta : fir.gstop) = v;
+        }
+    }
+    for (const char *name : {"--freq", "--pass", "--stop"}) {
+        std::vector<double> &edges = std::string(name) == "--freq"   ? fir.freq
+                                     : std::string(name) == "--pass" ? fir.pass
+                                                                     : fir.stop;
+        for (const std::string &value : line[name].values) {
+            edges.push_back(edge(name, value));
+        }
+    }
+    if (line["--form"].present()) {
+        fir.form = line["--form"].value();
+    }
+    fir.sos = line.sos();
+    for (const char *name : {"--order", "--ripple", "--attenuation"}) {
+        if (line[name].present()) {
+            fir.iir_options.push_back(name);
+        }
+    }
+    return fir;
+}
+
 Arguments check(const CommandLine &line) {
     Arguments args;
     Request &r = args.request;
     if (!line["--family"].present()) {
         throw UsageError{"--family is missing"};
+    }
+    for (const char *name : kFirOnlyOptions) {
+        if (line[name].present()) {
+            throw UsageError{std::string(name) + " applies to --family fir only"};
+        }
     }
     const FamilyEntry family =
         choose<FamilyEntry>("--family", line["--family"].value(), family_table());
@@ -505,6 +588,10 @@ CliOutcome run(const std::vector<std::string> &argv) {
         const std::string twice = line.repeated();
         if (!twice.empty()) {
             throw UsageError{twice + " is given twice"};
+        }
+        if (line["--family"].present() && line["--family"].value() == "fir") {
+            const FirOutcome fir = run_fir(fir_options(line));
+            return {fir.exit_status, fir.out, fir.err};
         }
         args = check(line);
     } catch (const UsageError &e) {

@@ -17,6 +17,10 @@ constexpr const char *kDenominator = "denominator";
 constexpr const char *kGain = "gain";
 constexpr const char *kZeros = "zeroes";
 constexpr const char *kPoles = "poles";
+// FIR designs: the tap count, the window's name and Kaiser's beta (kaiser windows only).
+constexpr const char *kTaps = "taps";
+constexpr const char *kWindow = "window";
+constexpr const char *kBeta = "beta";
 // Second-order sections: five numbers per section, b0 b1 b2 a1 a2 (a0 = 1).
 constexpr const char *kSections = "sos";
 

@@ -720,6 +720,11 @@ TEST(Vantro, WellFormedInputsGetNoNote) {
          "s=" + write_temp("own_keys.json", R"({"schema": "tapsmith", "order": 2, "comment": "mine",
                                                          "numerator": [1, 2, 1], "denominator": [1, -0.5, 0.25]})"),
          "dictionary s"},
+        {"--dict",
+         "t=" +
+             write_temp("sections.json",
+                        R"({"schema": "tapsmith", "sos": [1, 2, 1, -0.5, 0.25, 1, 0, 0, 0, 0]})"),
+         "dictionary t"},
     };
     for (const std::vector<std::string> &args : runs) {
         const RunResult r = vantro(args);

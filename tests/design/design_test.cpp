@@ -723,7 +723,7 @@ TEST_P(CoefficientWarning, OneLineWhenTheCoefficientsAreUnreliable) {
     const WarningCase &c = GetParam();
     const CommandResult r = design(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_NO_THROW(static_cast<void>(json::parse(r.out)));
+    ASSERT_NO_THROW(EXPECT_TRUE(json::parse(r.out).is_object()));
     if (!c.says) {
         EXPECT_TRUE(r.err.empty()) << r.err;
         return;

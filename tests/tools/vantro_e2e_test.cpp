@@ -725,6 +725,13 @@ TEST(Vantro, WellFormedInputsGetNoNote) {
              write_temp("sections.json",
                         R"({"schema": "tapsmith", "sos": [1, 2, 1, -0.5, 0.25, 1, 0, 0, 0, 0]})"),
          "dictionary t"},
+        // Sections beside other forms of the same response, as the design tool writes them.
+        {"--dict",
+         "u=" + write_temp("sections_and_forms.json",
+                           R"({"schema": "tapsmith", "sos": [1, 2, 1, -0.5, 0.25],
+                               "numerator": [1, 2, 1], "denominator": [1, -0.5, 0.25],
+                               "gain": 1, "zeroes": [-1, 0, -1, 0], "poles": [0.25, 0.4330127018922193, 0.25, -0.4330127018922193]})"),
+         "dictionary u"},
     };
     for (const std::vector<std::string> &args : runs) {
         const RunResult r = vantro(args);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -27,6 +28,9 @@ constexpr int64_t kMaxPoints = 32767;
 constexpr long kSectionSize = 5;
 // A key this close to a known one (edits) is taken for a misspelling of it.
 constexpr size_t kMaxSpellingEdits = 2;
+// Forms whose magnitudes differ by at most this, relative to the peak, describe one response
+// (a coefficient form of a high-order design may be further off: then it is worth the note).
+constexpr long double kSameResponse = 1e-6L;
 
 const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,    key::kRipple,
                                   key::kOrder,  key::kNumerator, key::kDenominator, key::kGain,
@@ -196,6 +200,82 @@ std::string joined(const std::vector<std::string> &items) {
     return s;
 }
 
+std::vector<double> numbers_of(const Entry &e) {
+    std::vector<double> v;
+    for (const t_atom &a : e.atoms)
+        v.push_back(a.type == VT_LONG ? static_cast<double>(a.value.l) : a.value.f);
+    return v;
+}
+
+using cplx = std::complex<long double>;
+
+long double ld(double v) {
+    return static_cast<long double>(v);
+}
+
+// |H| on the unit circle at angle w for each form; absent forms give NaN.
+long double sections_magnitude(const std::vector<double> &sos, long double w) {
+    const cplx z1 = std::polar(1.0L, -w), z2 = z1 * z1;
+    long double m = 1.0L;
+    for (size_t s = 0; s + kSectionSize <= sos.size(); s += kSectionSize)
+        m *= std::abs(ld(sos[s]) + ld(sos[s + 1]) * z1 + ld(sos[s + 2]) * z2) /
+             std::abs(1.0L + ld(sos[s + 3]) * z1 + ld(sos[s + 4]) * z2);
+    return m;
+}
+
+long double polynomial_magnitude(const std::vector<double> &c, long double w) {
+    cplx sum = 0.0L;
+    for (size_t k = 0; k < c.size(); ++k)
+        sum += static_cast<long double>(c[k]) * std::polar(1.0L, -w * static_cast<long double>(k));
+    return std::abs(sum);
+}
+
+long double roots_magnitude(const std::vector<double> &roots, long double w) {
+    const cplx e = std::polar(1.0L, w);
+    long double m = 1.0L;
+    for (size_t k = 0; k + 1 < roots.size(); k += 2)
+        m *= std::abs(e - cplx(roots[k], roots[k + 1]));
+    return m;
+}
+
+// The largest difference between the sections' magnitude and the other complete forms' on a
+// grid of the band, relative to the sections' peak; 0 when there is no other complete form.
+long double other_forms_departure(const Entry &sos, t_dictionary *d) {
+    constexpr int kGrid = 256;
+    const std::vector<double> s = numbers_of(sos);
+    const Entry num = entry_of(d, key::kNumerator), den = entry_of(d, key::kDenominator);
+    const Entry gain = entry_of(d, key::kGain), zeros = entry_of(d, key::kZeros),
+                poles = entry_of(d, key::kPoles);
+    const bool coefficients = num.kind == Entry::Kind::array && den.kind == Entry::Kind::array &&
+                              number_array_fault(num).empty() && number_array_fault(den).empty();
+    const bool zpk = gain.kind == Entry::Kind::value && is_number(gain.atoms[0]) &&
+                     zeros.kind == Entry::Kind::array && poles.kind == Entry::Kind::array &&
+                     number_array_fault(zeros).empty() && number_array_fault(poles).empty();
+    const std::vector<double> b = numbers_of(num), a = numbers_of(den), z = numbers_of(zeros),
+                              p = numbers_of(poles);
+    const long double k = zpk ? static_cast<long double>(numbers_of(gain)[0]) : 0.0L;
+    std::vector<long double> ms(kGrid), mc(kGrid), mz(kGrid);
+    long double peak = 0.0L;
+    for (int i = 0; i < kGrid; ++i) {
+        const long double w = 3.141592653589793238L * i / kGrid;
+        ms[i] = sections_magnitude(s, w);
+        if (coefficients)
+            mc[i] = polynomial_magnitude(b, w) / polynomial_magnitude(a, w);
+        if (zpk)
+            mz[i] = std::abs(k) * roots_magnitude(z, w) / roots_magnitude(p, w);
+        if (std::isfinite(ms[i]))
+            peak = std::max(peak, ms[i]);
+    }
+    long double worst = 0.0L;
+    for (int i = 0; i < kGrid; ++i) {
+        if (coefficients)
+            worst = std::max(worst, std::isfinite(mc[i]) ? std::fabs(mc[i] - ms[i]) : INFINITY);
+        if (zpk)
+            worst = std::max(worst, std::isfinite(mz[i]) ? std::fabs(mz[i] - ms[i]) : INFINITY);
+    }
+    return peak > 0.0L ? worst / peak : worst;
+}
+
 void sections_notes(const Entry &sos, t_dictionary *d, const std::string &prefix,
                     std::vector<std::string> *out) {
     std::string fault = number_array_fault(sos);
@@ -212,9 +292,11 @@ void sections_notes(const Entry &sos, t_dictionary *d, const std::string &prefix
     for (const char *k : {key::kNumerator, key::kDenominator, key::kGain, key::kZeros, key::kPoles})
         if (entry_of(d, k).kind != Entry::Kind::absent)
             overridden.push_back(key_text(k));
-    if (!overridden.empty())
+    // Forms that describe the same response (the design tool writes all three) need no note.
+    if (!overridden.empty() && !(other_forms_departure(sos, d) <= kSameResponse))
         out->push_back(prefix + key_text(key::kSections) + " is the filter: " + joined(overridden) +
-                       (overridden.size() == 1 ? " is" : " are") + " not read");
+                       (overridden.size() == 1 ? " is" : " are") +
+                       " not read, and they describe another response");
 }
 
 // Whether a coefficient array is usable; a note when it is there but not usable.

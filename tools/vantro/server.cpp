@@ -6,7 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -66,6 +66,12 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     if (!loaded)
         return false;
 
+    // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
+    // server bind the same port.
+    s.http.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (options.port == 0) {
         s.port = s.http.bind_to_any_port(options.bind);
         if (s.port <= 0)
@@ -118,6 +124,9 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     });
     s.listener = std::thread([&s] { s.http.listen_after_bind(); });
     s.started = true;
+    // stop() only stops a server that runs: a stop right after start must not be lost.
+    while (!s.http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -148,6 +157,9 @@ int serve(const ServeOptions &options, const char *argv0) {
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
+    // A shell starts background jobs with SIGINT ignored; ignored signals never reach sigwait.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     Server server;

@@ -421,6 +421,71 @@ TEST_F(Serve, RootsOfTheExampleFilterInEachForm) {
     }
 }
 
+// Design parameters as the API takes them and as the design tool's arguments.
+struct DesignCase {
+    const char *name;
+    std::string request;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const DesignCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ServeDesign : public Serve, public ::testing::WithParamInterface<DesignCase> {};
+
+TEST_P(ServeDesign, AnswersExactlyWhatTheToolWrites) {
+    const DesignCase &c = GetParam();
+    std::string cmd = quote(DESIGN_EXE);
+    for (const std::string &a : c.args)
+        cmd += " " + quote(a);
+    const std::string out = temp_path("design.json");
+    cmd += " >" + quote(out) + " 2>/dev/null";
+    const int raw = std::system(cmd.c_str());
+    const std::string want = slurp(out);
+    std::remove(out.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto got = post("/api/design", c.request);
+    ASSERT_TRUE(got);
+    if (status == 0) {
+        ASSERT_EQ(got->status, 200) << got->body;
+        EXPECT_EQ(got->body, want);
+    } else {
+        EXPECT_EQ(got->status, 400) << got->body;
+        EXPECT_TRUE(json::parse(got->body).contains("error")) << got->body;
+    }
+}
+
+const DesignCase kDesignCases[] = {
+    {"cheby1_bandpass_order4",
+     R"({"family": "chebyshev-1", "band": "bandpass", "order": 4, "ripple": 1, "freq": [0.2, 0.4],
+         "form": "both", "sos": true})",
+     {"--family", "chebyshev-1", "--band", "bandpass", "--order", "4", "--ripple", "1", "--freq",
+      "0.2", "0.4", "--form", "both", "--sos"}},
+    {"butter_lowpass_one_edge",
+     R"({"family": "butterworth", "band": "lowpass", "order": 5, "freq": 0.25})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "5", "--freq", "0.25"}},
+    {"cheby2_highpass_sos_false",
+     R"({"family": "chebyshev-2", "band": "highpass", "order": 3, "attenuation": 40.5, "freq": [0.3],
+         "sos": false, "form": "zpk"})",
+     {"--family", "chebyshev-2", "--band", "highpass", "--order", "3", "--attenuation", "40.5",
+      "--freq", "0.3", "--form", "zpk"}},
+    {"fir_requirement",
+     R"({"family": "fir", "pass": 0.2, "stop": 0.3, "gstop": 50})",
+     {"--family", "fir", "--pass", "0.2", "--stop", "0.3", "--gstop", "50"}},
+    {"order_out_of_range",
+     R"({"family": "butterworth", "band": "lowpass", "order": 40, "freq": 0.25})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "40", "--freq", "0.25"}},
+    {"negative_edge_not_an_option",
+     R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": -0.5})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "2", "--freq=-0.5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeDesign, ::testing::ValuesIn(kDesignCases),
+                         [](const ::testing::TestParamInfo<DesignCase> &i) {
+                             return i.param.name;
+                         });
+
 TEST(ServeSignals, StopsWithExitZero) {
     for (int signal_number : {SIGINT, SIGTERM}) {
         ServeProcess p(VANTRO_EXE);

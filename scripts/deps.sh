@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [build|test|bench|all]   (default: build)
 set -euo pipefail
 what=${1:-build}
-pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
+pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libboost-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev)
 case "$what" in
   build) ;;
   test) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3) ;;
@@ -11,13 +11,23 @@ case "$what" in
   all) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3 libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy) ;;
   *) echo "usage: $0 [build|test|bench|all]" >&2; exit 2 ;;
 esac
+# The page of vantro --serve and its browser test take their npm packages from the lock file.
+command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}" >&2
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-$sudo_cmd apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}" >&2
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# uPlot for the page, puppeteer-core (no browser of its own) for the test; again when the lock
+# file changed since the last install.
+web="$(dirname "$0")/../tools/vantro/web"
+if [ ! -f "$web/node_modules/.package-lock.json" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+  echo "installing the page's npm packages (npm ci in tools/vantro/web)" >&2
+  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

@@ -9,6 +9,7 @@
 #include "notes.h"
 #include "options.h"
 #include "output.h"
+#include "server.h"
 #include "session.h"
 #include "svg_plot.h"
 
@@ -109,5 +110,8 @@ int main(int argc, char **argv) {
     case ParseResult::error: return fail(error);
     case ParseResult::run: break;
     }
+    if (options.serve)
+        return serve(ServeOptions{options.module, options.bind, static_cast<int>(options.port), ""},
+                     argv[0]);
     return run(options, argv[0]);
 }

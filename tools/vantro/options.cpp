@@ -211,6 +211,30 @@ bool set_fs(const std::string &value, Options *o, std::string *error) {
     return true;
 }
 
+bool set_port(const std::string &value, Options *o, std::string *error) {
+    o->port_or_bind_given = true;
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || v < 0 || v > 65535 ||
+        !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        *error = "option --port wants a port from 0 to 65535, not '" + value + "'";
+        return false;
+    }
+    o->port = v;
+    return true;
+}
+
+bool set_bind(const std::string &value, Options *o, std::string *error) {
+    o->port_or_bind_given = true;
+    if (value.empty()) {
+        *error = "option --bind needs an address";
+        return false;
+    }
+    o->bind = value;
+    return true;
+}
+
 // "--name=" with nothing after the sign gives the option an empty value; CLI11 would take the
 // next argument instead.
 std::vector<std::string> split_empty_values(int argc, const char *const *argv) {
@@ -289,6 +313,17 @@ std::unique_ptr<Parser> make_parser(Options *o) {
                 "sampling rate in Hz: frequencies in Hz in the table and the plot\n"
                 "(default: x pi rad/sample)");
     app->add_flag("--quiet", o->quiet, "no \"vantro: note:\" lines");
+    app->add_flag("--serve", o->serve,
+                  "runs a local web server instead: the page at / shows the six\n"
+                  "views of a filter as its controls change; POST /api/run takes\n"
+                  "{\"args\", \"connect\", \"dicts\", \"messages\"} and answers the lists\n"
+                  "as vantro prints them. One line on stderr gives the address; it\n"
+                  "runs until SIGINT or SIGTERM.");
+    add_checked(*app, "--port", o, set_port, "N",
+                "the server's port (default 8765; 0: one the system picks)");
+    add_checked(*app, "--bind", o, set_bind, "ADDRESS",
+                "the address the server listens on (default 127.0.0.1: this\n"
+                "machine only)");
     return app;
 }
 
@@ -387,6 +422,16 @@ ParseResult parse_options(int argc, const char *const *argv, Options *options, s
     }
     if (options->magnitude_given && options->plot.empty()) {
         *error = "option --magnitude applies to --plot only";
+        return ParseResult::error;
+    }
+    if (options->port_or_bind_given && !options->serve) {
+        *error = "options --port and --bind apply to --serve only";
+        return ParseResult::error;
+    }
+    if (options->serve && (!options->messages.empty() || !options->dicts.empty() ||
+                           !options->script.empty() || !options->plot.empty() ||
+                           options->connect_given || !options->args.empty())) {
+        *error = "--serve takes no messages and no run options (they go in its requests)";
         return ParseResult::error;
     }
     return ParseResult::run;

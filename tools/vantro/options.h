@@ -32,6 +32,10 @@ struct Options {
     std::string delay_range; // --delay-range LOW:HIGH, as typed; empty: automatic
     bool log_freq = false;   // --log-freq: logarithmic frequency axis
     double fs = 0;           // --fs RATE: sampling rate in Hz; 0 = normalised frequency
+    bool serve = false;             // --serve: run the local server instead of messages
+    long port = 8765;               // --port N (0: one the system picks)
+    std::string bind = "127.0.0.1"; // --bind ADDRESS
+    bool port_or_bind_given = false;
 };
 
 enum class ParseResult { run, help, version, error };

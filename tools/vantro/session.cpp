@@ -82,20 +82,22 @@ bool check_message(const Message &m, std::string *error) {
     return true;
 }
 
-std::string default_module(const char *argv0) {
+std::string build_or_installed(const std::string &build_path, const std::string &installed,
+                               const char *argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(VANTRO_DEFAULT_MODULE, ec))
-        return VANTRO_DEFAULT_MODULE;
+    if (fs::exists(build_path, ec)) return build_path;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0 && std::strchr(argv0, '/'))
-        self = fs::absolute(argv0, ec);
+    if (ec && argv0 && std::strchr(argv0, '/')) self = fs::absolute(argv0, ec);
     if (!self.empty()) {
-        const fs::path installed = self.parent_path() / VANTRO_INSTALLED_MODULE;
-        if (fs::exists(installed, ec))
-            return installed.lexically_normal().string();
+        const fs::path beside = self.parent_path() / installed;
+        if (fs::exists(beside, ec)) return beside.lexically_normal().string();
     }
-    return VANTRO_DEFAULT_MODULE; // not found: the load error names the build's path
+    return build_path; // not found: the error that follows names the build's path
+}
+
+std::string default_module(const char *argv0) {
+    return build_or_installed(VANTRO_DEFAULT_MODULE, VANTRO_INSTALLED_MODULE, argv0);
 }
 
 Module::~Module() {

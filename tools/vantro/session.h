@@ -26,6 +26,11 @@ bool read_script(const std::string &path, std::vector<Message> *out, std::string
 // True when the message parses into at least one atom; else false with a one-line reason.
 bool check_message(const Message &m, std::string *error);
 
+// `build_path` when it exists, else `installed` (relative to this program's folder, found through
+// /proc/self/exe, or argv0 when that fails) when that exists, else `build_path`.
+std::string build_or_installed(const std::string &build_path, const std::string &installed,
+                               const char *argv0);
+
 // The module of the build tree when it is there, else the one installed relative to this
 // program (found through /proc/self/exe, or argv0 when that fails).
 std::string default_module(const char *argv0);

@@ -1,0 +1,507 @@
+// vantro --serve end to end: the built program as a child process, its API against vantro's own
+// output for the same arguments, bad requests, the Host check, its files and its signals.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "serve_support.h"
+
+namespace {
+
+using json = nlohmann::json;
+using respscope::test::ServeProcess;
+
+// Roots found from the expanded polynomials agree with the designed ones to about this much:
+// the polynomial of a fourth-order low-pass moves its roots by ~1e-12 per rounding of a
+// coefficient (poles well inside the circle, no clusters tighter than 0.1).
+constexpr double kRootTolerance = 1e-9;
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string example(const char *name) {
+    return slurp(std::string(EXAMPLES_DIR) + "/" + name);
+}
+
+std::string quote(const std::string &s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string temp_path(const std::string &name) {
+    return ::testing::TempDir() + "vantro_serve_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct CliRun {
+    int status;
+    std::vector<std::string> out_lines, err_lines;
+};
+
+std::vector<std::string> lines_of(const std::string &s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
+    return v;
+}
+
+CliRun vantro(const std::vector<std::string> &args) {
+    const std::string out = temp_path("stdout"), err = temp_path("stderr");
+    std::string cmd = quote(VANTRO_EXE);
+    for (const std::string &a : args)
+        cmd += " " + quote(a);
+    cmd += " >" + quote(out) + " 2>" + quote(err);
+    const int raw = std::system(cmd.c_str());
+    CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, lines_of(slurp(out)), lines_of(slurp(err))};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+class Serve : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new ServeProcess(VANTRO_EXE);
+        ASSERT_GT(server_->port(), 0) << server_->first_line();
+    }
+    static void TearDownTestSuite() {
+        EXPECT_EQ(server_->stop(SIGTERM), 0);
+        delete server_;
+        server_ = nullptr;
+    }
+    static httplib::Client client() {
+        httplib::Client c("127.0.0.1", server_->port());
+        c.set_read_timeout(60, 0);
+        return c;
+    }
+    static httplib::Result post(const std::string &path, const std::string &body) {
+        return client().Post(path.c_str(), body, "application/json");
+    }
+    static ServeProcess *server_;
+};
+
+ServeProcess *Serve::server_ = nullptr;
+
+// One run given both ways: as vantro's arguments and as the API's request.
+struct RunCase {
+    const char *name;
+    std::string args;
+    bool connect_given;
+    std::vector<int> connect;
+    std::vector<std::pair<std::string, std::string>> dicts; // name, JSON text
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const RunCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ServeRun : public Serve, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
+    const RunCase &c = GetParam();
+    std::vector<std::string> cli;
+    json request = json::object();
+    if (!c.args.empty()) {
+        cli.insert(cli.end(), {"--args", c.args});
+        request["args"] = c.args;
+    }
+    if (c.connect_given) {
+        std::string list;
+        for (int o : c.connect)
+            list += (list.empty() ? "" : ",") + std::to_string(o);
+        cli.insert(cli.end(), {"--connect", list});
+        request["connect"] = c.connect;
+    }
+    std::vector<std::string> files;
+    for (const auto &nd : c.dicts) {
+        files.push_back(temp_path(nd.first + ".json"));
+        std::ofstream(files.back()) << nd.second;
+        cli.insert(cli.end(), {"--dict", nd.first + "=" + files.back()});
+        request["dicts"][nd.first] = json::parse(nd.second);
+    }
+    cli.push_back("--");
+    cli.insert(cli.end(), c.messages.begin(), c.messages.end());
+    request["messages"] = c.messages;
+
+    const CliRun want = vantro(cli);
+    for (const std::string &f : files)
+        std::remove(f.c_str());
+    ASSERT_EQ(want.status, 0);
+    std::vector<std::string> console;
+    for (const std::string &l : want.err_lines)
+        if (l.rfind("vantro: ", 0) != 0)
+            console.push_back(l); // the host's lines, not the CLI's
+    std::string lists;
+    for (const std::string &l : want.out_lines)
+        lists += (lists.empty() ? "" : ",") + l;
+
+    const auto got = post("/api/run", request.dump());
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    EXPECT_EQ(got->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(got->body, "{\"lists\":[" + lists + "],\"console\":" + json(console).dump() + "}");
+    EXPECT_TRUE(json::accept(got->body));
+}
+
+const char kBiquad[] = "list 0.5 0.25 0.125 -0.5 0.25";
+const char kNumeratorOnly[] = R"({"schema": "tapsmith", "numerator": [1, 0.5]})";
+
+const RunCase kRunCases[] = {
+    {"biquad_all_outlets", "@numpoints 8", false, {}, {}, {kBiquad}},
+    {"biquad_default_points", "", false, {}, {}, {kBiquad}},
+    {"number_first_list", "@numpoints 5", false, {}, {}, {"0.5 0.25 0.125 -0.5 0.25"}},
+    {"testfilter_outlets_0_3", "@numpoints 64", true, {0, 3}, {}, {"buttertest_double"}},
+    {"testfilter_float", "@numpoints 32", false, {}, {}, {"buttertest_float"}},
+    {"connect_none", "@numpoints 8", true, {}, {}, {kBiquad}},
+    {"connect_twice_once", "@numpoints 8", true, {4, 4}, {}, {kBiquad}},
+    {"non_finite_values", "@numpoints 4", true, {0, 3}, {}, {"list 1 0 0 -2 1"}},
+    {"numpoints_message_between", "@numpoints 8", false, {}, {}, {kBiquad, "numpoints 3", kBiquad}},
+    {"unknown_selector_console", "@numpoints 4", true, {5}, {}, {"frobnicate 1 2", kBiquad}},
+    {"dict_zpk",
+     "@numpoints 16",
+     true,
+     {0, 4},
+     {{"lp", example("lowpass_zpk.json")}},
+     {"dictionary lp"}},
+    {"dict_both_all",
+     "@numpoints 16",
+     false,
+     {},
+     {{"lp", example("lowpass_both.json")}},
+     {"dictionary lp"}},
+    {"dict_coefficients",
+     "@numpoints 8",
+     true,
+     {1, 2},
+     {{"c", example("lowpass_coefficients.json")}},
+     {"dictionary c"}},
+    {"dicts_and_unknown_name",
+     "@numpoints 8",
+     true,
+     {0},
+     {{"a", example("lowpass_coefficients.json")}, {"b", example("lowpass_zpk.json")}},
+     {"dictionary b", "dictionary nosuch", "dictionary a"}},
+    {"dict_invalid_console", "", false, {}, {{"x", kNumeratorOnly}}, {"dictionary x", kBiquad}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeRun, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase> &i) { return i.param.name; });
+
+// A request the server refuses: its status and part of its error line.
+struct BadCase {
+    const char *name;
+    std::string path;
+    std::string body;
+    int status;
+    const char *error_part;
+};
+
+void PrintTo(const BadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ServeBad : public Serve, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ServeBad, RefusedWithOneLine) {
+    const BadCase &c = GetParam();
+    const auto got = post(c.path, c.body);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, c.status) << got->body;
+    const json j = json::parse(got->body, nullptr, false);
+    ASSERT_TRUE(j.is_object() && j.size() == 1 && j.contains("error")) << got->body;
+    const std::string line = j["error"].get<std::string>();
+    EXPECT_NE(line.find(c.error_part), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    // The server lives on: a good request right after is answered.
+    const auto next =
+        post("/api/run", R"({"args":"@numpoints 2","connect":[4],"messages":["list 1 0 0 0 0"]})");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+}
+
+std::string many_messages(size_t n) {
+    json j;
+    j["messages"] = std::vector<std::string>(n, "buttertest_double");
+    j["connect"] = json::array();
+    return j.dump();
+}
+
+std::vector<BadCase> bad_cases() {
+    return {
+        {"malformed_json", "/api/run", "{\"messages\": [", 400, "malformed JSON"},
+        {"empty_body", "/api/run", "", 400, "malformed JSON"},
+        {"not_an_object", "/api/run", "[1, 2]", 400, "not a JSON object"},
+        {"args_not_string", "/api/run", R"({"args": 5, "messages": ["bang"]})", 400, "\"args\""},
+        {"connect_not_array", "/api/run", R"({"connect": "0,1", "messages": ["bang"]})", 400,
+         "\"connect\""},
+        {"connect_real", "/api/run", R"({"connect": [1.5], "messages": ["bang"]})", 400,
+         "\"connect\""},
+        {"connect_huge", "/api/run", R"({"connect": [18446744073709551615], "messages": ["bang"]})",
+         400, "\"connect\""},
+        {"connect_negative", "/api/run", R"({"connect": [-1], "messages": ["bang"]})", 400,
+         "no outlet -1"},
+        {"connect_no_such_outlet", "/api/run", R"({"connect": [6], "messages": ["bang"]})", 400,
+         "no outlet 6 (the object has 6)"},
+        {"messages_not_array", "/api/run", R"({"messages": "bang"})", 400, "\"messages\""},
+        {"message_not_string", "/api/run", R"({"messages": [1]})", 400, "\"messages\""},
+        {"message_unparsable", "/api/run", R"({"messages": ["list \"1 2"]})", 400,
+         "cannot parse message 'list \"1 2' (messages[0])"},
+        {"message_empty", "/api/run", R"({"messages": ["bang", "  "]})", 400,
+         "empty message (messages[1])"},
+        {"no_message", "/api/run", R"({"args": "@numpoints 4"})", 400, "no message to send"},
+        {"too_many_messages", "/api/run", many_messages(101), 400, "more than 100 messages"},
+        {"args_unparsable", "/api/run", R"({"args": "@numpoints \"4", "messages": ["bang"]})", 400,
+         "cannot parse creation arguments"},
+        {"unknown_key", "/api/run", R"({"mesages": ["bang"]})", 400, "unknown key \"mesages\""},
+        {"dicts_not_object", "/api/run", R"({"dicts": [1], "messages": ["bang"]})", 400,
+         "\"dicts\""},
+        {"dict_not_object", "/api/run", R"({"dicts": {"lp": [1]}, "messages": ["bang"]})", 400,
+         "dicts.lp: line 1, column 1: the top level is an array, not an object"},
+        {"dict_null_value", "/api/run",
+         R"({"dicts": {"lp": {"gain": null}}, "messages": ["bang"]})", 400, "dicts.lp: key 'gain'"},
+        {"dict_empty_name", "/api/run", R"({"dicts": {"": {}}, "messages": ["bang"]})", 400,
+         "name is empty"},
+        {"nested_too_deep", "/api/run", std::string(100, '[') + std::string(100, ']'), 400,
+         "nested deeper"},
+        {"number_out_of_range", "/api/run", R"({"connect": [1e999]})", 400, "malformed JSON"},
+        {"body_over_1_mib", "/api/run", "{\"args\": \"" + std::string((1 << 20) + 1, ' ') + "\"}",
+         413, "1 MiB"},
+        {"no_such_endpoint", "/api/nothing", "{}", 404, "no such endpoint"},
+        {"design_unknown_parameter", "/api/design", R"({"famly": "butterworth"})", 400, "famly"},
+        {"design_help_refused", "/api/design", R"({"help": true})", 400, "help"},
+        {"design_bad_value", "/api/design", R"({"family": {"a": 1}})", 400, "\"family\""},
+        {"roots_no_form", "/api/roots", R"({"schema": "tapsmith"})", 400, "no zeros and poles"},
+        {"roots_not_numbers", "/api/roots", R"({"sos": ["a", 1, 2, 3, 4]})", 400, "\"sos\""},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeBad, ::testing::ValuesIn(bad_cases()),
+                         [](const ::testing::TestParamInfo<BadCase> &i) { return i.param.name; });
+
+TEST_F(Serve, GetOnTheApiIsRefused) {
+    const auto got = client().Get("/api/run");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 405);
+}
+
+TEST_F(Serve, HostHeaderMustNameTheServer) {
+    const std::string port = std::to_string(server_->port());
+    struct HostCase {
+        std::string host;
+        int status;
+    };
+    const HostCase cases[] = {
+        {"127.0.0.1:" + port, 200},
+        {"localhost:" + port, 200},
+        {"LocalHost:" + port, 200},
+        {"attacker.example:" + port, 403},
+        {"127.0.0.1", 403},
+        {"127.0.0.1:1" + port, 403},
+        {"localhost.attacker.example:" + port, 403},
+    };
+    for (const HostCase &c : cases) {
+        for (const char *path : {"/", "/api/run"}) {
+            httplib::Client cl = client();
+            const httplib::Headers headers{{"Host", c.host}};
+            const auto got =
+                std::string(path) == "/"
+                    ? cl.Get(path, headers)
+                    : cl.Post(path, headers, R"({"messages":["bang"]})", "application/json");
+            ASSERT_TRUE(got) << c.host;
+            EXPECT_EQ(got->status == 403, c.status == 403)
+                << c.host << " " << path << " " << got->status;
+        }
+    }
+}
+
+TEST_F(Serve, OnlyItsOwnFilesWithoutCorsHeaders) {
+    const auto page = client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    for (const char *file : {"/index.html", "/app.js", "/style.css"}) {
+        const auto got = client().Get(file);
+        ASSERT_TRUE(got) << file;
+        EXPECT_EQ(got->status, 200) << file;
+    }
+    const char *const outside[] = {
+        "/../CMakeLists.txt",
+        "/%2e%2e/%2e%2e/etc/passwd",
+        "/..%2f..%2f..%2fetc%2fpasswd",
+        "//etc/passwd",
+        "/index.html/../../../etc/passwd",
+        "/%2fetc%2fpasswd",
+        "/app.js%00.html",
+        "/....//....//etc/passwd",
+        "/web/index.html",
+        "/node_modules/uplot/package.json",
+        "/.%2e/.%2e/etc/passwd",
+        "/%252e%252e/etc/passwd",
+    };
+    for (const char *path : outside) {
+        httplib::Client cl = client();
+        cl.set_url_encode(false); // the path goes out as written
+        const auto got = cl.Get(path);
+        ASSERT_TRUE(got) << path;
+        EXPECT_TRUE(got->status == 404 || got->status == 400) << path << " " << got->status;
+        EXPECT_EQ(got->body.find("root:"), std::string::npos) << path;
+        EXPECT_EQ(got->body.find("cmake_minimum_required"), std::string::npos) << path;
+    }
+    const auto run = post("/api/run", R"({"messages":["bang"]})");
+    const auto options = client().Options("/api/run");
+    for (const httplib::Result *got : {&page, &run, &options}) {
+        ASSERT_TRUE(*got);
+        for (const auto &h : (*got)->headers)
+            EXPECT_EQ(h.first.rfind("Access-Control-", 0), std::string::npos) << h.first;
+    }
+}
+
+TEST_F(Serve, RootsOfTheExampleFilterInEachForm) {
+    const json zpk = json::parse(example("lowpass_zpk.json"));
+    const auto as_roots = [](const json &interleaved) {
+        std::vector<std::complex<double>> v;
+        for (size_t k = 0; k + 1 < interleaved.size(); k += 2)
+            v.emplace_back(interleaved[k].get<double>(), interleaved[k + 1].get<double>());
+        return v;
+    };
+    const auto sorted = [](std::vector<std::complex<double>> v) {
+        std::sort(v.begin(), v.end(), [](auto a, auto b) {
+            return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();
+        });
+        return v;
+    };
+    const std::vector<std::complex<double>> poles = sorted(as_roots(zpk["poles"]));
+    // The coefficient form alone: roots by the companion matrix, found independently of the zpk.
+    json coefficients = json::parse(example("lowpass_both.json"));
+    for (const char *k : {"gain", "zeroes", "poles"})
+        coefficients.erase(k);
+    const json inputs[] = {zpk, coefficients};
+    const char *const forms[] = {"zpk", "coefficients"};
+    for (int i = 0; i < 2; ++i) {
+        const auto got = post("/api/roots", inputs[i].dump());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->status, 200) << got->body;
+        const json j = json::parse(got->body);
+        EXPECT_EQ(j["form"], forms[i]);
+        std::vector<std::complex<double>> found;
+        for (const json &p : j["poles"])
+            found.emplace_back(p[0].get<double>(), p[1].get<double>());
+        found = sorted(found);
+        ASSERT_EQ(found.size(), poles.size()) << forms[i];
+        for (size_t k = 0; k < poles.size(); ++k)
+            EXPECT_LT(std::abs(found[k] - poles[k]), kRootTolerance) << forms[i] << " pole " << k;
+        EXPECT_EQ(j["zeros"].size(), 4u) << forms[i];
+    }
+    // One section b = (1, 0, -0.25), a = (1, 0, 0.25): zeros at +-0.5, poles at +-0.5j.
+    const auto got = post("/api/roots", R"({"sos": [1, 0, -0.25, 0, 0.25]})");
+    ASSERT_TRUE(got);
+    const json j = json::parse(got->body);
+    EXPECT_EQ(j["form"], "sos");
+    ASSERT_EQ(j["zeros"].size(), 2u);
+    ASSERT_EQ(j["poles"].size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(std::abs(j["zeros"][k][0].get<double>()), 0.5, kRootTolerance);
+        EXPECT_NEAR(std::abs(j["poles"][k][1].get<double>()), 0.5, kRootTolerance);
+    }
+}
+
+// Design parameters as the API takes them and as the design tool's arguments.
+struct DesignCase {
+    const char *name;
+    std::string request;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const DesignCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ServeDesign : public Serve, public ::testing::WithParamInterface<DesignCase> {};
+
+TEST_P(ServeDesign, AnswersExactlyWhatTheToolWrites) {
+    const DesignCase &c = GetParam();
+    std::string cmd = quote(DESIGN_EXE);
+    for (const std::string &a : c.args)
+        cmd += " " + quote(a);
+    const std::string out = temp_path("design.json");
+    cmd += " >" + quote(out) + " 2>/dev/null";
+    const int raw = std::system(cmd.c_str());
+    const std::string want = slurp(out);
+    std::remove(out.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto got = post("/api/design", c.request);
+    ASSERT_TRUE(got);
+    if (status == 0) {
+        ASSERT_EQ(got->status, 200) << got->body;
+        EXPECT_EQ(got->body, want);
+    } else {
+        EXPECT_EQ(got->status, 400) << got->body;
+        EXPECT_TRUE(json::parse(got->body).contains("error")) << got->body;
+    }
+}
+
+const DesignCase kDesignCases[] = {
+    {"cheby1_bandpass_order4",
+     R"({"family": "chebyshev-1", "band": "bandpass", "order": 4, "ripple": 1, "freq": [0.2, 0.4],
+         "form": "both", "sos": true})",
+     {"--family", "chebyshev-1", "--band", "bandpass", "--order", "4", "--ripple", "1", "--freq",
+      "0.2", "0.4", "--form", "both", "--sos"}},
+    {"butter_lowpass_one_edge",
+     R"({"family": "butterworth", "band": "lowpass", "order": 5, "freq": 0.25})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "5", "--freq", "0.25"}},
+    {"cheby2_highpass_sos_false",
+     R"({"family": "chebyshev-2", "band": "highpass", "order": 3, "attenuation": 40.5, "freq": [0.3],
+         "sos": false, "form": "zpk"})",
+     {"--family", "chebyshev-2", "--band", "highpass", "--order", "3", "--attenuation", "40.5",
+      "--freq", "0.3", "--form", "zpk"}},
+    {"fir_requirement",
+     R"({"family": "fir", "pass": 0.2, "stop": 0.3, "gstop": 50})",
+     {"--family", "fir", "--pass", "0.2", "--stop", "0.3", "--gstop", "50"}},
+    {"order_out_of_range",
+     R"({"family": "butterworth", "band": "lowpass", "order": 40, "freq": 0.25})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "40", "--freq", "0.25"}},
+    {"negative_edge_not_an_option",
+     R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": -0.5})",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "2", "--freq=-0.5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeDesign, ::testing::ValuesIn(kDesignCases),
+                         [](const ::testing::TestParamInfo<DesignCase> &i) {
+                             return i.param.name;
+                         });
+
+TEST(ServeSignals, StopsWithExitZero) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        ServeProcess p(VANTRO_EXE);
+        ASSERT_GT(p.port(), 0) << p.first_line();
+        EXPECT_NE(p.first_line().find("vantro: serving http://127.0.0.1:"), std::string::npos);
+        EXPECT_EQ(p.stop(signal_number), 0) << signal_number;
+    }
+}
+
+TEST(ServeSignals, PortInUseFailsWithOneLine) {
+    ServeProcess first(VANTRO_EXE);
+    ASSERT_GT(first.port(), 0);
+    const CliRun second = vantro({"--serve", "--port", std::to_string(first.port())});
+    EXPECT_EQ(second.status, 2);
+    ASSERT_EQ(second.err_lines.size(), 1u);
+    EXPECT_NE(second.err_lines[0].find("cannot listen on 127.0.0.1 port"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,393 @@
+// The local server's request handler: JSON in and out with nlohmann-json, host work on the host
+// thread, assets from a fixed table.
+#include "api.h"
+
+#include <cctype>
+#include <exception>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+
+#include "design_cli.h"
+#include "json_dict.h"
+#include "output.h"
+#include "roots.h"
+#include "session.h"
+
+namespace vantro_cli {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char *kJson = "application/json";
+
+// A body the handler refuses: status and one line.
+struct Refusal {
+    int status;
+    std::string line;
+};
+
+std::string dump(const json &j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string one_line(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    for (char &c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+// Deepest nesting of arrays and objects in a JSON text (strings skipped), so that nothing deeper
+// than kMaxNesting reaches the recursive parts of the JSON library.
+int nesting(const std::string &text) {
+    int depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The body as a JSON object.
+json parse_object(const std::string &body) {
+    if (nesting(body) > kMaxNesting)
+        throw Refusal{400, "JSON nested deeper than " + std::to_string(kMaxNesting) + " levels"};
+    json j;
+    try {
+        j = json::parse(body);
+    } catch (const json::exception &e) {
+        std::string what = e.what();
+        const size_t close = what.find("] ");
+        if (close != std::string::npos)
+            what = what.substr(close + 2);
+        throw Refusal{400, "malformed JSON: " + what};
+    }
+    if (!j.is_object())
+        throw Refusal{400, "the body is not a JSON object"};
+    return j;
+}
+
+[[noreturn]] void wrong_type(const std::string &key, const char *want) {
+    throw Refusal{400, "\"" + key + "\" must be " + want};
+}
+
+// One run as the host thread needs it.
+struct RunSpec {
+    std::string args;
+    Connection connection;
+    std::vector<std::pair<std::string, std::string>> dicts; // name, JSON text
+    std::vector<Message> messages;
+};
+
+RunSpec run_spec(const json &j) {
+    RunSpec spec;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string &key = it.key();
+        const json &v = it.value();
+        if (key == "args") {
+            if (!v.is_string())
+                wrong_type(key, "a string");
+            spec.args = v.get<std::string>();
+        } else if (key == "connect") {
+            if (!v.is_array())
+                wrong_type(key, "an array of outlet indices");
+            spec.connection.all = false;
+            for (const json &o : v) {
+                if (!o.is_number_integer())
+                    wrong_type(key, "an array of outlet indices");
+                if (o.is_number_unsigned() && o.get<uint64_t>() > uint64_t{1} << 62)
+                    wrong_type(key, "an array of outlet indices");
+                const long index = static_cast<long>(o.get<int64_t>());
+                bool seen = false; // duplicates connect once, as on the command line
+                for (long k : spec.connection.outlets)
+                    seen = seen || k == index;
+                if (!seen)
+                    spec.connection.outlets.push_back(index);
+            }
+        } else if (key == "dicts") {
+            if (!v.is_object())
+                wrong_type(key, "an object of filter descriptions");
+            for (auto d = v.begin(); d != v.end(); ++d) {
+                if (d.key().empty())
+                    throw Refusal{400, "a dictionary name is empty"};
+                spec.dicts.emplace_back(d.key(), dump(d.value()));
+            }
+        } else if (key == "messages") {
+            if (!v.is_array())
+                wrong_type(key, "an array of strings");
+            if (v.size() > kMaxMessages)
+                throw Refusal{400, "more than " + std::to_string(kMaxMessages) + " messages"};
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_string())
+                    wrong_type(key, "an array of strings");
+                spec.messages.push_back(
+                    Message{v[i].get<std::string>(), "messages[" + std::to_string(i) + "]"});
+            }
+        } else {
+            throw Refusal{400, "unknown key \"" + key + "\""};
+        }
+    }
+    return spec;
+}
+
+// Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all.
+class ListCollector : public ListSink {
+public:
+    void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override {
+        if (overflow)
+            return;
+        std::string line = JsonlWriter::line(outlet, view, argc, argv);
+        if (text.size() + line.size() + 1 > kMaxAnswerBytes) {
+            overflow = true;
+            return;
+        }
+        if (!text.empty())
+            text += ',';
+        text += line;
+    }
+    std::string text;
+    bool overflow = false;
+};
+
+// The run on the host thread; the answer's body or a refusal.
+HttpAnswer host_run(t_class *c, const RunSpec &spec) {
+    std::string error;
+    for (const Message &m : spec.messages)
+        if (!check_message(m, &error))
+            return error_answer(400, error);
+    Registrations registered;
+    for (const auto &nd : spec.dicts) {
+        t_dictionary *d = dictionary_from_json_text(nd.second, "dicts." + nd.first, &error);
+        if (!d)
+            return error_answer(400, error);
+        registered.add(nd.first, d);
+    }
+    if (spec.messages.empty())
+        return error_answer(400, "no message to send");
+    ListCollector lists;
+    ConsoleCapture console;
+    if (!run_instance(c, spec.args, spec.connection, spec.messages, {&lists}, &error))
+        return error_answer(400, error);
+    if (lists.overflow)
+        return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
+                                     " MiB; send fewer messages or fewer points");
+    std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
+    body += dump(json(console.lines())) + "}";
+    return HttpAnswer{200, kJson, std::move(body)};
+}
+
+// Design parameters as the design tool's arguments: "--key=value" for a scalar (so a value
+// never reads as an option), "--key" then the values for an array, "--key" alone for true.
+std::vector<std::string> design_arguments(const json &j) {
+    std::vector<std::string> args;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string &key = it.key();
+        const json &v = it.value();
+        bool plain = !key.empty() && std::islower(static_cast<unsigned char>(key[0]));
+        for (char c : key)
+            plain = plain && (std::islower(static_cast<unsigned char>(c)) ||
+                              std::isdigit(static_cast<unsigned char>(c)) || c == '-');
+        if (!plain || key == "help" || key == "version")
+            throw Refusal{400, "unknown design parameter \"" + key + "\""};
+        const auto text = [&](const json &x) -> std::string {
+            if (x.is_string())
+                return x.get<std::string>();
+            if (x.is_number_integer())
+                return x.dump();
+            if (x.is_number_float())
+                return format_number(x.get<double>());
+            wrong_type(key, "a string, a number or an array of numbers");
+        };
+        if (v.is_boolean()) {
+            if (v.get<bool>())
+                args.push_back("--" + key);
+        } else if (v.is_array()) {
+            if (v.empty())
+                wrong_type(key, "a non-empty array");
+            args.push_back("--" + key);
+            for (const json &x : v) {
+                if (!x.is_number())
+                    wrong_type(key, "an array of numbers");
+                args.push_back(text(x));
+            }
+        } else {
+            args.push_back("--" + key + "=" + text(v));
+        }
+    }
+    return args;
+}
+
+const char *content_type(const std::string &name) {
+    const auto ends = [&](const char *suffix) {
+        const std::string s(suffix);
+        return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends(".html"))
+        return "text/html; charset=utf-8";
+    if (ends(".js"))
+        return "text/javascript; charset=utf-8";
+    if (ends(".css"))
+        return "text/css; charset=utf-8";
+    return "application/octet-stream";
+}
+
+const char kMissingPage[] =
+    "<!doctype html><meta charset=utf-8><title>respscope</title>"
+    "<p>The page's assets are missing from this build: %s. Run <code>scripts/deps.sh</code> "
+    "(it installs the page's npm packages), then build again. The API at <code>/api/run</code> "
+    "works without them.</p>\n";
+
+} // namespace
+
+Assets load_assets(const std::string &dir) {
+    static const char *const kFiles[] = {"index.html", "app.js", "style.css", "uPlot.iife.min.js",
+                                         "uPlot.min.css"};
+    Assets assets;
+    for (const char *name : kFiles) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::ostringstream body;
+        body << in.rdbuf();
+        if (!in) {
+            assets.missing += (assets.missing.empty() ? "" : ", ") + std::string(name);
+            continue;
+        }
+        assets.files["/" + std::string(name)] = Assets::File{content_type(name), body.str()};
+    }
+    if (!assets.missing.empty()) {
+        std::string page = kMissingPage;
+        page.replace(page.find("%s"), 2, assets.missing);
+        assets.files["/index.html"] = Assets::File{content_type(".html"), page};
+    }
+    assets.files["/"] = assets.files["/index.html"];
+    return assets;
+}
+
+std::vector<std::string> served_hosts(const std::string &bind, int port) {
+    const std::string p = ":" + std::to_string(port);
+    const bool v6 = bind.find(':') != std::string::npos;
+    std::vector<std::string> hosts{(v6 ? "[" + bind + "]" : bind) + p};
+    if (bind == "::1" || bind.rfind("127.", 0) == 0)
+        hosts.push_back("localhost" + p);
+    return hosts;
+}
+
+HttpAnswer error_answer(int status, const std::string &line) {
+    return HttpAnswer{status, kJson, dump(json{{"error", one_line(line)}})};
+}
+
+Api::Api(HostThread *host, t_class *object_class, Assets assets,
+         std::vector<std::string> allowed_hosts)
+    : host_(host), class_(object_class), assets_(std::move(assets)),
+      allowed_hosts_(std::move(allowed_hosts)) {}
+
+bool Api::host_allowed(const std::string &host) const {
+    for (const std::string &h : allowed_hosts_)
+        if (h.size() == host.size() &&
+            std::equal(h.begin(), h.end(), host.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    return false;
+}
+
+HttpAnswer Api::handle(const HttpRequest &request) const {
+    try {
+        if (!host_allowed(request.host))
+            return error_answer(403, "the Host header does not name this server");
+        if (request.path.rfind("/api/", 0) == 0) {
+            if (request.method != "POST")
+                return error_answer(405, "the API takes POST requests");
+            if (request.body.size() > kMaxBodyBytes)
+                return error_answer(413, "the body exceeds 1 MiB");
+            if (request.path == "/api/run")
+                return run(request.body);
+            if (request.path == "/api/design")
+                return design(request.body);
+            if (request.path == "/api/roots")
+                return roots(request.body);
+            return error_answer(404, "no such endpoint: " + request.path);
+        }
+        if (request.method != "GET" && request.method != "HEAD")
+            return error_answer(405, "the page's files take GET requests");
+        const auto it = assets_.files.find(request.path);
+        if (it == assets_.files.end())
+            return error_answer(404, "no such file");
+        return HttpAnswer{200, it->second.content_type, it->second.body};
+    } catch (const std::exception &e) {
+        return error_answer(500, std::string("internal error: ") + e.what());
+    }
+}
+
+HttpAnswer Api::run(const std::string &body) const {
+    RunSpec spec;
+    try {
+        spec = run_spec(parse_object(body));
+    } catch (const Refusal &r) {
+        return error_answer(r.status, r.line);
+    }
+    HttpAnswer answer;
+    host_->run([&] { answer = host_run(class_, spec); });
+    return answer;
+}
+
+HttpAnswer Api::design(const std::string &body) const {
+    std::vector<std::string> args;
+    try {
+        args = design_arguments(parse_object(body));
+    } catch (const Refusal &r) {
+        return error_answer(r.status, r.line);
+    }
+    respscope::design::CliOutcome outcome{};
+    // The design calls the filter math library, which allocates from the host.
+    host_->run([&] { outcome = respscope::design::run_cli(args); });
+    if (outcome.exit_status != 0) {
+        std::string line = outcome.err.substr(0, outcome.err.find('\n'));
+        const std::string prefix = "respscope-design: ";
+        if (line.rfind(prefix, 0) == 0)
+            line = line.substr(prefix.size());
+        return error_answer(400, line.empty() ? "the design failed" : line);
+    }
+    return HttpAnswer{200, kJson, outcome.out};
+}
+
+HttpAnswer Api::roots(const std::string &body) const {
+    FilterRoots found;
+    std::string error;
+    try {
+        if (!filter_roots(parse_object(body), &found, &error))
+            return error_answer(400, error);
+    } catch (const Refusal &r) {
+        return error_answer(r.status, r.line);
+    }
+    const auto pairs = [](const std::vector<std::complex<double>> &v) {
+        json out = json::array();
+        for (const auto &z : v)
+            out.push_back({z.real(), z.imag()});
+        return out;
+    };
+    return HttpAnswer{200, kJson,
+                      dump(json{{"form", found.form},
+                                {"zeros", pairs(found.zeros)},
+                                {"poles", pairs(found.poles)}})};
+}
+
+} // namespace vantro_cli

@@ -115,7 +115,8 @@ void publish(const std::string &name, const Reference &r, bool sections, bool zp
 
 // The six lists of one "dictionary" message to an instance with every outlet connected,
 // checking the one retain and release and that no line reaches the console.
-std::vector<Values> views(const std::string &name, int points) {
+// paired, when given, receives whether the time views ran sections.
+std::vector<Values> views(const std::string &name, int points, bool *paired = nullptr) {
     Scope s(("@numpoints " + std::to_string(points)).c_str());
     const long retains = dictobj_retain_total(), releases = dictobj_release_total();
     clear_console();
@@ -127,6 +128,8 @@ std::vector<Values> views(const std::string &name, int points) {
     std::vector<Values> out;
     for (int outlet = 0; outlet < RESPSCOPE_OUTLETS; ++outlet)
         out.push_back(s.list(outlet));
+    if (paired)
+        *paired = s.record()->sos_time != 0;
     return out;
 }
 
@@ -161,7 +164,9 @@ TEST_P(SectionsDesigned, ZpkTimeViewsAreTheCascade) {
     publish(zpk_name, r, false, true);
     const int points = static_cast<int>(r.magnitude.size());
     const std::vector<Values> cascade = views(sos_name, points);
-    const std::vector<Values> zpk = views(zpk_name, points);
+    bool paired = false;
+    const std::vector<Values> zpk = views(zpk_name, points, &paired);
+    EXPECT_TRUE(paired);
     dictobj_unregister(gensym(sos_name.c_str()));
     dictobj_unregister(gensym(zpk_name.c_str()));
     for (int outlet : {RESPSCOPE_OUT_IMPULSE, RESPSCOPE_OUT_STEP}) {
@@ -186,49 +191,56 @@ struct LowOrderCase {
     const char *response, *topology;
     double gain;
     std::vector<cplx> zeros, poles;
+    bool paired; // a pairing fits (else the time views run the expansion)
 };
 
 const LowOrderCase kLowOrderCases[] = {
-    {"first_order", "lowpass", "direct", 0.5, {-1.0}, {0.25}},
+    {"first_order", "lowpass", "direct", 0.5, {-1.0}, {0.25}, true},
     {"butterworth_order2",
      "butterworth",
      "lowpass",
      0.0675,
      {-1.0, -1.0},
-     {{0.4, 0.3}, {0.4, -0.3}}},
+     {{0.4, 0.3}, {0.4, -0.3}},
+     true},
     {"cheby2_order3",
      "chebyshev-2",
      "lowpass",
      0.2,
      {{-0.2, 0.97}, {-0.2, -0.97}, -1.0},
-     {{0.5, 0.4}, {0.5, -0.4}, 0.6}},
+     {{0.5, 0.4}, {0.5, -0.4}, 0.6},
+     true},
     // Sorted zeros -0.3, 0.2, 0.5 + 0.5j, 0.5 - 0.5j: halves pair a real zero with a complex one.
     {"mixed_real_and_complex_zeros",
      "lowpass",
      "direct",
      0.7,
      {{0.5, 0.5}, {0.5, -0.5}, -0.3, 0.2},
-     {{0.6, 0.3}, {0.6, -0.3}, 0.4, -0.5}},
+     {{0.6, 0.3}, {0.6, -0.3}, 0.4, -0.5},
+     true},
     // Named a Butterworth low-pass, but its zeros are not at -1: the fixed numerators do not fit.
     {"butterworth_named_other_zeros",
      "butterworth",
      "lowpass",
      1.5,
      {0.9, 0.1},
-     {{0.5, 0.2}, {0.5, -0.2}}},
+     {{0.5, 0.2}, {0.5, -0.2}},
+     true},
     // Two conjugate pairs of one real part: neither neighbours nor halves pair them right.
     {"pairs_of_one_real_part",
      "lowpass",
      "direct",
      0.3,
      {{0.3, 0.4}, {0.3, -0.4}, {0.3, 0.8}, {0.3, -0.8}},
-     {{0.2, 0.5}, {0.2, -0.5}, {-0.4, 0.1}, {-0.4, -0.1}}},
+     {{0.2, 0.5}, {0.2, -0.5}, {-0.4, 0.1}, {-0.4, -0.1}},
+     false},
     {"band_stop_order4",
      "butterworth",
      "bandstop",
      0.8,
      {{0.6, 0.8}, {0.6, -0.8}, {0.6, 0.8}, {0.6, -0.8}},
-     {{0.5, 0.7}, {0.5, -0.7}, {0.6, 0.6}, {0.6, -0.6}}},
+     {{0.5, 0.7}, {0.5, -0.7}, {0.6, 0.6}, {0.6, -0.6}},
+     true},
 };
 
 void PrintTo(const LowOrderCase &c, std::ostream *os) {
@@ -280,7 +292,9 @@ TEST_P(ZpkLowOrder, TimeViewsAgreeWithTheExpansion) {
     d.numbers(key::kZeros, zeros).numbers(key::kPoles, poles);
     d.publish(k.name);
     constexpr int kPoints = 64;
-    const std::vector<Values> v = views(k.name, kPoints);
+    bool paired = false;
+    const std::vector<Values> v = views(k.name, kPoints, &paired);
+    EXPECT_EQ(paired, k.paired) << "time views from paired sections";
     dictobj_unregister(gensym(k.name));
 
     std::vector<long double> b = expand(k.zeros);

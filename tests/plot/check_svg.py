@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Parses a respscope SVG page with an independent XML parser and prints a JSON summary
-# (title, panels, curve vertices, markers, tick labels) for the plot tests to assert on.
+# (title, panels, curves per series, markers, tick labels, poles and zeros, legend) for the
+# plot tests to assert on.
 # Usage: check_svg.py FILE.svg    Exit status 1 (message on stderr) when FILE is not well-formed.
 import json
 import re
@@ -49,17 +50,31 @@ def main(path):
         "heading": "",
         "tags": sorted({el.tag.replace(SVG, "") for el in root.iter()}),
         "panels": [],
+        "legend": [],
     }
     for el in root.findall(SVG + "text"):
         if el.get("class") == "title":
             summary["heading"] = text_of(el)
     for g in root.findall(SVG + "g"):
+        if g.get("class") == "legend":
+            for el in g.iter():
+                if el.get("class") == "legend-entry":
+                    summary["legend"].append(el.get("data-label"))
+                elif el.get("class") == "note":
+                    summary.setdefault("legend_notes", []).append(text_of(el))
         if g.get("class") != "panel":
             continue
         panel = {
             "view": g.get("data-view"),
-            "outlet": int(g.get("data-outlet")),
-            "points": int(g.get("data-points")),
+            "detail": g.get("data-detail"),
+            "outlet": int(g.get("data-outlet", "-1")),
+            "points": int(g.get("data-points", "-1")),
+            "curves": [],
+            "clipped": 0,
+            "poles": [],
+            "zeros": [],
+            "multiplicities": [],
+            "root_groups": [],
             "labels": [],
             "notes": [],
             "y_ticks": [],
@@ -81,14 +96,33 @@ def main(path):
                 panel[key].append(text_of(el))
             elif cls == "nonfinite":
                 panel["markers"][el.get("data-kind")] += 1
-            elif cls == "curve":
+            elif cls == "clipped":
+                panel["clipped"] += 1
+            elif cls is not None and cls.startswith("roots"):
+                panel["root_groups"].append(el.get("data-label"))
+            elif cls == "pole":
+                panel["poles"].append(el.get("d"))
+            elif cls == "zero":
+                panel["zeros"].append([float(el.get("cx")), float(el.get("cy"))])
+            elif cls == "multiplicity":
+                panel["multiplicities"].append(int(text_of(el)))
+            elif cls is not None and cls.startswith("curve"):
                 vertices, moves = curve_summary(el.get("d"))
-                panel["vertices"] = len(vertices)
-                panel["moves"] = moves
-                panel["curve_bytes"] = len(el.get("d"))
+                curve = {"label": el.get("data-label"), "vertices": len(vertices),
+                         "moves": moves, "bytes": len(el.get("d"))}
                 if vertices:
-                    panel["curve_y_min"] = min(v[1] for v in vertices)
-                    panel["curve_y_max"] = max(v[1] for v in vertices)
+                    curve["x_min"] = min(v[0] for v in vertices)
+                    curve["x_max"] = max(v[0] for v in vertices)
+                    curve["y_min"] = min(v[1] for v in vertices)
+                    curve["y_max"] = max(v[1] for v in vertices)
+                panel["curves"].append(curve)
+                if len(panel["curves"]) == 1:  # the first series, as single-series tests read it
+                    panel["vertices"] = curve["vertices"]
+                    panel["moves"] = moves
+                    panel["curve_bytes"] = curve["bytes"]
+                    if vertices:
+                        panel["curve_y_min"] = curve["y_min"]
+                        panel["curve_y_max"] = curve["y_max"]
             elif cls == "frame":
                 frame_d = el.get("d")
         m = FRAME.match(frame_d or "")

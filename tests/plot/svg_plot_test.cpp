@@ -23,9 +23,11 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+namespace plot = respscope::plot;
 
-const char *const kViewNames[6] = {"magnitude", "phase",   "phase-delay",
-                                   "group-delay", "impulse", "step"};
+// The object's assistance texts of its outlets: the data-view of their panels.
+const char *const kViewNames[6] = {"magnitude response", "phase response",   "phase delay",
+                                   "group delay",        "impulse response", "step response"};
 
 // A scratch folder removed with everything in it when the test ends.
 class TempDir {
@@ -70,22 +72,44 @@ std::string quote(const std::string &text) {
 
 bool have_python() { return std::string(PLOT_PYTHON3).size() > 0; }
 
-// Writes the page and parses it with check_svg.py; a page that is not well-formed fails.
-json parse_page(const svgplot::Figure &figure, const TempDir &dir) {
-    const fs::path file = dir.path() / "page.svg";
-    std::string error;
-    EXPECT_TRUE(svgplot::write_svg(file.string(), figure, &error)) << error;
+// The shape most tests draw: one series, its message as title, lists by outlet.
+struct OneSeries {
+    std::string title;
+    plot::MagnitudeScale magnitude = plot::MagnitudeScale::decibel;
+    std::map<int, std::vector<double>> outlets;
+    plot::AxisOptions axes;
+    plot::Figure figure() const {
+        plot::Figure f;
+        f.axes = axes;
+        f.axes.magnitude = magnitude;
+        f.series.push_back(plot::Series{title, std::nullopt, outlets});
+        return f;
+    }
+};
+
+json parse_file(const fs::path &file) {
     const CommandResult r =
         run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
-    EXPECT_EQ(r.status, 0) << "check_svg.py rejected the page";
-    if (r.status != 0) return json::object();
-    return json::parse(r.out);
+    EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file;
+    return r.status == 0 ? json::parse(r.out) : json::object();
+}
+
+// Writes the page and parses it with check_svg.py; a page that is not well-formed fails.
+json parse_figure(const plot::Figure &figure, const TempDir &dir) {
+    const fs::path file = dir.path() / "page.svg";
+    std::string error;
+    EXPECT_TRUE(plot::write_svg(file.string(), figure, &error)) << error;
+    return parse_file(file);
+}
+
+json parse_page(const OneSeries &figure, const TempDir &dir) {
+    return parse_figure(figure.figure(), dir);
 }
 
 // A second-order low-pass section's six views on N points, computed here directly.
-svgplot::Figure biquad_figure(int n) {
+OneSeries biquad_figure(int n) {
     const double b[3] = {0.0675, 0.135, 0.0675}, a[3] = {1, -1.143, 0.4128};
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = "list 0.0675 0.135 0.0675 -1.143 0.4128";
     std::vector<double> views[6];
     for (int i = 0; i < n; ++i) {
@@ -118,14 +142,15 @@ svgplot::Figure biquad_figure(int n) {
 
 std::vector<std::string> panel_views(const json &page) {
     std::vector<std::string> views;
-    for (const json &panel : page["panels"]) views.push_back(panel["view"]);
+    for (const json &panel : page["panels"])
+        if (panel["detail"].is_null()) views.push_back(panel["view"]);
     return views;
 }
 
 const json &panel(const json &page, const std::string &view) {
     static const json none = json::object();
     for (const json &p : page["panels"])
-        if (p["view"] == view) return p;
+        if (p["view"] == view && p["detail"].is_null()) return p;
     ADD_FAILURE() << "no panel " << view;
     return none;
 }
@@ -164,8 +189,8 @@ class PanelsOfConnectedOutlets : public SvgPage, public ::testing::WithParamInte
 
 TEST_P(PanelsOfConnectedOutlets, ExactlyThoseOutletsGetPanels) {
     const PanelCase &c = GetParam();
-    const svgplot::Figure all = biquad_figure(256);
-    svgplot::Figure figure;
+    const OneSeries all = biquad_figure(256);
+    OneSeries figure;
     figure.title = all.title;
     for (int outlet : c.connected) figure.outlets[outlet] = all.outlets.at(outlet);
     figure.outlets[7] = {1, 2, 3};  // not an outlet: ignored
@@ -174,8 +199,11 @@ TEST_P(PanelsOfConnectedOutlets, ExactlyThoseOutletsGetPanels) {
     std::vector<std::string> expected;
     for (int outlet : c.connected) expected.push_back(kViewNames[outlet]);
     EXPECT_EQ(panel_views(page), expected);
-    // Two columns of panels: the page grows by one row per pair.
-    const double rows = static_cast<double>((c.connected.size() + 1) / 2);
+    // Three columns of panels (the passband detail among them): the page grows by one row
+    // per three, and fits a 1400 x 1000 window.
+    const double rows = static_cast<double>((page["panels"].size() + 2) / 3);
+    EXPECT_LE(page["width"].get<double>(), 1400);
+    EXPECT_LE(page["height"].get<double>(), 1000);
     if (!c.connected.empty()) {
         EXPECT_GT(page["height"].get<double>(), rows * 250);
         EXPECT_LT(page["height"].get<double>(), rows * 400 + 100);
@@ -189,20 +217,21 @@ INSTANTIATE_TEST_SUITE_P(Plot, PanelsOfConnectedOutlets, ::testing::ValuesIn(kPa
 // Labels and units.
 
 TEST_F(SvgPage, AxesCarryLabelsAndUnits) {
-    svgplot::Figure figure = biquad_figure(512);
+    OneSeries figure = biquad_figure(512);
+    figure.axes.time_span = 512;  // the whole list, not the settled part
     const json page = parse_page(figure, dir_);
-    ASSERT_EQ(page["panels"].size(), 6u);
+    ASSERT_EQ(panel_views(page).size(), 6u);
     const std::string frequency = "normalised frequency (\u00d7\u03c0 rad/sample)";
     const struct {
         const char *view;
         std::string x_label, y_label;
     } expected[] = {
-        {"magnitude", frequency, "magnitude (dB)"},
-        {"phase", frequency, "phase (rad)"},
-        {"phase-delay", frequency, "phase delay (samples)"},
-        {"group-delay", frequency, "group delay (samples)"},
-        {"impulse", "time (samples)", "amplitude"},
-        {"step", "time (samples)", "amplitude"},
+        {"magnitude response", frequency, "magnitude (dB)"},
+        {"phase response", frequency, "phase (rad)"},
+        {"phase delay", frequency, "phase delay (samples)"},
+        {"group delay", frequency, "group delay (samples)"},
+        {"impulse response", "time (samples)", "amplitude"},
+        {"step response", "time (samples)", "amplitude"},
     };
     for (const auto &e : expected) {
         const json &p = panel(page, e.view);
@@ -211,17 +240,17 @@ TEST_F(SvgPage, AxesCarryLabelsAndUnits) {
         EXPECT_EQ(p["points"], 512) << e.view;
     }
     // The frequency axis runs over 0 … 1 (×π), the time axis over the sample indices.
-    const std::vector<std::string> freq_ticks = panel(page, "phase")["x_ticks"];
+    const std::vector<std::string> freq_ticks = panel(page, "phase response")["x_ticks"];
     EXPECT_EQ(freq_ticks.front(), "0");
     EXPECT_EQ(freq_ticks.back(), "1.0");
-    const std::vector<std::string> time_ticks = panel(page, "impulse")["x_ticks"];
+    const std::vector<std::string> time_ticks = panel(page, "impulse response")["x_ticks"];
     EXPECT_EQ(time_ticks.front(), "0");
     EXPECT_LE(std::stod(time_ticks.back()), 511.0);
     EXPECT_GT(std::stod(time_ticks.back()), 300.0);
 }
 
 TEST_F(SvgPage, TitleNamesTheFilterMessage) {
-    svgplot::Figure figure = biquad_figure(16);
+    OneSeries figure = biquad_figure(16);
     figure.title = "dictionary lowpass-7";
     const json page = parse_page(figure, dir_);
     EXPECT_EQ(page["heading"], "dictionary lowpass-7");
@@ -249,11 +278,11 @@ class NiceTicks : public SvgPage, public ::testing::WithParamInterface<TickCase>
 
 TEST_P(NiceTicks, EvenNiceStepsEnclosingTheData) {
     const TickCase &c = GetParam();
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = c.name;
     std::vector<double> values;
     for (int i = 0; i <= 100; ++i) values.push_back(c.lo + (c.hi - c.lo) * (i / 100.0));
-    figure.outlets[2] = values;  // phase delay: plain linear axis
+    figure.outlets[1] = values;  // phase: plain linear axis
     const json page = parse_page(figure, dir_);
     ASSERT_EQ(page["panels"].size(), 1u);
     std::vector<double> ticks;
@@ -286,11 +315,11 @@ INSTANTIATE_TEST_SUITE_P(Plot, NiceTicks, ::testing::ValuesIn(kTickCases),
 // Magnitude scale and non-finite points.
 
 TEST_F(SvgPage, DecibelScaleShowsZeroMagnitudeAsMinusInfinity) {
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = "zero at a grid point";
     figure.outlets[0] = {1.0, 0.1, 0.01, 0.0, 0.01, 0.1};
     json page = parse_page(figure, dir_);
-    const json &db = panel(page, "magnitude");
+    const json &db = panel(page, "magnitude response");
     EXPECT_EQ(db["markers"]["-inf"], 1);
     EXPECT_EQ(db["markers"]["+inf"], 0);
     EXPECT_EQ(db["labels"][1], "magnitude (dB)");
@@ -300,9 +329,9 @@ TEST_F(SvgPage, DecibelScaleShowsZeroMagnitudeAsMinusInfinity) {
     EXPECT_GE(std::stod(db_ticks.back()), 0.0);
     EXPECT_LT(std::stod(db_ticks.front()), -39.0);
 
-    figure.magnitude = svgplot::MagnitudeScale::linear;
+    figure.magnitude = plot::MagnitudeScale::linear;
     page = parse_page(figure, dir_);
-    const json &linear = panel(page, "magnitude");
+    const json &linear = panel(page, "magnitude response");
     EXPECT_EQ(linear["markers"]["-inf"], 0);  // 0 is a finite linear value
     EXPECT_EQ(linear["labels"][1], "magnitude (linear)");
     EXPECT_EQ(linear["moves"], 1);  // one unbroken curve
@@ -315,33 +344,33 @@ TEST_F(SvgPage, DecibelAxisStopsAFixedSpanBelowThePeak) {
     // A far stopband hundreds of dB down would squeeze the passband into a line; the axis
     // floor is 200 dB below the largest value, and the panel says so.
     constexpr double kSpan = 200.0;
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = "deep stopband";
     std::vector<double> values;
     for (int i = 0; i <= 400; ++i) values.push_back(std::pow(10.0, -i / 20.0));  // 0 … −400 dB
     figure.outlets[0] = values;
     json page = parse_page(figure, dir_);
-    std::vector<std::string> ticks = panel(page, "magnitude")["y_ticks"];
+    std::vector<std::string> ticks = panel(page, "magnitude response")["y_ticks"];
     EXPECT_GE(std::stod(ticks.front()), -kSpan);
     EXPECT_LT(std::stod(ticks.front()), -kSpan + 60.0);
-    ASSERT_EQ(panel(page, "magnitude")["notes"].size(), 1u);
-    EXPECT_NE(panel(page, "magnitude")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+    ASSERT_EQ(panel(page, "magnitude response")["notes"].size(), 1u);
+    EXPECT_NE(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"), std::string::npos);
     // Within the span the axis follows the data.
     values.resize(121);  // 0 … −120 dB
     figure.outlets[0] = values;
     page = parse_page(figure, dir_);
-    ticks = panel(page, "magnitude")["y_ticks"].get<std::vector<std::string>>();
+    ticks = panel(page, "magnitude response")["y_ticks"].get<std::vector<std::string>>();
     EXPECT_LE(std::stod(ticks.front()), -120.0);
-    EXPECT_EQ(panel(page, "magnitude")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+    EXPECT_EQ(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"), std::string::npos);
 }
 
 TEST_F(SvgPage, NegativeMagnitudeTakesItsAbsoluteValueInDecibels) {
     // The zeros-poles-gain form sends negative values for a negative gain.
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = "negative gain";
     figure.outlets[0] = std::vector<double>(50, -10.0);
     const json page = parse_page(figure, dir_);
-    const json &p = panel(page, "magnitude");
+    const json &p = panel(page, "magnitude response");
     EXPECT_EQ(p["markers"]["nan"], 0);
     double lo = 1e9, hi = -1e9;
     for (const json &t : p["y_ticks"]) {
@@ -377,11 +406,11 @@ TEST_P(NonFiniteMarkers, MarkedAndLeftOutOfTheCurve) {
     std::vector<double> values;
     for (int i = 0; i < c.points; ++i) values.push_back(std::sin(i * 0.001));
     for (const auto &hole : c.holes) values[hole.first] = hole.second;
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = c.name;
     figure.outlets[3] = values;  // group delay
     const json page = parse_page(figure, dir_);
-    const json &p = panel(page, "group-delay");
+    const json &p = panel(page, "group delay");
     EXPECT_EQ(p["markers"]["nan"], c.nan);
     EXPECT_EQ(p["markers"]["+inf"], c.pos_inf);
     EXPECT_EQ(p["markers"]["-inf"], c.neg_inf);
@@ -395,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Plot, NonFiniteMarkers, ::testing::ValuesIn(kNonFiniteC
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SvgPage, EmptyAndAllNonFiniteListsStillGiveWellFormedPanels) {
-    svgplot::Figure figure;
+    OneSeries figure;
     figure.title = "degenerate";
     figure.outlets[0] = {};
     figure.outlets[1] = std::vector<double>(40, NAN);
@@ -403,12 +432,12 @@ TEST_F(SvgPage, EmptyAndAllNonFiniteListsStillGiveWellFormedPanels) {
     figure.outlets[5] = {7.0};
     const json page = parse_page(figure, dir_);
     ASSERT_EQ(page["panels"].size(), 4u);
-    EXPECT_EQ(panel(page, "magnitude")["points"], 0);
-    EXPECT_EQ(panel(page, "magnitude")["vertices"], 0);
-    EXPECT_EQ(panel(page, "phase")["markers"]["nan"], 40);
-    EXPECT_EQ(panel(page, "phase")["vertices"], 0);
-    EXPECT_EQ(panel(page, "impulse")["markers"]["+inf"], 1);
-    EXPECT_EQ(panel(page, "step")["vertices"], 1);  // a lone point is drawn as a dot
+    EXPECT_EQ(panel(page, "magnitude response")["points"], 0);
+    EXPECT_EQ(panel(page, "magnitude response")["vertices"], 0);
+    EXPECT_EQ(panel(page, "phase response")["markers"]["nan"], 40);
+    EXPECT_EQ(panel(page, "phase response")["vertices"], 0);
+    EXPECT_EQ(panel(page, "impulse response")["markers"]["+inf"], 1);
+    EXPECT_EQ(panel(page, "step response")["vertices"], 1);  // a lone point is drawn as a dot
 }
 
 // ---------------------------------------------------------------------------------------
@@ -417,21 +446,22 @@ TEST_F(SvgPage, EmptyAndAllNonFiniteListsStillGiveWellFormedPanels) {
 TEST_F(SvgPage, DecimationBoundsThePathAndKeepsExtremes) {
     constexpr int kPoints = 32767;
     // At most first, lowest, highest and last value of each pixel column.
-    constexpr int kMaxVertices = 4 * svgplot::kPlotAreaWidth;
+    constexpr int kMaxVertices = 4 * plot::kPlotAreaWidth;
     std::vector<double> values(kPoints);
     for (int i = 0; i < kPoints; ++i) values[i] = std::sin(i * 0.37) * std::cos(i * 0.0011);
     values[20000] = 10.0;  // single-sample spikes that thinning out the data would lose
     values[25001] = -10.0;
-    svgplot::Figure figure = biquad_figure(kPoints);
+    OneSeries figure = biquad_figure(kPoints);
     figure.outlets[4] = values;
+    figure.axes.time_span = kPoints;
     const json page = parse_page(figure, dir_);
-    ASSERT_EQ(page["panels"].size(), 6u);
+    ASSERT_EQ(page["panels"].size(), 7u);  // and the passband detail
     for (const json &p : page["panels"]) {
         EXPECT_LE(p["vertices"].get<int>(), kMaxVertices) << p["view"];
-        EXPECT_GE(p["vertices"].get<int>(), svgplot::kPlotAreaWidth) << p["view"];
+        EXPECT_GE(p["vertices"].get<int>(), plot::kPlotAreaWidth) << p["view"];
         EXPECT_LT(p["curve_bytes"].get<int>(), 16 * kMaxVertices) << p["view"];
     }
-    const json &impulse = panel(page, "impulse");
+    const json &impulse = panel(page, "impulse response");
     const std::vector<double> frame = impulse["frame"];  // left, top, right, bottom
     constexpr double kPixelSlack = 1.0;
     EXPECT_NEAR(impulse["curve_y_min"].get<double>(), frame[1], kPixelSlack) << "spike +10 lost";
@@ -443,9 +473,14 @@ TEST_F(SvgPage, DecimationBoundsThePathAndKeepsExtremes) {
 
 TEST_F(SvgPage, ShortListsAreDrawnPointByPoint) {
     constexpr int kPoints = 300;
-    svgplot::Figure figure = biquad_figure(kPoints);
+    OneSeries figure = biquad_figure(kPoints);
+    figure.axes.time_span = kPoints;
     const json page = parse_page(figure, dir_);
-    for (const json &p : page["panels"]) EXPECT_EQ(p["vertices"], kPoints) << p["view"];
+    ASSERT_EQ(panel_views(page).size(), 6u);
+    for (const json &p : page["panels"])
+        if (p["detail"].is_null()) {
+            EXPECT_EQ(p["vertices"], kPoints) << p["view"];
+        }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -475,13 +510,13 @@ class TitleEscaping : public SvgPage, public ::testing::WithParamInterface<Escap
 
 TEST_P(TitleEscaping, ParsesBackToTheTextWithoutMarkup) {
     const EscapeCase &c = GetParam();
-    svgplot::Figure figure = biquad_figure(8);
+    OneSeries figure = biquad_figure(8);
     figure.title = c.title;
     const json page = parse_page(figure, dir_);
     EXPECT_EQ(page["heading"], c.parsed);
     EXPECT_EQ(page["title"], "respscope: " + c.parsed);
     for (const json &tag : page["tags"]) EXPECT_NE(tag, "script");
-    EXPECT_EQ(page["panels"].size(), 6u);
+    EXPECT_EQ(panel_views(page).size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plot, TitleEscaping, ::testing::ValuesIn(kEscapeCases),
@@ -490,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(Plot, TitleEscaping, ::testing::ValuesIn(kEscapeCases),
 TEST_F(SvgPage, LongTitleIsCutOnThePageAndKeptWhole) {
     std::string title;
     for (int i = 0; i < 40; ++i) title += "\u03c9<&>";  // 160 characters, some escaped
-    svgplot::Figure figure = biquad_figure(8);
+    OneSeries figure = biquad_figure(8);
     figure.title = title;
     const json page = parse_page(figure, dir_);
     EXPECT_EQ(page["title"], "respscope: " + title);
@@ -502,33 +537,33 @@ TEST_F(SvgPage, LongTitleIsCutOnThePageAndKeptWhole) {
 }
 
 TEST(XmlEscape, ReplacesEachSpecialCharacter) {
-    EXPECT_EQ(svgplot::xml_escape("<a href=\"x\">'&'</a>"),
+    EXPECT_EQ(plot::xml_escape("<a href=\"x\">'&'</a>"),
               "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;");
-    EXPECT_EQ(svgplot::xml_escape("tab\tnewline\ncr\r"), "tab\tnewline\ncr\r");
-    EXPECT_EQ(svgplot::xml_escape(""), "");
+    EXPECT_EQ(plot::xml_escape("tab\tnewline\ncr\r"), "tab\tnewline\ncr\r");
+    EXPECT_EQ(plot::xml_escape(""), "");
 }
 
 // ---------------------------------------------------------------------------------------
 // Options and file errors.
 
 TEST(MagnitudeScaleOption, AcceptsDbAndLinearOnly) {
-    svgplot::MagnitudeScale scale = svgplot::MagnitudeScale::linear;
-    EXPECT_TRUE(svgplot::parse_magnitude_scale("db", &scale));
-    EXPECT_EQ(scale, svgplot::MagnitudeScale::decibel);
-    EXPECT_TRUE(svgplot::parse_magnitude_scale("linear", &scale));
-    EXPECT_EQ(scale, svgplot::MagnitudeScale::linear);
+    plot::MagnitudeScale scale = plot::MagnitudeScale::linear;
+    EXPECT_TRUE(plot::parse_magnitude_scale("db", &scale));
+    EXPECT_EQ(scale, plot::MagnitudeScale::decibel);
+    EXPECT_TRUE(plot::parse_magnitude_scale("linear", &scale));
+    EXPECT_EQ(scale, plot::MagnitudeScale::linear);
     for (const char *bad : {"", "dB", "DB", "log", "linear ", "decibel"}) {
-        EXPECT_FALSE(svgplot::parse_magnitude_scale(bad, &scale)) << bad;
-        EXPECT_EQ(scale, svgplot::MagnitudeScale::linear) << "changed by " << bad;
+        EXPECT_FALSE(plot::parse_magnitude_scale(bad, &scale)) << bad;
+        EXPECT_EQ(scale, plot::MagnitudeScale::linear) << "changed by " << bad;
     }
 }
 
 TEST(WriteSvg, ReportsAnUnwritablePath) {
     std::string error;
     const std::string path = "/nonexistent-folder-for-plot-test/page.svg";
-    EXPECT_FALSE(svgplot::write_svg(path, biquad_figure(8), &error));
+    EXPECT_FALSE(plot::write_svg(path, biquad_figure(8).figure(), &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_FALSE(svgplot::write_svg(path, biquad_figure(8), nullptr));
+    EXPECT_FALSE(plot::write_svg(path, biquad_figure(8).figure(), nullptr));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -550,11 +585,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    json parse_file(const fs::path &file) const {
-        const CommandResult r = run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
-        EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file;
-        return r.status == 0 ? json::parse(r.out) : json::object();
-    }
 };
 
 TEST_F(VantroPlot, DrawsEveryConnectedOutletAndKeepsPrinting) {
@@ -566,7 +596,7 @@ TEST_F(VantroPlot, DrawsEveryConnectedOutletAndKeepsPrinting) {
     EXPECT_EQ(panel_views(page), (std::vector<std::string>(kViewNames, kViewNames + 6)));
     EXPECT_EQ(page["heading"], "buttertest_double");
     for (const json &p : page["panels"]) EXPECT_EQ(p["points"], 512) << p["view"];
-    EXPECT_EQ(panel(page, "magnitude")["labels"][1], "magnitude (dB)");
+    EXPECT_EQ(panel(page, "magnitude response")["labels"][1], "magnitude (dB)");
 }
 
 TEST_F(VantroPlot, OnlyConnectedOutletsAndTheLinearScale) {
@@ -575,13 +605,15 @@ TEST_F(VantroPlot, OnlyConnectedOutletsAndTheLinearScale) {
                                    quote(svg.string()) + " 'list 1 0 0 -0.5 0'");
     ASSERT_EQ(r.status, 0) << stderr_text();
     const json page = parse_file(svg);
-    EXPECT_EQ(panel_views(page), (std::vector<std::string>{"magnitude", "step"}));
-    EXPECT_EQ(page["heading"], "list 1 0 0 -0.5 0");
-    EXPECT_EQ(panel(page, "magnitude")["labels"][1], "magnitude (linear)");
-    EXPECT_EQ(panel(page, "step")["points"], 64);
+    // The list is a known filter: its poles and zeros get a panel too.
+    EXPECT_EQ(panel_views(page),
+              (std::vector<std::string>{"magnitude response", "poles and zeros", "step response"}));
+    EXPECT_EQ(page["heading"], "biquad b0 b1 b2 a1 a2 = 1 0 0 -0.5 0");
+    EXPECT_EQ(panel(page, "magnitude response")["labels"][1], "magnitude (linear)");
+    EXPECT_EQ(panel(page, "step response")["points"], 64);
     // 1 / (1 - 0.5 z^-1) runs from 2 at DC down to 2/3 at Nyquist.
     std::vector<double> ticks;
-    for (const json &t : panel(page, "magnitude")["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
+    for (const json &t : panel(page, "magnitude response")["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
     EXPECT_LE(ticks.front(), 2.0 / 3.0);
     EXPECT_GE(ticks.back(), 2.0);
 }
@@ -656,12 +688,13 @@ protected:
     fs::path profile_;
 };
 
-// Every panel frame is a crisp line in its own colour: in the screenshot each shows as one
-// connected region of that colour, panel-sized, laid out in the two columns.
-TEST_F(HeadlessChromium, ScreenshotShowsSixPanelFrames) {
-    const svgplot::Figure figure = biquad_figure(32767);
+// Every panel frame (six views and the passband detail) is a crisp line in its own colour: in
+// the screenshot each shows as one connected region of that colour, panel-sized, laid out in
+// three columns.
+TEST_F(HeadlessChromium, ScreenshotShowsSevenPanelFrames) {
+    const OneSeries figure = biquad_figure(32767);
     const fs::path svg = dir_.path() / "six.svg";
-    ASSERT_TRUE(svgplot::write_svg(svg.string(), figure, nullptr));
+    ASSERT_TRUE(plot::write_svg(svg.string(), figure.figure(), nullptr));
     const fs::path shot = dir_.path() / "six.png";
     const json page = parse_page(figure, dir_);
     const int width = static_cast<int>(page["width"].get<double>());
@@ -671,27 +704,28 @@ TEST_F(HeadlessChromium, ScreenshotShowsSixPanelFrames) {
                                         svg));
     ASSERT_EQ(r.status, 0) << "chromium failed";
     ASSERT_TRUE(fs::exists(shot));
-    // Frames are kPlotAreaWidth wide and over 200 pixels high; nothing else in that colour is.
+    // Frames are kPlotAreaWidth wide and kPlotAreaHeight high; nothing else in that colour is.
     const CommandResult frames = run(quote(PLOT_PYTHON3) + " " + quote(PLOT_PNG_FRAMES) + " " +
                                      quote(shot.string()) + " 202020 " +
-                                     std::to_string(svgplot::kPlotAreaWidth - 10) + " 200");
+                                     std::to_string(plot::kPlotAreaWidth - 10) + " " +
+                                     std::to_string(plot::kPlotAreaHeight - 10));
     ASSERT_EQ(frames.status, 0);
     const json found = json::parse(frames.out);
     EXPECT_EQ(found["width"], width);
-    ASSERT_EQ(found["frames"].size(), 6u) << frames.out;
+    ASSERT_EQ(found["frames"].size(), 7u) << frames.out;  // with the passband detail
     std::set<int> lefts, tops;
     for (const json &box : found["frames"]) {
         lefts.insert(box[0].get<int>());
         tops.insert(box[1].get<int>());
     }
-    EXPECT_EQ(lefts.size(), 2u) << "two columns";
+    EXPECT_EQ(lefts.size(), 3u) << "three columns";
     EXPECT_EQ(tops.size(), 3u) << "three rows";
 }
 
 // The same page inside an HTML wrapper: the browser's own XML parser reads it and a script
 // reports the panels' rendered boxes, which must be non-empty and must not overlap.
 TEST_F(HeadlessChromium, DomHasSixRenderedPanels) {
-    const std::string svg_text = svgplot::render_svg(biquad_figure(4096));
+    const std::string svg_text = plot::render_svg(biquad_figure(4096).figure());
     std::string literal = "\"";
     for (unsigned char ch : svg_text) {
         if (ch == '"' || ch == '\\') literal += '\\', literal += static_cast<char>(ch);
@@ -707,7 +741,7 @@ TEST_F(HeadlessChromium, DomHasSixRenderedPanels) {
                         << ", 'image/svg+xml');\n"
                            "const out = {parseerror: doc.getElementsByTagName('parsererror').length, panels: []};\n"
                            "document.body.appendChild(document.importNode(doc.documentElement, true));\n"
-                           "for (const g of document.querySelectorAll('svg g.panel')) {\n"
+                           "for (const g of document.querySelectorAll('svg g.panel:not([data-detail])')) {\n"
                            "  const r = g.getBoundingClientRect();\n"
                            "  out.panels.push({view: g.dataset.view, x: r.x, y: r.y, w: r.width, h: r.height,\n"
                            "    curves: g.querySelectorAll('path.curve').length});\n"

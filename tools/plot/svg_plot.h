@@ -1,32 +1,64 @@
-// SVG renderer for the six response lists of a respscope object: one self-contained page
-// with a panel per connected outlet (magnitude, phase, phase delay, group delay, impulse, step).
+// SVG renderer of a respscope object's views: one self-contained page with a panel per
+// connected outlet (magnitude, phase, phase delay, group delay, impulse, step), a passband
+// detail, the poles and zeros when the filter is known, and one series per filter message.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace svgplot {
+#include "filter_info.h"
+#include "svg_text.h"
+
+namespace respscope::plot {
 
 // How the magnitude panel shows outlet 0: 20·log10|H| (default) or the linear values as sent.
 enum class MagnitudeScale { decibel, linear };
 
-// Everything one page shows. Outlets are keyed by index 0..5 (0 magnitude, 1 phase,
-// 2 phase delay, 3 group delay, 4 impulse response, 5 step response); an absent key is an
-// outlet that was not connected and gets no panel. Keys outside 0..5 are ignored.
-struct Figure {
-    std::string title;  // the filter message; any bytes, escaped and made valid UTF-8 on output
+struct ValueRange {
+    double low = 0, high = 1;
+};
+
+// Axis settings; what is not set is chosen from the data.
+struct AxisOptions {
     MagnitudeScale magnitude = MagnitudeScale::decibel;
+    std::optional<ValueRange> db_range;    // magnitude axis in dB (decibel scale only)
+    std::optional<long> time_span;         // samples shown by the time panels
+    std::optional<ValueRange> delay_range; // both delay panels, in samples
+    bool log_frequency = false;            // frequency axes logarithmic (from the first bin)
+    std::optional<double> sample_rate; // frequencies in Hz and time in s; delays stay in samples
+};
+
+// One filter message and the lists it made. Outlets are keyed by index 0..5 (0 magnitude,
+// 1 phase, 2 phase delay, 3 group delay, 4 impulse response, 5 step response); other keys
+// are ignored. A series without any list of 0..5 is not drawn.
+struct Series {
+    std::string label;                // the message; any bytes, escaped and made valid UTF-8
+    std::optional<FilterInfo> filter; // what the message installed, when known
     std::map<int, std::vector<double>> outlets;
 };
 
-// Width in pixels of the plotting area of one panel. Lists longer than two points per pixel
-// column are drawn decimated to at most four vertices and one marker per kind per column;
-// the values themselves are never thinned out for the axis ranges.
-constexpr int kPlotAreaWidth = 510;
+// Series beyond this many are left out (the earliest first), with a note on the page.
+constexpr size_t kMaxSeries = 8;
+
+// Everything one page shows: the series overlaid in every panel, in order.
+struct Figure {
+    std::vector<Series> series;
+    AxisOptions axes;
+};
+
+// Plotting area of one panel in pixels. Lists longer than two points per pixel column are
+// drawn decimated to at most four vertices and one marker per kind per column; the values
+// themselves are never thinned out for the axis ranges.
+constexpr int kPlotAreaWidth = 372;
+constexpr int kPlotAreaHeight = 200;
 
 // Parses "db" or "linear" into *scale. Returns false (and leaves *scale untouched) otherwise.
 bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale);
+// The page title: for one series what its filter says (its message when nothing is known),
+// for several the count and each one's title.
+std::string figure_title(const Figure &figure);
 
 // Renders the whole page. Never fails: empty or non-finite lists give panels with notes.
 std::string render_svg(const Figure &figure);
@@ -35,8 +67,4 @@ std::string render_svg(const Figure &figure);
 // one-line reason when the file cannot be written; a partly written file may remain then.
 bool write_svg(const std::string &path, const Figure &figure, std::string *error);
 
-// Escapes text for XML character data and attribute values: &, <, >, " and ' become
-// entities, invalid UTF-8 becomes U+FFFD and characters XML 1.0 forbids are dropped.
-std::string xml_escape(const std::string &text);
-
-}  // namespace svgplot
+} // namespace respscope::plot

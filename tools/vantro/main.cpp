@@ -9,9 +9,9 @@
 #include "notes.h"
 #include "options.h"
 #include "output.h"
+#include "plot_sink.h"
 #include "server.h"
 #include "session.h"
-#include "svg_plot.h"
 
 namespace {
 
@@ -24,22 +24,6 @@ int fail(const std::string &line) {
     std::fprintf(stderr, "vantro: %s\n", line.c_str());
     return kExitUsage;
 }
-
-// Keeps the last list of each outlet and draws them in an SVG page at the end (--plot).
-class PlotSink : public ListSink {
-public:
-    PlotSink(std::string path, svgplot::Figure figure) : path_(std::move(path)), figure_(std::move(figure)) {}
-    void on_list(long outlet, const std::string &, long argc, const t_atom *argv) override {
-        std::vector<double> &values = figure_.outlets[static_cast<int>(outlet)];
-        values.assign(static_cast<size_t>(argc > 0 ? argc : 0), 0.0);
-        for (long i = 0; i < argc; ++i) values[static_cast<size_t>(i)] = atom_getfloat(&argv[i]);
-    }
-    bool finish(std::string *error) override { return svgplot::write_svg(path_, figure_, error); }
-
-private:
-    std::string path_;
-    svgplot::Figure figure_;
-};
 
 int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
@@ -82,10 +66,7 @@ int run(const Options &options, const char *argv0) {
     if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {
-        svgplot::Figure figure;
-        figure.magnitude = options.magnitude;
-        for (const Message &m : messages) figure.title += (figure.title.empty() ? "" : "; ") + m.text;
-        plot = std::make_unique<PlotSink>(options.plot, figure);
+        plot = std::make_unique<PlotSink>(options.plot, plot_axes(options), options.dicts);
         sinks.push_back(plot.get());
     }
 

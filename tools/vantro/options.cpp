@@ -159,7 +159,7 @@ bool set_plot(const std::string &value, Options *o, std::string *error) {
 
 bool set_magnitude(const std::string &value, Options *o, std::string *error) {
     o->magnitude_given = true;
-    if (svgplot::parse_magnitude_scale(value, &o->magnitude))
+    if (respscope::plot::parse_magnitude_scale(value, &o->magnitude))
         return true;
     *error = "unknown magnitude scale '" + value + "' (want db or linear)";
     return false;

@@ -22,7 +22,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> dicts; // (name, JSON file), in order
     std::vector<std::string> messages; // messages from the command line, in order
     std::string plot;                  // --plot: SVG page of the last lists; empty: none
-    svgplot::MagnitudeScale magnitude = svgplot::MagnitudeScale::decibel; // --magnitude
+    respscope::plot::MagnitudeScale magnitude = respscope::plot::MagnitudeScale::decibel; // --magnitude
     bool magnitude_given = false;
     bool quiet = false; // --quiet: no "vantro: note:" lines
     // Plot settings, checked here, given their meaning by the plotter.

@@ -1,0 +1,50 @@
+// vantro --plot: collects the lists of each filter message as one series and draws them all
+// in one SVG page at the end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "options.h"
+#include "output.h"
+#include "svg_plot.h"
+
+namespace vantro_cli {
+
+// What a message says about the filter it installs: for "dictionary NAME" the JSON file
+// registered as NAME (the last --dict of that name; `dicts` as (name, file) pairs), for
+// "list b0 b1 b2 a1 a2" or five bare numbers the biquad. Nothing for other messages, an
+// unregistered name or a file that does not hold a JSON object.
+std::optional<respscope::plot::FilterInfo>
+filter_of_message(const std::string &text,
+                  const std::vector<std::pair<std::string, std::string>> &dicts);
+
+// The filter a description dictionary (as JSON text) gives: family, band type, order and the
+// forms present. Arrays' non-numbers count as 0, as the object reads them. Nothing when the
+// text is not a JSON object.
+std::optional<respscope::plot::FilterInfo> filter_of_json(const std::string &text);
+
+// The plot settings of the options (--magnitude, --db-range, --time-span, --delay-range,
+// --log-freq, --fs), as the plotter takes them; unset ones stay automatic.
+respscope::plot::AxisOptions plot_axes(const Options &options);
+
+class PlotSink : public ListSink {
+public:
+    PlotSink(std::string path, respscope::plot::AxisOptions axes,
+             std::vector<std::pair<std::string, std::string>> dicts);
+    // A message is about to be sent: the lists that follow belong to its series.
+    void begin_message(const std::string &text) override;
+    // Keeps the list as the current series' list of that outlet (the last one wins).
+    void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override;
+    // Writes the page of every message that sent lists; false with the reason otherwise.
+    bool finish(std::string *error) override;
+
+private:
+    std::string path_;
+    std::vector<std::pair<std::string, std::string>> dicts_;
+    respscope::plot::Figure figure_;
+};
+
+} // namespace vantro_cli

@@ -1,5 +1,6 @@
 // Tests of the SVG renderer: pages are parsed by an independent XML parser (check_svg.py)
 // and, where Chromium is installed, rendered headless and inspected as pixels and as DOM.
+#include "page_support.h"
 #include "svg_plot.h"
 
 #include <gtest/gtest.h>
@@ -24,53 +25,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 namespace plot = respscope::plot;
-
-// The object's assistance texts of its outlets: the data-view of their panels.
-const char *const kViewNames[6] = {"magnitude response", "phase response",   "phase delay",
-                                   "group delay",        "impulse response", "step response"};
-
-// A scratch folder removed with everything in it when the test ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "plot-test-XXXXXX").string();
-        if (::mkdtemp(&pattern[0])) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct CommandResult {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command and collects its standard output.
-CommandResult run(const std::string &command) {
-    CommandResult result;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool have_python() { return std::string(PLOT_PYTHON3).size() > 0; }
+using namespace respscope::test;
 
 // The shape most tests draw: one series, its message as title, lists by outlet.
 struct OneSeries {
@@ -86,21 +41,6 @@ struct OneSeries {
         return f;
     }
 };
-
-json parse_file(const fs::path &file) {
-    const CommandResult r =
-        run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
-    EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file;
-    return r.status == 0 ? json::parse(r.out) : json::object();
-}
-
-// Writes the page and parses it with check_svg.py; a page that is not well-formed fails.
-json parse_figure(const plot::Figure &figure, const TempDir &dir) {
-    const fs::path file = dir.path() / "page.svg";
-    std::string error;
-    EXPECT_TRUE(plot::write_svg(file.string(), figure, &error)) << error;
-    return parse_file(file);
-}
 
 json parse_page(const OneSeries &figure, const TempDir &dir) {
     return parse_figure(figure.figure(), dir);
@@ -139,30 +79,6 @@ OneSeries biquad_figure(int n) {
     for (int outlet = 0; outlet < 6; ++outlet) figure.outlets[outlet] = views[outlet];
     return figure;
 }
-
-std::vector<std::string> panel_views(const json &page) {
-    std::vector<std::string> views;
-    for (const json &panel : page["panels"])
-        if (panel["detail"].is_null()) views.push_back(panel["view"]);
-    return views;
-}
-
-const json &panel(const json &page, const std::string &view) {
-    static const json none = json::object();
-    for (const json &p : page["panels"])
-        if (p["view"] == view && p["detail"].is_null()) return p;
-    ADD_FAILURE() << "no panel " << view;
-    return none;
-}
-
-class SvgPage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!have_python()) GTEST_SKIP() << "python3 not found at configure time: cannot parse pages";
-        ASSERT_FALSE(dir_.path().empty());
-    }
-    TempDir dir_;
-};
 
 // ---------------------------------------------------------------------------------------
 // Panels of exactly the connected outlets, in outlet order.
@@ -569,24 +485,6 @@ TEST(WriteSvg, ReportsAnUnwritablePath) {
 // ---------------------------------------------------------------------------------------
 // vantro --plot: the lists the object sends, drawn.
 
-class VantroPlot : public SvgPage {
-protected:
-    void SetUp() override {
-        SvgPage::SetUp();
-        if (IsSkipped()) return;
-        if (std::string(PLOT_VANTRO).empty()) GTEST_SKIP() << "vantro is not part of this build";
-    }
-    CommandResult vantro(const std::string &args) const {
-        return run(quote(PLOT_VANTRO) + " " + args + " 2>" + quote((dir_.path() / "err.txt").string()));
-    }
-    std::string stderr_text() const {
-        std::ifstream in(dir_.path() / "err.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
-
 TEST_F(VantroPlot, DrawsEveryConnectedOutletAndKeepsPrinting) {
     const fs::path svg = dir_.path() / "test.svg";
     const CommandResult r = vantro("--plot " + quote(svg.string()) + " buttertest_double");
@@ -649,44 +547,6 @@ INSTANTIATE_TEST_SUITE_P(Plot, VantroPlotErrors, ::testing::ValuesIn(kVantroErro
 
 // ---------------------------------------------------------------------------------------
 // Rendering in headless Chromium.
-
-std::string find_chromium() {
-    if (::access("/usr/bin/chromium", X_OK) == 0) return "/usr/bin/chromium";
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/chromium").c_str(), X_OK) == 0) return dir + "/chromium";
-    return "";
-}
-
-class HeadlessChromium : public SvgPage {
-protected:
-    void SetUp() override {
-        SvgPage::SetUp();
-        if (IsSkipped()) return;
-        chromium_ = find_chromium();
-        if (chromium_.empty())
-            GTEST_SKIP() << "chromium is not installed (Debian package 'chromium'): "
-                            "the page is not rendered in a browser";
-        profile_ = dir_.path() / "profile";
-        fs::create_directories(profile_);
-    }
-
-    // Chromium with a fresh profile and no network chatter; no sandbox only as root, where
-    // Chromium refuses to start with it.
-    std::string command(const std::string &action, const fs::path &page) const {
-        std::string c = "timeout 120 " + quote(chromium_) +
-                        " --headless --disable-gpu --disable-quic --no-first-run"
-                        " --disable-background-networking --disable-component-update --disable-sync"
-                        " --hide-scrollbars --user-data-dir=" + quote(profile_.string());
-        if (::geteuid() == 0) c += " --no-sandbox";
-        return c + " " + action + " " + quote("file://" + page.string()) + " 2>/dev/null";
-    }
-
-    std::string chromium_;
-    fs::path profile_;
-};
 
 // Every panel frame (six views and the passband detail) is a crisp line in its own colour: in
 // the screenshot each shows as one connected region of that colour, panel-sized, laid out in

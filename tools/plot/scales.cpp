@@ -145,8 +145,10 @@ RobustRange robust_range(const Lists &delays, const Lists &magnitudes) {
     range.found = true;
     const double q1 = quantile(values, 0.25), q3 = quantile(values, 0.75);
     const double spread = q3 - q1;
-    range.lo = std::max(values.front(), q1 - kFenceWidth * spread);
-    range.hi = std::min(values.back(), q3 + kFenceWidth * spread);
+    // The extent of the values inside the fences.
+    const double fence_lo = q1 - kFenceWidth * spread, fence_hi = q3 + kFenceWidth * spread;
+    range.lo = *std::lower_bound(values.begin(), values.end(), fence_lo);
+    range.hi = *(std::upper_bound(values.begin(), values.end(), fence_hi) - 1);
     if (range.hi - range.lo < kMinimumDelaySpan) {
         const double middle = 0.5 * (range.lo + range.hi);
         range.lo = middle - kMinimumDelaySpan / 2;

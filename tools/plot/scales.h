@@ -43,8 +43,8 @@ constexpr double kSpanMargin = 0.15;
 constexpr size_t kSpanMinimum = 32;
 size_t settled_span(const Lists &responses);
 
-// Robust range of delays: Tukey's far fences (quartiles ± kFenceWidth interquartile ranges)
-// cut to the data's own extent, so that isolated spikes fall outside, and widened to at
+// Robust range of delays: the extent of the values inside Tukey's far fences (quartiles ±
+// kFenceWidth interquartile ranges), so that isolated spikes fall outside, widened to at
 // least kMinimumDelaySpan around its middle so that a flat delay is drawn flat. Where
 // magnitudes[k] is given (and as long as delays[k]), points whose magnitude lies within
 // kNoiseFloorMargin dB of that list's smallest one do not count, unless they are within

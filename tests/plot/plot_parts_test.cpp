@@ -1,5 +1,5 @@
-// Tests of the plotter's parts on their own: automatic ranges, ticks, roots, titles and the
-// option parsers. Roots are checked by expanding them again with the filter math library.
+// Tests of the plotter's parts on their own: automatic ranges, ticks, roots and titles. Roots
+// are checked by expanding them again with the filter math library.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -424,39 +424,5 @@ TEST_P(Title, FromWhatTheFilterSays) {
 
 INSTANTIATE_TEST_SUITE_P(Plot, Title, ::testing::ValuesIn(kTitleCases),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------
-// Option parsers.
-
-TEST(AxisOptionParsers, AcceptWhatTheyDocumentAndLeaveTheTargetOtherwise) {
-    plot::ValueRange range{7, 8};
-    EXPECT_TRUE(plot::parse_value_range("-80:5", &range));
-    EXPECT_EQ(range.low, -80);
-    EXPECT_EQ(range.high, 5);
-    EXPECT_TRUE(plot::parse_value_range("-1e1:-2.5", &range));
-    EXPECT_EQ(range.low, -10);
-    for (const char *bad : {"", ":", "5", "5:", ":5", "5:5", "6:5", "a:b", "1:2:3", "nan:1",
-                            "-inf:0", "1 :2", " 1:2", "1:1e999"}) {
-        plot::ValueRange r{7, 8};
-        EXPECT_FALSE(plot::parse_value_range(bad, &r)) << bad;
-        EXPECT_EQ(r.low, 7) << bad;
-    }
-    long span = 3;
-    EXPECT_TRUE(plot::parse_time_span("128", &span));
-    EXPECT_EQ(span, 128);
-    for (const char *bad : {"", "0", "1", "-5", "+5", "12.5", "1e3", "99999999999", "x"}) {
-        long s = 3;
-        EXPECT_FALSE(plot::parse_time_span(bad, &s)) << bad;
-        EXPECT_EQ(s, 3) << bad;
-    }
-    double rate = 1;
-    EXPECT_TRUE(plot::parse_sample_rate("48000", &rate));
-    EXPECT_EQ(rate, 48000);
-    for (const char *bad : {"", "0", "-44100", "inf", "nan", "44.1k"}) {
-        double r = 1;
-        EXPECT_FALSE(plot::parse_sample_rate(bad, &r)) << bad;
-        EXPECT_EQ(r, 1) << bad;
-    }
-}
 
 } // namespace

@@ -11,6 +11,7 @@ import xml.etree.ElementTree as ET
 SVG = "{http://www.w3.org/2000/svg}"
 COMMAND = re.compile(r"\s*([MLl])\s*(-?\d+(?:\.\d+)?)\s+(-?\d+(?:\.\d+)?)")
 FRAME = re.compile(r"M(-?[\d.]+) (-?[\d.]+)H(-?[\d.]+)V(-?[\d.]+)H")
+TRANSLATE = re.compile(r"translate\((-?[\d.]+),(-?[\d.]+)\)")
 
 
 def curve_summary(d):
@@ -75,6 +76,10 @@ def main(path):
             "zeros": [],
             "multiplicities": [],
             "root_groups": [],
+            "zero_count": int(g.get("data-zeros", "-1")),
+            "pole_count": int(g.get("data-poles", "-1")),
+            "origin": [float(v) for v in TRANSLATE.match(g.get("transform", "")).groups()]
+            if TRANSLATE.match(g.get("transform", "")) else [0.0, 0.0],
             "labels": [],
             "notes": [],
             "y_ticks": [],

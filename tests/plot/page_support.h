@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,69 @@ protected:
         if (::geteuid() == 0)
             c += " --no-sandbox";
         return c + " " + action + " " + quote("file://" + page.string()) + " 2>/dev/null";
+    }
+
+    // Screenshots the SVG file at its own size (page pixels are screen pixels) into png.
+    bool screenshot(const fs::path &svg, const json &page, const fs::path &png) const {
+        const int width = static_cast<int>(page["width"].get<double>());
+        const int height = static_cast<int>(page["height"].get<double>());
+        const CommandResult r = run(command("--screenshot=" + quote(png.string()) +
+                                                " --window-size=" + std::to_string(width) + "," +
+                                                std::to_string(height),
+                                            svg));
+        return r.status == 0 && fs::exists(png);
+    }
+
+    // Columns of the screenshot's pixels near `colour` (RRGGBB) inside the page rectangle
+    // [left, right] x [top, bottom]: column -> [first row, last row].
+    std::map<int, std::pair<int, int>> curve_pixels(const fs::path &png, const std::string &colour,
+                                                    int left, int top, int right,
+                                                    int bottom) const {
+        const CommandResult r =
+            run(quote(PLOT_PYTHON3) + " " + quote(PLOT_PNG_REGION) + " " + quote(png.string()) +
+                " " + colour + " " + std::to_string(left) + " " + std::to_string(top) + " " +
+                std::to_string(right) + " " + std::to_string(bottom));
+        std::map<int, std::pair<int, int>> columns;
+        EXPECT_EQ(r.status, 0) << "png_region.py failed";
+        if (r.status != 0)
+            return columns;
+        const json found = json::parse(r.out); // kept: items() refers into it
+        for (const auto &entry : found["columns"].items())
+            columns[std::stoi(entry.key())] = {entry.value()[0], entry.value()[1]};
+        return columns;
+    }
+
+    // Loads the SVG text into a page of the browser, runs `script` (JavaScript that sets the
+    // variable `out`) and returns `out` as JSON; null when the browser gives nothing.
+    json in_browser(const std::string &svg_text, const std::string &script) const {
+        std::string literal = "\"";
+        for (unsigned char ch : svg_text) {
+            if (ch == '"' || ch == '\\')
+                literal += '\\', literal += static_cast<char>(ch);
+            else if (ch == '\n')
+                literal += "\\n";
+            else if (ch == '<')
+                literal += "\\u003c"; // keeps "</script>" out of the script
+            else
+                literal += static_cast<char>(ch);
+        }
+        literal += "\"";
+        const fs::path html = dir_.path() / "in_browser.html";
+        std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                               "<pre id=\"result\">pending</pre><script>\n"
+                               "const doc = new DOMParser().parseFromString("
+                            << literal
+                            << ", 'image/svg+xml');\n"
+                               "document.body.appendChild(document.importNode(doc.documentElement, "
+                               "true));\nlet out = null;\n"
+                            << script
+                            << "\ndocument.getElementById('result').textContent = 'RESULT' + "
+                               "JSON.stringify(out) + 'END';\n</script></body></html>\n";
+        const CommandResult r = run(command("--dump-dom", html));
+        const size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
+        if (r.status != 0 || begin == std::string::npos || end == std::string::npos)
+            return json();
+        return json::parse(r.out.substr(begin + 6, end - begin - 6));
     }
 
     std::string chromium_;

@@ -586,34 +586,14 @@ TEST_F(HeadlessChromium, ScreenshotShowsSevenPanelFrames) {
 // reports the panels' rendered boxes, which must be non-empty and must not overlap.
 TEST_F(HeadlessChromium, DomHasSixRenderedPanels) {
     const std::string svg_text = plot::render_svg(biquad_figure(4096).figure());
-    std::string literal = "\"";
-    for (unsigned char ch : svg_text) {
-        if (ch == '"' || ch == '\\') literal += '\\', literal += static_cast<char>(ch);
-        else if (ch == '\n') literal += "\\n";
-        else if (ch == '<') literal += "\\u003c";  // keeps "</script>" out of the script
-        else literal += static_cast<char>(ch);
-    }
-    literal += "\"";
-    const fs::path html = dir_.path() / "wrapper.html";
-    std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
-                           "<pre id=\"result\">pending</pre><script>\n"
-                           "const doc = new DOMParser().parseFromString(" << literal
-                        << ", 'image/svg+xml');\n"
-                           "const out = {parseerror: doc.getElementsByTagName('parsererror').length, panels: []};\n"
-                           "document.body.appendChild(document.importNode(doc.documentElement, true));\n"
-                           "for (const g of document.querySelectorAll('svg g.panel:not([data-detail])')) {\n"
-                           "  const r = g.getBoundingClientRect();\n"
-                           "  out.panels.push({view: g.dataset.view, x: r.x, y: r.y, w: r.width, h: r.height,\n"
-                           "    curves: g.querySelectorAll('path.curve').length});\n"
-                           "}\n"
-                           "document.getElementById('result').textContent = 'RESULT' + JSON.stringify(out) + 'END';\n"
-                           "</script></body></html>\n";
-    const CommandResult r = run(command("--dump-dom", html));
-    ASSERT_EQ(r.status, 0) << "chromium failed";
-    const size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
-    ASSERT_NE(begin, std::string::npos) << r.out.substr(0, 500);
-    ASSERT_NE(end, std::string::npos);
-    const json result = json::parse(r.out.substr(begin + 6, end - begin - 6));
+    const json result = in_browser(svg_text, R"(
+out = {parseerror: doc.getElementsByTagName('parsererror').length, panels: []};
+for (const g of document.querySelectorAll('svg g.panel:not([data-detail])')) {
+  const r = g.getBoundingClientRect();
+  out.panels.push({view: g.dataset.view, x: r.x, y: r.y, w: r.width, h: r.height,
+    curves: g.querySelectorAll('path.curve').length});
+})");
+    ASSERT_FALSE(result.is_null()) << "chromium gave no result";
     EXPECT_EQ(result["parseerror"], 0);
     ASSERT_EQ(result["panels"].size(), 6u);
     for (size_t i = 0; i < 6; ++i) {

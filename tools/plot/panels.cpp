@@ -184,7 +184,7 @@ FrequencyAxis frequency_axis(const std::vector<Line> &lines, const AxisOptions &
     f.label =
         axes.sample_rate ? "frequency (Hz)" : "normalised frequency (\u00d7\u03c0 rad/sample)";
     if (!axes.log_frequency) {
-        f.axis = nice_axis(0, f.scale);
+        f.axis = nice_axis(0, f.scale, true); // up to Nyquist, not to the next tick
         return f;
     }
     size_t longest = 2;

@@ -295,11 +295,11 @@ std::unique_ptr<Parser> make_parser(Options *o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     add_checked(*app, "--plot", o, set_plot, "FILE.svg",
                 "also draws the lists in one SVG page that opens in any browser: a\n"
-                "panel per connected outlet (magnitude, phase, phase delay, group\n"
-                "delay, impulse and step response; the last list of each outlet),\n"
-                "frequency in x pi rad/sample, phases in radians, delays and time\n"
-                "in samples, the messages as title. Non-finite values are left out\n"
-                "and marked in red.");
+                "panel per connected outlet (magnitude with a passband detail, phase,\n"
+                "phase delay, group delay, impulse and step response) and the poles\n"
+                "and zeros of a known filter; one series per filter message (the\n"
+                "last 8), titled from the dictionary or list. Axes follow the data\n"
+                "unless set below; non-finite values are left out and marked in red.");
     add_checked(*app, "--magnitude", o, set_magnitude, "SCALE",
                 "db (default): the magnitude panel shows 20 log10 |H|; linear: the\n"
                 "values the object sends. Only with --plot.");

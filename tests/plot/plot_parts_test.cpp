@@ -410,9 +410,9 @@ const TitleCase kTitleCases[] = {
      "Chebyshev type I band-pass, order 8 (zeros, poles, gain)"},
     {"butter_lowpass_coefficients", coefficient_lowpass(),
      "Butterworth low-pass, order 4 (coefficients)"},
-    {"fir_without_names", fir_unnamed(), "order 62 (coefficients)"},
+    {"fir_without_names", fir_unnamed(), "Order 62 (coefficients)"},
     {"list", list_biquad(), "biquad b0 b1 b2 a1 a2 = 1 0 0 -0.5 0"},
-    {"unknown_names_and_order_entry", order_only(), "elliptic high-pass, order 5"},
+    {"unknown_names_and_order_entry", order_only(), "Elliptic high-pass, order 5"},
     {"nothing_known", plot::FilterInfo{}, ""},
 };
 

@@ -287,7 +287,7 @@ TEST_F(VantroPlot, SeveralMessagesAreOverlaidWithTitlesFromTheDictionaries) {
     // "numpoints 256" sends no list: three series.
     EXPECT_EQ(page["legend"].get<std::vector<std::string>>(),
               (std::vector<std::string>{"dictionary f", "list 1 0 0 -0.5 0", "buttertest_double"}));
-    EXPECT_EQ(page["title"], "respscope: 3 filters: window low-pass, order 62 (coefficients); "
+    EXPECT_EQ(page["title"], "respscope: 3 filters: Window low-pass, order 62 (coefficients); "
                              "biquad b0 b1 b2 a1 a2 = 1 0 0 -0.5 0; buttertest_double");
     const json &pz = panel(page, "poles and zeros");
     EXPECT_EQ(pz["root_groups"].get<std::vector<std::string>>(),

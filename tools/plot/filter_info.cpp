@@ -102,6 +102,8 @@ std::string describe(const FilterInfo &filter) {
         add("coefficients");
     if (!forms.empty())
         text += (text.empty() ? "(" : " (") + forms + ")";
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
 

@@ -32,7 +32,8 @@ long pole_count(const FilterInfo &filter);
 
 // A title from what the filter says: for a list, "biquad b0 b1 b2 a1 a2 = …" with its five
 // numbers; otherwise family, band type, order and form as far as they are known, e.g.
-// "Chebyshev type I band-pass, order 8 (zeros, poles, gain)". Empty when nothing is known.
+// "Chebyshev type I band-pass, order 8 (zeros, poles, gain)", its first letter capitalised.
+// Empty when nothing is known.
 std::string describe(const FilterInfo &filter);
 
 } // namespace respscope::plot

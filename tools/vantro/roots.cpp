@@ -1,9 +1,8 @@
 // Zeros and poles of a filter description: as given, per section, or from the polynomials by
-// Eigen's eigenvalues of the companion matrix.
+// the plotter's companion-matrix eigenvalues.
 #include "roots.h"
 
-#include <Eigen/Eigenvalues>
-
+#include "pole_zero.h"
 #include "respscope/filter_description.h"
 
 namespace vantro_cli {
@@ -49,23 +48,9 @@ void append(std::vector<std::complex<double>> *to, const std::vector<std::comple
 } // namespace
 
 std::vector<std::complex<double>> polynomial_roots(const std::vector<double> &c) {
-    size_t first = 0;
-    while (first < c.size() && c[first] == 0.0)
-        ++first;
-    if (c.size() - first < 2)
-        return {};
-    const Eigen::Index n = static_cast<Eigen::Index>(c.size() - first - 1);
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
-    for (Eigen::Index j = 0; j < n; ++j)
-        companion(0, j) = -c[first + 1 + static_cast<size_t>(j)] / c[first];
-    for (Eigen::Index i = 1; i < n; ++i)
-        companion(i, i - 1) = 1.0;
-    Eigen::EigenSolver<Eigen::MatrixXd> solver(companion, false);
     std::vector<std::complex<double>> roots;
-    if (solver.info() != Eigen::Success)
-        return roots;
-    for (Eigen::Index i = 0; i < n; ++i)
-        roots.push_back(solver.eigenvalues()[i]);
+    if (!respscope::plot::polynomial_roots(c, &roots))
+        roots.clear();
     return roots;
 }
 

@@ -23,7 +23,7 @@ struct FilterRoots {
 bool filter_roots(const nlohmann::json &description, FilterRoots *roots, std::string *error);
 
 // The roots of c[0] z^n + c[1] z^(n-1) + ... + c[n] (leading zeros skipped; none for a constant
-// or all-zero polynomial).
+// or all-zero polynomial, a non-finite coefficient or a degree the plotter does not factor).
 std::vector<std::complex<double>> polynomial_roots(const std::vector<double> &c);
 
 } // namespace vantro_cli

@@ -33,13 +33,22 @@ constexpr unsigned kMinWorkers = 32;
 // Seconds a kept-alive connection may stay idle, and reads and writes may stall.
 constexpr time_t kIdleSeconds = 5;
 
+// The library listens with a backlog of 5, so a burst of clients connecting at once waits for
+// SYN retransmissions (a second each); listening again on the bound socket widens the queue.
+constexpr int kListenBacklog = 256;
+
+class HttpServer : public httplib::Server {
+public:
+    bool widen_backlog() { return ::listen(svr_sock_, kListenBacklog) == 0; }
+};
+
 } // namespace
 
 struct Server::State {
     HostThread host;
     std::unique_ptr<Module> module = std::make_unique<Module>(); // loaded, used, unloaded there
     std::unique_ptr<Api> api;
-    httplib::Server http;
+    HttpServer http;
     std::thread listener;
     int port = 0;
     bool started = false;
@@ -82,6 +91,11 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     if (s.port == 0) {
         *error = "cannot listen on " + options.bind + " port " + std::to_string(options.port) +
                  ": " + std::strerror(errno);
+        return false;
+    }
+
+    if (!s.http.widen_backlog()) {
+        *error = std::string("cannot listen: ") + std::strerror(errno);
         return false;
     }
 

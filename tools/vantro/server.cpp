@@ -3,6 +3,8 @@
 #include "server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -76,10 +78,13 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
         return false;
 
     // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
-    // server bind the same port.
+    // server bind the same port. TCP_NODELAY (accepted connections inherit it): headers and body
+    // leave in separate writes, and with Nagle's algorithm the body of an answer on a kept-alive
+    // connection waited for the client's delayed acknowledgement (about 40 ms).
     s.http.set_socket_options([](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
     if (options.port == 0) {
         s.port = s.http.bind_to_any_port(options.bind);

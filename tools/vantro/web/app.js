@@ -22,6 +22,7 @@
     scale: 'db',
     generation: 0,
     redraws: 0,
+    drawnGeneration: 0,    // the change the panels show (equals generation once settled)
     lastRedrawMs: null,
     lastRequest: null,     // the last /api/run body sent for the current filter
     plots: {},             // view -> uPlot
@@ -111,20 +112,27 @@
     const t0 = performance.now();
     try {
       const { text, label } = await currentText();
+      const t1 = performance.now();
       const result = await evaluate(text);
       if (generation !== state.generation) return;
+      const t2 = performance.now();
       Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
         console: result.console, lastRequest: result.request });
       draw();
+      const t3 = performance.now();
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
       if (generation !== state.generation) return;
       state.lastRedrawMs = performance.now() - t0;
+      // Where the time went: description, lists and roots, drawing, until the frame is shown.
+      state.lastTimings = { description: t1 - t0, lists: t2 - t1, draw: t3 - t2, frame: performance.now() - t3 };
       state.redraws += 1;
+      state.drawnGeneration = generation;
       $('status').textContent = `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`;
       showConsole([]);
     } catch (e) {
       if (generation !== state.generation) return;
       state.redraws += 1;
+      state.drawnGeneration = generation;
       showConsole([`error: ${e.message}`]);
       $('status').textContent = `error: ${e.message}`;
     }
@@ -149,6 +157,8 @@
   // ---- drawing ----
 
   const isFrequency = (view) => FREQUENCY_VIEWS.includes(view);
+  const PLOT_HEIGHT = 170;
+  const plotWidth = (el) => Math.max(200, Math.floor(el.getBoundingClientRect().width));
 
   function shown(view, values) {
     if (view === 'magnitude response' && state.scale === 'db')
@@ -179,13 +189,15 @@
   function makePlot(view, el) {
     const freq = isFrequency(view);
     const series = [{ label: freq ? 'ω/π' : 'n', value: (u, v) => (v == null ? '–' : freq ? v.toFixed(4) : v) }];
-    series.push({ label: state.label || 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
+    series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
     state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
-    const width = Math.max(200, el.clientWidth);
+    // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
+    const y = view === 'magnitude response' && state.scale === 'db'
+      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] } : {};
     return new uPlot({
-      width, height: 190,
+      width: plotWidth(el), height: PLOT_HEIGHT,
       series,
-      scales: { x: { time: false } },
+      scales: { x: { time: false }, y },
       axes: [{ label: freq ? 'frequency (× π rad/sample)' : 'sample' }, { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
@@ -204,7 +216,6 @@
         state.plots[view] = makePlot(view, el);
         state.plots[view].__scale = state.scale;
       } else {
-        plot.setSeries(1, { label: state.label });
         plot.setData(plotData(view));
       }
       document.querySelector(`[data-view="${view}"]`).dataset.points = String((state.lists[view] || []).length);
@@ -397,7 +408,7 @@
       for (const view of VIEWS) {
         const plot = state.plots[view];
         const el = document.querySelector(`[data-view="${view}"] .plot`);
-        if (plot) plot.setSize({ width: Math.max(200, el.clientWidth), height: 190 });
+        if (plot) plot.setSize({ width: plotWidth(el), height: PLOT_HEIGHT });
       }
     });
     showRows();

@@ -154,7 +154,8 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     const auto got = post("/api/run", request.dump());
     ASSERT_TRUE(got);
     ASSERT_EQ(got->status, 200) << got->body;
-    EXPECT_EQ(got->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(got->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(got->get_header_value("Content-Encoding"), "");
     EXPECT_EQ(got->body, "{\"lists\":[" + lists + "],\"console\":" + json(console).dump() + "}");
     EXPECT_TRUE(json::accept(got->body));
 }

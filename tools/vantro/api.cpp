@@ -21,7 +21,8 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char *kJson = "application/json";
+// With a charset the library does not compress the answer (brotli took ~0.5 s for 4096 points).
+constexpr const char *kJson = "application/json; charset=utf-8";
 
 // A body the handler refuses: status and one line.
 struct Refusal {

@@ -3,6 +3,8 @@
 #include "server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -33,13 +35,22 @@ constexpr unsigned kMinWorkers = 32;
 // Seconds a kept-alive connection may stay idle, and reads and writes may stall.
 constexpr time_t kIdleSeconds = 5;
 
+// The library listens with a backlog of 5, so a burst of clients connecting at once waits for
+// SYN retransmissions (a second each); listening again on the bound socket widens the queue.
+constexpr int kListenBacklog = 256;
+
+class HttpServer : public httplib::Server {
+public:
+    bool widen_backlog() { return ::listen(svr_sock_, kListenBacklog) == 0; }
+};
+
 } // namespace
 
 struct Server::State {
     HostThread host;
     std::unique_ptr<Module> module = std::make_unique<Module>(); // loaded, used, unloaded there
     std::unique_ptr<Api> api;
-    httplib::Server http;
+    HttpServer http;
     std::thread listener;
     int port = 0;
     bool started = false;
@@ -67,10 +78,13 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
         return false;
 
     // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
-    // server bind the same port.
+    // server bind the same port. TCP_NODELAY (accepted connections inherit it): headers and body
+    // leave in separate writes, and with Nagle's algorithm the body of an answer on a kept-alive
+    // connection waited for the client's delayed acknowledgement (about 40 ms).
     s.http.set_socket_options([](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
     if (options.port == 0) {
         s.port = s.http.bind_to_any_port(options.bind);
@@ -82,6 +96,11 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     if (s.port == 0) {
         *error = "cannot listen on " + options.bind + " port " + std::to_string(options.port) +
                  ": " + std::strerror(errno);
+        return false;
+    }
+
+    if (!s.http.widen_backlog()) {
+        *error = std::string("cannot listen: ") + std::strerror(errno);
         return false;
     }
 

@@ -1,0 +1,424 @@
+// The page of vantro --serve: every control change asks the server for the filter description
+// (/api/design), the object's lists (/api/run) and the roots (/api/roots), then redraws.
+'use strict';
+(() => {
+  const VIEWS = ['magnitude response', 'phase response', 'phase delay', 'group delay',
+    'impulse response', 'step response'];
+  const FREQUENCY_VIEWS = VIEWS.slice(0, 4);
+  const COLORS = ['#1f5fbf', '#d95f02', '#1b9e77', '#7570b3', '#c2185b'];
+  const MAX_PINS = 4;
+  const DICT_NAME = 'filter';
+
+  // Everything the page shows; the browser test reads it too.
+  const state = {
+    mode: 'design',        // where the current filter comes from: design, biquad, description
+    text: null,            // the current filter description, as JSON text (downloaded as is)
+    label: '',
+    lists: {},             // view -> numbers (non-finite as Infinity, -Infinity, NaN)
+    roots: null,           // {zeros: [[re, im]], poles: [...]}
+    console: [],
+    pins: [],              // {label, text, lists, roots}
+    numpoints: 512,
+    scale: 'db',
+    generation: 0,
+    redraws: 0,
+    drawnGeneration: 0,    // the change the panels show (equals generation once settled)
+    lastRedrawMs: null,
+    lastRequest: null,     // the last /api/run body sent for the current filter
+    plots: {},             // view -> uPlot
+    cursorIndex: null,
+  };
+  window.respscope = state;
+
+  const $ = (id) => document.getElementById(id);
+
+  const number = (v) => (typeof v === 'number' ? v
+    : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
+
+  async function post(path, body) {
+    const r = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: typeof body === 'string' ? body : JSON.stringify(body),
+    });
+    const text = await r.text();
+    let answer;
+    try {
+      answer = JSON.parse(text);
+    } catch (e) {
+      throw new Error(`${path}: the answer is not JSON (${r.status})`);
+    }
+    if (!r.ok) throw new Error(answer.error || `${path}: ${r.status}`);
+    return { answer, text };
+  }
+
+  // The run's request as text, with the description's own text inside (its numbers unchanged).
+  function runRequest(descriptionText) {
+    return `{"args":${JSON.stringify(`@numpoints ${state.numpoints}`)},` +
+      `"dicts":{"${DICT_NAME}":${descriptionText}},"messages":["dictionary ${DICT_NAME}"]}`;
+  }
+
+  async function evaluate(descriptionText) {
+    const request = runRequest(descriptionText);
+    const [run, roots] = await Promise.all([
+      post('/api/run', request),
+      post('/api/roots', descriptionText).then((r) => r.answer, () => null),
+    ]);
+    const lists = {};
+    for (const l of run.answer.lists) lists[l.view] = l.values.map(number);
+    return { request, lists, roots, console: run.answer.console };
+  }
+
+  // ---- the current filter from the controls ----
+
+  function designParams() {
+    const family = $('family').value;
+    const band = $('band').value;
+    const p = { family, band, order: Number($('order').value) };
+    if (family === 'chebyshev-1') p.ripple = Number($('ripple').value);
+    if (family === 'chebyshev-2') p.attenuation = Number($('attenuation').value);
+    const two = band === 'bandpass' || band === 'bandstop';
+    p.freq = two ? [Number($('edge1').value), Number($('edge2').value)] : [Number($('edge1').value)];
+    return p;
+  }
+
+  function designLabel(p) {
+    const extra = p.ripple !== undefined ? ` ${p.ripple} dB` : p.attenuation !== undefined ? ` ${p.attenuation} dB` : '';
+    return `${p.family} ${p.band} ${p.order}${extra} @ ${p.freq.join(', ')}`;
+  }
+
+  function biquadText() {
+    const v = ['b0', 'b1', 'b2', 'a1', 'a2'].map((k) => Number($(k).value));
+    if (v.some((x) => !Number.isFinite(x))) throw new Error('the biquad needs five numbers');
+    return JSON.stringify({
+      schema: 'tapsmith', response: 'biquad', topology: 'biquad',
+      numerator: [v[0], v[1], v[2]], denominator: [1, v[3], v[4]],
+    }, null, 2) + '\n';
+  }
+
+  async function currentText() {
+    if (state.mode === 'design') {
+      const p = designParams();
+      const design = await post('/api/design', p);
+      return { text: design.text, label: designLabel(p) };
+    }
+    if (state.mode === 'biquad') return { text: biquadText(), label: 'biquad ' + ['b0', 'b1', 'b2', 'a1', 'a2'].map((k) => $(k).value).join(' ') };
+    return { text: state.text, label: state.label };
+  }
+
+  // One redraw per change; answers of older changes are dropped.
+  async function refresh() {
+    const generation = ++state.generation;
+    const t0 = performance.now();
+    try {
+      const { text, label } = await currentText();
+      const t1 = performance.now();
+      const result = await evaluate(text);
+      if (generation !== state.generation) return;
+      const t2 = performance.now();
+      Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
+        console: result.console, lastRequest: result.request });
+      draw();
+      const t3 = performance.now();
+      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      if (generation !== state.generation) return;
+      state.lastRedrawMs = performance.now() - t0;
+      // Where the time went: description, lists and roots, drawing, until the frame is shown.
+      state.lastTimings = { description: t1 - t0, lists: t2 - t1, draw: t3 - t2, frame: performance.now() - t3 };
+      state.redraws += 1;
+      state.drawnGeneration = generation;
+      $('status').textContent = `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`;
+      showConsole([]);
+    } catch (e) {
+      if (generation !== state.generation) return;
+      state.redraws += 1;
+      state.drawnGeneration = generation;
+      showConsole([`error: ${e.message}`]);
+      $('status').textContent = `error: ${e.message}`;
+    }
+  }
+
+  async function refreshPins() {
+    await Promise.all(state.pins.map(async (pin) => {
+      try {
+        Object.assign(pin, await evaluate(pin.text));
+      } catch (e) {
+        pin.lists = {};
+      }
+    }));
+  }
+
+  function showConsole(extra) {
+    const lines = state.console.concat(extra);
+    $('console').textContent = lines.length ? lines.join('\n') : '(no console lines)';
+    $('console').classList.toggle('has-lines', lines.length > 0);
+  }
+
+  // ---- drawing ----
+
+  const isFrequency = (view) => FREQUENCY_VIEWS.includes(view);
+  const PLOT_HEIGHT = 170;
+  const plotWidth = (el) => Math.max(200, Math.floor(el.getBoundingClientRect().width));
+
+  function shown(view, values) {
+    if (view === 'magnitude response' && state.scale === 'db')
+      return values.map((v) => { const d = 20 * Math.log10(v); return Number.isFinite(d) ? d : null; });
+    return values.map((v) => (Number.isFinite(v) ? v : null));
+  }
+
+  function xValues(view, n) {
+    const x = new Array(n);
+    for (let i = 0; i < n; i += 1) x[i] = isFrequency(view) ? i / n : i;
+    return x;
+  }
+
+  function plotData(view) {
+    const series = [state.lists[view] || []].concat(state.pins.map((p) => (p.lists && p.lists[view]) || []));
+    const n = Math.max(0, ...series.map((s) => s.length));
+    const pad = (s) => { const v = shown(view, s); while (v.length < n) v.push(null); return v; };
+    return [xValues(view, n)].concat(series.map(pad));
+  }
+
+  function unitLabel(view) {
+    if (view === 'magnitude response') return state.scale === 'db' ? 'dB' : '|H|';
+    if (view === 'phase response') return 'rad';
+    if (view.endsWith('delay')) return 'samples';
+    return '';
+  }
+
+  function makePlot(view, el) {
+    const freq = isFrequency(view);
+    const series = [{ label: freq ? 'ω/π' : 'n', value: (u, v) => (v == null ? '–' : freq ? v.toFixed(4) : v) }];
+    series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
+    state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
+    // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
+    const y = view === 'magnitude response' && state.scale === 'db'
+      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] } : {};
+    return new uPlot({
+      width: plotWidth(el), height: PLOT_HEIGHT,
+      series,
+      scales: { x: { time: false }, y },
+      axes: [{ label: freq ? 'frequency (× π rad/sample)' : 'sample' }, { label: unitLabel(view), size: 56 }],
+      cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
+      legend: { show: true, live: true },
+      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx)] } : {},
+    }, plotData(view), el);
+  }
+
+  function draw() {
+    const seriesCount = 2 + state.pins.length;
+    for (const view of VIEWS) {
+      const el = document.querySelector(`[data-view="${view}"] .plot`);
+      const plot = state.plots[view];
+      if (!plot || plot.series.length !== seriesCount || plot.__scale !== state.scale) {
+        if (plot) plot.destroy();
+        el.textContent = '';
+        state.plots[view] = makePlot(view, el);
+        state.plots[view].__scale = state.scale;
+      } else {
+        plot.setData(plotData(view));
+      }
+      document.querySelector(`[data-view="${view}"]`).dataset.points = String((state.lists[view] || []).length);
+    }
+    drawRoots();
+    drawPins();
+    if (state.cursorIndex != null) readout(state.cursorIndex);
+  }
+
+  function readout(idx) {
+    const el = $('readout');
+    if (idx == null) return;
+    state.cursorIndex = idx;
+    const n = (state.lists['magnitude response'] || state.lists['phase response'] || []).length;
+    if (!n) return;
+    el.dataset.index = String(idx);
+    const rows = [`<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
+    for (const view of FREQUENCY_VIEWS) {
+      const values = state.lists[view];
+      if (!values) continue;
+      const v = shown(view, [values[idx]])[0];
+      const text = v == null ? String(values[idx]) : v.toPrecision(6);
+      rows.push(`<div data-readout="${view}" data-value="${values[idx]}">${view}: ${text} ${unitLabel(view)}</div>`);
+    }
+    el.innerHTML = rows.join('');
+  }
+
+  function svg(tag, attrs) {
+    const e = document.createElementNS('http://www.w3.org/2000/svg', tag);
+    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, v);
+    return e;
+  }
+
+  function drawRoots() {
+    const root = document.querySelector('[data-view="poles and zeros"] svg');
+    root.textContent = '';
+    const sets = [{ roots: state.roots, color: COLORS[0], kind: 'current' }]
+      .concat(state.pins.map((p, k) => ({ roots: p.roots, color: COLORS[k + 1], kind: `pin ${k + 1}` })));
+    let extent = 1.2;
+    for (const s of sets) {
+      if (!s.roots) continue;
+      for (const z of s.roots.zeros.concat(s.roots.poles))
+        if (z && Number.isFinite(z[0]) && Number.isFinite(z[1])) extent = Math.max(extent, 1.1 * Math.hypot(z[0], z[1]));
+    }
+    extent = Math.min(extent, 10);
+    root.setAttribute('viewBox', `${-extent} ${-extent} ${2 * extent} ${2 * extent}`);
+    const thin = extent / 200;
+    root.appendChild(svg('circle', { cx: 0, cy: 0, r: 1, fill: 'none', stroke: '#999', 'stroke-width': thin }));
+    root.appendChild(svg('line', { x1: -extent, y1: 0, x2: extent, y2: 0, stroke: '#ccc', 'stroke-width': thin }));
+    root.appendChild(svg('line', { x1: 0, y1: -extent, x2: 0, y2: extent, stroke: '#ccc', 'stroke-width': thin }));
+    const mark = extent / 40;
+    for (const s of sets) {
+      if (!s.roots) continue;
+      for (const z of s.roots.zeros) {
+        if (!z || !Number.isFinite(z[0]) || !Number.isFinite(z[1])) continue;
+        root.appendChild(svg('circle', { class: 'zero', 'data-set': s.kind, cx: z[0], cy: -z[1], r: mark,
+          fill: 'none', stroke: s.color, 'stroke-width': 2 * thin }));
+      }
+      for (const p of s.roots.poles) {
+        if (!p || !Number.isFinite(p[0]) || !Number.isFinite(p[1])) continue;
+        const g = svg('g', { class: 'pole', 'data-set': s.kind, stroke: s.color, 'stroke-width': 2 * thin });
+        g.appendChild(svg('line', { x1: p[0] - mark, y1: -p[1] - mark, x2: p[0] + mark, y2: -p[1] + mark }));
+        g.appendChild(svg('line', { x1: p[0] - mark, y1: -p[1] + mark, x2: p[0] + mark, y2: -p[1] - mark }));
+        root.appendChild(g);
+      }
+    }
+  }
+
+  function drawPins() {
+    const ul = $('pins');
+    ul.textContent = '';
+    state.pins.forEach((pin, k) => {
+      const li = document.createElement('li');
+      li.dataset.pin = String(k + 1);
+      const swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      swatch.style.borderColor = COLORS[k + 1];
+      const name = document.createElement('span');
+      name.textContent = `pin ${k + 1}: ${pin.label}`;
+      const keep = document.createElement('button');
+      keep.textContent = 'use';
+      keep.title = 'make this pinned filter the current one';
+      keep.addEventListener('click', () => {
+        state.mode = 'description';
+        state.text = pin.text;
+        state.label = pin.label;
+        $('description-text').value = pin.text;
+        refresh();
+      });
+      const remove = document.createElement('button');
+      remove.textContent = '×';
+      remove.title = 'remove this pin';
+      remove.addEventListener('click', () => { state.pins.splice(k, 1); draw(); });
+      li.append(swatch, name, keep, remove);
+      ul.appendChild(li);
+    });
+    $('pin').disabled = state.pins.length >= MAX_PINS || !state.text;
+  }
+
+  // ---- controls ----
+
+  function syncPair(name) {
+    const range = $(`${name}-range`);
+    const field = $(name);
+    range.addEventListener('input', () => { field.value = range.value; designChanged(); });
+    field.addEventListener('input', () => {
+      if (field.value !== '' && Number.isFinite(Number(field.value))) { range.value = field.value; designChanged(); }
+    });
+  }
+
+  function designChanged() {
+    state.mode = 'design';
+    showRows();
+    refresh();
+  }
+
+  function showRows() {
+    const family = $('family').value;
+    const band = $('band').value;
+    $('ripple-row').hidden = family !== 'chebyshev-1';
+    $('attenuation-row').hidden = family !== 'chebyshev-2';
+    $('edge2-row').hidden = !(band === 'bandpass' || band === 'bandstop');
+  }
+
+  function useDescription(text, label) {
+    try {
+      const parsed = JSON.parse(text);
+      if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('the top level is not an object');
+    } catch (e) {
+      state.console = [];
+      showConsole([`error: the description is not valid JSON (${e.message})`]);
+      return;
+    }
+    state.mode = 'description';
+    state.text = text;
+    state.label = label;
+    refresh();
+  }
+
+  function download() {
+    if (!state.text) return;
+    const blob = new Blob([state.text], { type: 'application/json' });
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = 'filter.json';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  }
+
+  function readFile(file) {
+    file.text().then((text) => {
+      $('description-text').value = text;
+      useDescription(text, file.name);
+    });
+  }
+
+  function setUp() {
+    for (const name of ['order', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
+    $('family').addEventListener('change', designChanged);
+    $('band').addEventListener('change', designChanged);
+    $('use-design').addEventListener('click', designChanged);
+    for (const k of ['b0', 'b1', 'b2', 'a1', 'a2'])
+      $(k).addEventListener('input', () => { if (state.mode === 'biquad') refresh(); });
+    $('use-biquad').addEventListener('click', () => { state.mode = 'biquad'; refresh(); });
+    $('use-description').addEventListener('click', () => useDescription($('description-text').value, 'description'));
+    $('description-file').addEventListener('change', (e) => { if (e.target.files[0]) readFile(e.target.files[0]); });
+    const box = $('description');
+    box.addEventListener('dragover', (e) => { e.preventDefault(); box.classList.add('drop'); });
+    box.addEventListener('dragleave', () => box.classList.remove('drop'));
+    box.addEventListener('drop', (e) => {
+      e.preventDefault();
+      box.classList.remove('drop');
+      if (e.dataTransfer.files[0]) readFile(e.dataTransfer.files[0]);
+    });
+    $('numpoints').addEventListener('change', async () => {
+      state.numpoints = Number($('numpoints').value);
+      await refreshPins();
+      refresh();
+    });
+    $('scale').addEventListener('change', () => { state.scale = $('scale').value; draw(); });
+    $('pin').addEventListener('click', () => {
+      if (state.pins.length >= MAX_PINS || !state.text) return;
+      state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots });
+      draw();
+    });
+    $('download').addEventListener('click', download);
+    window.addEventListener('resize', () => {
+      for (const view of VIEWS) {
+        const plot = state.plots[view];
+        const el = document.querySelector(`[data-view="${view}"] .plot`);
+        if (plot) plot.setSize({ width: plotWidth(el), height: PLOT_HEIGHT });
+      }
+    });
+    showRows();
+    showConsole([]);
+    refresh();
+  }
+
+  if (typeof uPlot === 'undefined') {
+    document.body.innerHTML = '<p>uPlot did not load: the page\'s assets are incomplete.</p>';
+    return;
+  }
+  setUp();
+})();

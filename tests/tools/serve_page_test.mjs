@@ -1,0 +1,253 @@
+// The page of vantro --serve in a real browser (puppeteer-core driving the system's chromium):
+// controls redraw the panels with the API's values, the cursor reads them out, pins overlay,
+// the downloaded description reproduces the lists in vantro and loads back, the console shows
+// an invalid dictionary's line; the redraw time at 4096 points is measured and a screenshot saved.
+// Usage: node serve_page_test.mjs --vantro EXE --modules DIR --out DIR [--chromium PATH]
+// Exit status: 0 passed, 1 failed, 77 skipped (no chromium on this machine).
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const SKIP = 77;
+const REDRAW_TIMEOUT_MS = 15000;
+const TIMED_CHANGES = 12;
+// The target is 100 ms; the assertion only catches a page that has stopped keeping up.
+const REDRAW_LIMIT_MS = 1000;
+
+const options = { chromium: '/usr/bin/chromium' };
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const k of ['vantro', 'modules', 'out']) {
+  if (!options[k]) { console.error(`usage: missing --${k}`); process.exit(2); }
+}
+if (!fs.existsSync(options.chromium)) {
+  console.log(`SKIP: no chromium at ${options.chromium} (Debian's chromium package); the browser test needs it`);
+  process.exit(SKIP);
+}
+const require = createRequire(path.resolve(options.modules, 'package.json'));
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  console.error(`FAIL: puppeteer-core is not installed in ${options.modules}/node_modules (run scripts/deps.sh test)`);
+  process.exit(1);
+}
+
+let failures = 0;
+function check(ok, what) {
+  if (ok) {
+    console.log(`ok: ${what}`);
+  } else {
+    failures += 1;
+    console.log(`FAIL: ${what}`);
+  }
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(options.vantro, ['--serve', '--port', '0'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let err = '';
+    child.stderr.on('data', (d) => {
+      err += d;
+      const m = err.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve({ child, url: m[0] });
+    });
+    child.on('exit', (code) => reject(new Error(`vantro --serve exited (${code}): ${err}`)));
+  });
+}
+
+const number = (v) => (typeof v === 'number' ? v : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
+const same = (a, b) => a.length === b.length && a.every((x, i) => Object.is(x, b[i]) || x === b[i]);
+
+async function main() {
+  fs.mkdirSync(options.out, { recursive: true });
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'respscope-downloads-'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'respscope-chromium-'));
+  const server = await startServer();
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`, '--window-size=1400,1160'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args,
+    defaultViewport: { width: 1400, height: 1160 } });
+  try {
+    const page = await browser.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (e) => pageErrors.push(e.message));
+    const settle = () => page.waitForFunction(
+      () => window.respscope && window.respscope.redraws > 0 &&
+        window.respscope.drawnGeneration === window.respscope.generation,
+      { timeout: REDRAW_TIMEOUT_MS });
+    // Runs the change, then waits until the panels show it.
+    const change = async (fn) => {
+      const before = await page.evaluate(() => window.respscope.generation);
+      await fn();
+      await page.waitForFunction((b) => window.respscope.generation > b &&
+        window.respscope.drawnGeneration === window.respscope.generation, { timeout: REDRAW_TIMEOUT_MS }, before);
+    };
+    const type = async (selector, text) => {
+      await page.click(selector, { clickCount: 3 });
+      await page.keyboard.type(text);
+    };
+    // The lists the API sends for the page's last request, and what each panel holds.
+    const panelsAgainstApi = async (what) => {
+      const r = await page.evaluate(async () => {
+        const s = window.respscope;
+        const answer = await (await fetch('/api/run', { method: 'POST', body: s.lastRequest })).json();
+        const plots = {};
+        for (const [view, plot] of Object.entries(s.plots)) plots[view] = plot.data[1];
+        // What each panel should hold, computed here (the page's engine: same logarithm).
+        const number = (v) => (typeof v === 'number' ? v : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
+        const expected = {};
+        for (const l of answer.lists) {
+          expected[l.view] = l.values.map(number).map((v) => {
+            const d = l.view === 'magnitude response' && s.scale === 'db' ? 20 * Math.log10(v) : v;
+            return Number.isFinite(d) ? d : null;
+          });
+        }
+        const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
+        return { answer, plots, expected: expected, panels };
+      });
+      check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
+      for (const l of r.answer.lists) {
+        const values = l.values;
+        const expected = r.expected[l.view];
+        const held = r.plots[l.view] || [];
+        const first = expected.findIndex((v, i) => !Object.is(v, held[i]));
+        check(r.panels.includes(l.view) && same(held, expected),
+          `${what}: panel "${l.view}" holds the API's ${values.length} values` +
+          (first >= 0 ? ` (first difference at ${first}: ${held[first]} vs ${expected[first]})` : ''));
+      }
+      return r.answer;
+    };
+
+    await page.goto(server.url, { waitUntil: 'load' });
+    await settle();
+    const views = await page.evaluate(() => [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view));
+    check(same(views, ['magnitude response', 'phase response', 'phase delay', 'group delay',
+      'impulse response', 'step response', 'poles and zeros']), 'seven panels named by their views');
+    await panelsAgainstApi('first design');
+
+    // The order, typed into its field.
+    await change(() => type('#order', '6'));
+    const order = await page.evaluate(() => JSON.parse(window.respscope.text).order);
+    check(order === 6, 'the design has order 6 after typing it');
+    await panelsAgainstApi('order 6');
+    const poles = await page.evaluate(() => document.querySelectorAll('.pole[data-set="current"]').length);
+    check(poles === 6, `the poles and zeros panel shows 6 poles (${poles})`);
+
+    // An edge, by its slider.
+    await change(async () => {
+      await page.focus('#edge1-range');
+      for (let k = 0; k < 50; k += 1) await page.keyboard.press('ArrowRight');
+    });
+    const edge = await page.evaluate(() => document.getElementById('edge1').value);
+    check(Math.abs(Number(edge) - 0.3) < 1e-9, `the edge slider moved the edge to 0.3 (${edge})`);
+    const atEdge = await panelsAgainstApi('edge 0.3');
+
+    // The cursor over the magnitude panel: every frequency view read out at one index.
+    const over = await page.$('[data-view="magnitude response"] .u-over');
+    const box = await over.boundingBox();
+    await page.mouse.move(box.x + box.width * 0.4, box.y + box.height / 2);
+    await page.waitForFunction(() => document.getElementById('readout').dataset.index !== undefined);
+    const read = await page.evaluate(() => {
+      const el = document.getElementById('readout');
+      const values = {};
+      for (const d of el.querySelectorAll('[data-readout][data-value]')) values[d.dataset.readout] = d.dataset.value;
+      return { index: Number(el.dataset.index), values, text: el.textContent };
+    });
+    const listOf = (answer, view) => answer.lists.find((l) => l.view === view).values.map(number);
+    check(read.index > 0 && read.index < 512, `the cursor reads index ${read.index}`);
+    for (const view of ['magnitude response', 'phase response', 'phase delay', 'group delay'])
+      check(Number(read.values[view]) === listOf(atEdge, view)[read.index],
+        `read-out of ${view} at index ${read.index} is the API's value (${read.values[view]})`);
+
+    // Pin, then change the order: the pin stays as an overlay with a legend entry.
+    const pinned = await page.evaluate(() => window.respscope.lists['group delay']);
+    await page.click('#pin');
+    await change(() => type('#order', '3'));
+    const overlay = await page.evaluate(() => ({
+      series: window.respscope.plots['group delay'].series.length,
+      pin: window.respscope.plots['group delay'].data[2],
+      legend: [...document.querySelectorAll('#pins li')].map((li) => li.textContent),
+      uplotLegend: document.querySelector('[data-view="group delay"] .u-legend').textContent,
+    }));
+    check(overlay.series === 3 && same(overlay.pin, pinned.map((v) => (Number.isFinite(v) ? v : null))),
+      'the pinned filter is drawn over the current one with its own values');
+    check(overlay.legend.length === 1 && overlay.legend[0].includes('pin 1') && overlay.uplotLegend.includes('pin 1'),
+      'the pin has a legend entry');
+    await panelsAgainstApi('order 3 with a pin');
+    await page.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
+    await page.screenshot({ path: path.join(options.out, 'serve-page.png') });
+    console.log(`screenshot: ${path.join(options.out, 'serve-page.png')}`);
+
+    // Download: vantro --dict gives exactly the page's lists; the file loads back.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#download');
+    const file = path.join(downloads, 'filter.json');
+    for (let t = 0; t < 100 && !fs.existsSync(file); t += 1) await new Promise((r) => setTimeout(r, 50));
+    check(fs.existsSync(file), 'download saved filter.json');
+    const pageLists = await page.evaluate(() => {
+      const s = window.respscope;
+      return Object.fromEntries(Object.entries(s.lists).map(([k, v]) => [k, v.map(String)]));
+    });
+    const printed = execFileSync(options.vantro, ['--quiet', '--args', '@numpoints 512', '--dict', `filter=${file}`, 'dictionary filter'])
+      .toString().trim().split('\n').map((l) => JSON.parse(l));
+    check(printed.length === 6 && printed.every((l) => same(l.values.map((v) => String(number(v))), pageLists[l.view])),
+      'vantro --dict with the downloaded file prints exactly the lists the page shows');
+    const fileInput = await page.$('#description-file');
+    await change(() => fileInput.uploadFile(file));
+    const reloaded = await page.evaluate(() => ({ mode: window.respscope.mode, text: window.respscope.text,
+      lists: Object.fromEntries(Object.entries(window.respscope.lists).map(([k, v]) => [k, v.map(String)])) }));
+    check(reloaded.mode === 'description' && reloaded.text === fs.readFileSync(file, 'utf8'),
+      'the downloaded file loads back as the current description');
+    check(Object.keys(pageLists).every((k) => same(reloaded.lists[k], pageLists[k])),
+      'the loaded file gives the same lists');
+
+    // An invalid dictionary: the object's console line on the page.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => { e.value = '{"schema": "tapsmith", "numerator": [1, 0.5]}'; });
+      await page.click('#use-description');
+    });
+    const consoleText = await page.$eval('#console', (e) => e.textContent);
+    check(consoleText.includes('respscope: invalid filter specification'),
+      `the console shows the object's line (${consoleText.trim()})`);
+
+    // Redraw time at 4096 points: control change to panels drawn, measured by the page.
+    await page.click('#use-design');
+    await settle();
+    await change(() => page.select('#numpoints', '4096'));
+    const times = [];
+    for (let k = 0; k < TIMED_CHANGES; k += 1) {
+      await change(() => page.$eval('#order', (e, v) => {
+        e.value = String(v);
+        e.dispatchEvent(new Event('input', { bubbles: true }));
+      }, 2 + (k % 8)));
+      times.push(await page.evaluate(() => window.respscope.lastRedrawMs));
+      if (process.env.RESPSCOPE_TIMINGS) console.log(`last redraw: ${JSON.stringify(await page.evaluate(() => window.respscope.lastTimings))}`);
+    }
+    const points = await page.evaluate(() => window.respscope.lists['step response'].length);
+    times.sort((a, b) => a - b);
+    const median = times[Math.floor(times.length / 2)];
+    console.log(`redraw at ${points} points, ${TIMED_CHANGES} order changes: median ${median.toFixed(1)} ms, ` +
+      `max ${times[times.length - 1].toFixed(1)} ms (target 100 ms)`);
+    check(points === 4096, 'the views have 4096 points');
+    check(times[times.length - 1] < REDRAW_LIMIT_MS, `every redraw under ${REDRAW_LIMIT_MS} ms`);
+    check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
+  } finally {
+    await browser.close();
+    server.child.kill('SIGTERM');
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+  const code = server.child.exitCode !== null ? server.child.exitCode
+    : await new Promise((resolve) => server.child.on('exit', (c) => resolve(c)));
+  check(code === 0, `the server stopped with exit status 0 (${code})`);
+}
+
+main().then(() => process.exit(failures ? 1 : 0), (e) => {
+  console.log(`FAIL: ${e.stack || e}`);
+  process.exit(1);
+});

@@ -303,6 +303,15 @@ TEST_P(RationalRoots, CountsIncludeTheOrigin) {
 INSTANTIATE_TEST_SUITE_P(Plot, RationalRoots, ::testing::ValuesIn(kRationalCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+plot::FilterInfo butterworth_like_zpk() {
+    plot::FilterInfo f;
+    f.has_zpk = true;
+    f.gain = 0.25;
+    f.zeros = {-1, 0, -1, 0};
+    f.poles = {0.5, 0.5, 0.5, -0.5};
+    return f;
+}
+
 // The same filter in each form gives the same zeros and poles.
 TEST(FilterRoots, EveryFormGivesTheSameRoots) {
     // (z + 1)^2 / ((z − 0.5 − 0.3j)(z − 0.5 + 0.3j)) · (z − 0.2) / (z + 0.6), gain 0.1.
@@ -344,6 +353,21 @@ TEST(FilterRoots, EveryFormGivesTheSameRoots) {
             EXPECT_NEAR(std::abs(poles[k] - want_p[k]), 0, 1e-12) << r.source;
         }
     }
+}
+
+TEST(FilterRoots, SectionsComeFirstThenZerosPolesGain) {
+    plot::FilterInfo f = butterworth_like_zpk();
+    EXPECT_EQ(plot::filter_roots(f).source, "zeros, poles, gain");
+    f.has_coefficients = true;
+    f.numerator = {1, 1};
+    f.denominator = {1, -0.5};
+    EXPECT_EQ(plot::filter_roots(f).source, "zeros, poles, gain");
+    f.has_sections = true;
+    f.sections = {1, 1, 0, -0.5, 0};
+    const plot::Roots r = plot::filter_roots(f);
+    EXPECT_EQ(r.source, "second-order sections");
+    ASSERT_EQ(r.poles.size(), 1u);
+    EXPECT_NEAR(r.poles[0].real(), 0.5, 1e-15);
 }
 
 TEST(Coincident, RootsWithinTheToleranceShareAMarker) {
@@ -397,6 +421,15 @@ plot::FilterInfo list_biquad() {
     f.denominator = {1, -0.5, 0};
     return f;
 }
+plot::FilterInfo all_three_forms() {
+    plot::FilterInfo f = zpk_bandpass();
+    f.has_coefficients = true;
+    f.numerator = {1, 0, -1};
+    f.denominator = {1, 0, 0.5};
+    f.has_sections = true;
+    f.sections = {1, 0, -1, 0, 0.5, 1, 0, -1, 0, 0.25}; // order 4
+    return f;
+}
 plot::FilterInfo order_only() {
     plot::FilterInfo f;
     f.family = "elliptic";
@@ -413,6 +446,8 @@ const TitleCase kTitleCases[] = {
     {"fir_without_names", fir_unnamed(), "Order 62 (coefficients)"},
     {"list", list_biquad(), "biquad b0 b1 b2 a1 a2 = 1 0 0 -0.5 0"},
     {"unknown_names_and_order_entry", order_only(), "Elliptic high-pass, order 5"},
+    {"sections_first_as_the_object_reads", all_three_forms(),
+     "Chebyshev type I band-pass, order 4 (second-order sections)"},
     {"nothing_known", plot::FilterInfo{}, ""},
 };
 

@@ -364,8 +364,8 @@ TEST_F(DesignerViews, PassbandRippleOfHalfADecibelSpansTwentyPixels) {
     const fs::path png =
         draw("--args '@numpoints 1024' --dict c=" + quote(design.string()) + " 'dictionary c'",
              "cheby1", &page);
-    EXPECT_EQ(page["heading"], "Chebyshev type I low-pass, order 5 (zeros, poles, gain; "
-                               "second-order sections; coefficients)");
+    // The design tool writes all three forms; the object reads the sections.
+    EXPECT_EQ(page["heading"], "Chebyshev type I low-pass, order 5 (second-order sections)");
     const std::array<int, 4> area = plot_area_of(detail_panel(page));
     const auto columns = curve_pixels(png, series_colour(0), area[0], area[1], area[2], area[3]);
     ASSERT_GT(columns.size(), 100u);

@@ -55,8 +55,6 @@ long rational_poles(const std::vector<double> &b, const std::vector<double> &a) 
 } // namespace
 
 long pole_count(const FilterInfo &filter) {
-    if (filter.has_zpk)
-        return static_cast<long>(filter.poles.size() / 2);
     if (filter.has_sections) {
         long count = 0;
         for (size_t s = 0; s + 5 <= filter.sections.size(); s += 5) {
@@ -67,6 +65,8 @@ long pole_count(const FilterInfo &filter) {
         }
         return count;
     }
+    if (filter.has_zpk)
+        return static_cast<long>(filter.poles.size() / 2);
     if (filter.has_coefficients)
         return rational_poles(filter.numerator, filter.denominator);
     return -1;
@@ -94,12 +94,16 @@ std::string describe(const FilterInfo &filter) {
     const auto add = [&forms](const char *form) {
         forms += (forms.empty() ? "" : "; ") + std::string(form);
     };
-    if (filter.has_zpk)
-        add("zeros, poles, gain");
-    if (filter.has_sections)
+    // The forms the object evaluates: sections alone when given, else zeros, poles and gain
+    // (the frequency views) and coefficients (the time views, when given).
+    if (filter.has_sections) {
         add("second-order sections");
-    if (filter.has_coefficients)
-        add("coefficients");
+    } else {
+        if (filter.has_zpk)
+            add("zeros, poles, gain");
+        if (filter.has_coefficients)
+            add("coefficients");
+    }
     if (!forms.empty())
         text += (text.empty() ? "(" : " (") + forms + ")";
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')

@@ -25,13 +25,14 @@ struct FilterInfo {
     bool from_list = false; // a "list b0 b1 b2 a1 a2" message: the coefficients hold it
 };
 
-// Number of poles of the filter: of the zeros-poles-gain form when given (one per pole
-// pair of numbers), else of the sections, else of the coefficients (the degree in z of the
-// rational function, poles at the origin included); -1 when no form is given.
+// Number of poles of the filter, in the form the object reads first: the sections when given,
+// else the zeros-poles-gain form (one per pole pair of numbers), else the coefficients (the
+// degree in z of the rational function, poles at the origin included); -1 when no form is given.
 long pole_count(const FilterInfo &filter);
 
 // A title from what the filter says: for a list, "biquad b0 b1 b2 a1 a2 = …" with its five
-// numbers; otherwise family, band type, order and form as far as they are known, e.g.
+// numbers; otherwise family, band type, order and the forms the object evaluates as far as
+// they are known, e.g.
 // "Chebyshev type I band-pass, order 8 (zeros, poles, gain)", its first letter capitalised.
 // Empty when nothing is known.
 std::string describe(const FilterInfo &filter);

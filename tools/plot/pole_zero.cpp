@@ -63,16 +63,6 @@ bool rational_roots(const std::vector<double> &b, const std::vector<double> &a,
 
 Roots filter_roots(const FilterInfo &filter) {
     Roots roots;
-    if (filter.has_zpk) {
-        const size_t count = filter.poles.size() / 2;
-        for (size_t k = 0; k < count; ++k)
-            roots.poles.emplace_back(filter.poles[2 * k], filter.poles[2 * k + 1]);
-        for (size_t k = 0; k < count && 2 * k + 1 < filter.zeros.size(); ++k)
-            roots.zeros.emplace_back(filter.zeros[2 * k], filter.zeros[2 * k + 1]);
-        roots.known = true;
-        roots.source = "zeros, poles, gain";
-        return roots;
-    }
     if (filter.has_sections) {
         roots.known = true;
         for (size_t s = 0; s + 5 <= filter.sections.size(); s += 5) {
@@ -82,6 +72,15 @@ Roots filter_roots(const FilterInfo &filter) {
             roots.known = roots.known && rational_roots(b, a, &roots.zeros, &roots.poles);
         }
         roots.source = "second-order sections";
+    } else if (filter.has_zpk) {
+        const size_t count = filter.poles.size() / 2;
+        for (size_t k = 0; k < count; ++k)
+            roots.poles.emplace_back(filter.poles[2 * k], filter.poles[2 * k + 1]);
+        for (size_t k = 0; k < count && 2 * k + 1 < filter.zeros.size(); ++k)
+            roots.zeros.emplace_back(filter.zeros[2 * k], filter.zeros[2 * k + 1]);
+        roots.known = true;
+        roots.source = "zeros, poles, gain";
+        return roots;
     } else if (filter.has_coefficients || filter.from_list) {
         roots.known =
             rational_roots(filter.numerator, filter.denominator, &roots.zeros, &roots.poles);

@@ -32,8 +32,8 @@ bool polynomial_roots(const std::vector<double> &c, std::vector<Complex> *roots)
 bool rational_roots(const std::vector<double> &b, const std::vector<double> &a,
                     std::vector<Complex> *zeros, std::vector<Complex> *poles);
 
-// The filter's zeros and poles, from the first form it gives of: zeros-poles-gain (as many
-// zeros as poles count, as the object reads them), sections, coefficients.
+// The filter's zeros and poles, from the first form it gives in the order the object reads
+// them: sections, zeros-poles-gain (as many zeros as poles count), coefficients.
 Roots filter_roots(const FilterInfo &filter);
 
 // Points drawn as one marker: members within `tolerance` of the first member's position.

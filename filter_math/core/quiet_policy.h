@@ -1,0 +1,16 @@
+// The Boost.Math error policy of the filter math core: arguments outside a function's domain
+// give NaN (or the overflow value) instead of an exception, which must not cross an exported
+// shell.
+#pragma once
+
+#include <boost/math/policies/policy.hpp>
+
+namespace respscope::filtermath {
+
+using QuietPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+} // namespace respscope::filtermath

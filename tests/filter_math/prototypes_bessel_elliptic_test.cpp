@@ -35,7 +35,6 @@ constexpr double kEllipticExactRelTol = 1e-14;
 // Defining properties evaluated from the product form: a few ulps per factor, 50 factors.
 constexpr double kPropertyTol = 1e-11;
 constexpr double kDbTol = 1e-9;
-constexpr double kPi = 3.141592653589793;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 ZpkPtr bessel(int32_t order, const char *norm) {

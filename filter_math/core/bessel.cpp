@@ -224,25 +224,27 @@ wide constant_term(int32_t n) {
 }
 
 // The frequency where k / prod(jw - p) falls to 1/sqrt(2), by a bracketing root finder on
-// sum log|jw - p| - log k - log(2)/2, which rises from -log(2)/2 at w = 0 (k = prod|p|).
-wide half_power_frequency(const std::vector<wide_complex> &poles, wide gain) {
+// sum log|jw - p| - log k - log(2)/2, which rises from -log(2)/2 at w = 0 (k = prod|p|). The
+// sums are long double, the search double: the result is wanted to double precision, and
+// the finder's steps stay sound where long double is carried out as double (under valgrind).
+double half_power_frequency(const std::vector<wide_complex> &poles, wide gain) {
     const wide target = std::log(gain) + 0.5L * std::log(2.0L);
-    const auto excess = [&](wide w) {
+    const auto excess = [&](double w) {
         wide sum = 0.0L;
         for (const wide_complex &p : poles) {
             sum += std::log(std::abs(wide_complex(0.0L, w) - p));
         }
-        return sum - target;
+        return static_cast<double>(sum - target);
     };
-    wide low = 0.0L, high = 1.0L;
-    for (int i = 0; i < kMaxBracketDoublings && !(excess(high) > 0.0L); ++i) {
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < kMaxBracketDoublings && !(excess(high) > 0.0); ++i) {
         low = high;
-        high *= 2.0L;
+        high *= 2.0;
     }
     boost::uintmax_t iterations = kMaxRootIterations;
-    const std::pair<wide, wide> bracket = boost::math::tools::toms748_solve(
-        excess, low, high, boost::math::tools::eps_tolerance<wide>(), iterations, QuietPolicy());
-    return 0.5L * (bracket.first + bracket.second);
+    const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+        excess, low, high, boost::math::tools::eps_tolerance<double>(), iterations, QuietPolicy());
+    return 0.5 * (bracket.first + bracket.second);
 }
 
 } // namespace

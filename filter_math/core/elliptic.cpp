@@ -12,10 +12,11 @@
 #include <boost/math/special_functions/ellint_rf.hpp>
 #include <boost/math/special_functions/jacobi_elliptic.hpp>
 
+#include "respscope/constants.h"
+
 namespace respscope::filtermath {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kDecibelFactor = 0.1; // 10^(0.1 r) turns r dB into a power ratio
 // sn values below this are the zero of an odd order's middle entry, which has no zero.
@@ -40,16 +41,43 @@ struct Jacobi {
     double sn, cn, dn;
 };
 
-// sn, cn, dn of u for parameter p. Boost takes the modulus k and forms the complement again
-// from it (as 2(1 - k) - (1 - k)^2), so k is taken in long double from the smaller of m and
-// 1 - m: a complement near 1e-9 (high orders, low attenuation) then keeps 1e-11 relative.
+// sn, cn, dn by the arithmetic-geometric mean started from the complementary modulus, as
+// Boost's jacobi_elliptic computes them (A&S 16.4), with two differences that Boost's
+// interface does not allow: the complement k' enters as given instead of being formed again
+// as 1 - k^2 (which at m within 1e-8 of 1 would cost 1e-8 relative in double), and the
+// recursion is bounded (Boost's ends when the mean's difference drops below its epsilon).
+Jacobi jacobi_from_complement(double u, double k, double k_complement) {
+    constexpr int kMaxSteps = 32; // quadratic convergence: 6 steps suffice for k' >= 1e-300
+    double a[kMaxSteps + 1], c[kMaxSteps + 1];
+    a[0] = 1.0;
+    c[0] = k;
+    double b = k_complement;
+    int n = 0;
+    while (n < kMaxSteps && c[n] > kEpsilon * a[n]) {
+        a[n + 1] = 0.5 * (a[n] + b);
+        c[n + 1] = 0.25 * c[n] * c[n] / a[n + 1]; // (a - b) / 2 without the cancellation
+        b = std::sqrt(a[n] * b);
+        ++n;
+    }
+    double phi = std::ldexp(a[n] * u, n);
+    double previous = phi;
+    for (int i = n; i > 0; --i) {
+        previous = phi;
+        phi = 0.5 * (phi + std::asin(c[i] * std::sin(phi) / a[i]));
+    }
+    const double cn = std::cos(phi);
+    return {std::sin(phi), cn, n > 0 ? cn / std::cos(previous - phi) : 1.0};
+}
+
+// sn, cn, dn of u for parameter p: Boost's for m <= 1/2, where forming the complement from
+// the modulus loses nothing; from the complement otherwise.
 Jacobi jacobi(double u, Parameter p) {
-    const long double k = p.m < 0.5 ? std::sqrt(static_cast<long double>(p.m))
-                                    : std::sqrt(1.0L - static_cast<long double>(p.complement));
-    long double cn = 0.0L, dn = 0.0L;
-    const long double sn =
-        boost::math::jacobi_elliptic(k, static_cast<long double>(u), &cn, &dn, QuietPolicy());
-    return {static_cast<double>(sn), static_cast<double>(cn), static_cast<double>(dn)};
+    if (p.m <= 0.5) {
+        Jacobi j{};
+        j.sn = boost::math::jacobi_elliptic(std::sqrt(p.m), u, &j.cn, &j.dn, QuietPolicy());
+        return j;
+    }
+    return jacobi_from_complement(u, std::sqrt(p.m), std::sqrt(p.complement));
 }
 
 // 10^(x/10) - 1 without cancellation for small x.

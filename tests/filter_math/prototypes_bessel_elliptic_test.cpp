@@ -12,6 +12,7 @@
 
 #include "filter_eval.h"
 #include "prototype_reference.h"
+#include "respscope/constants.h"
 #include "respscope/prototypes.h"
 #include "vantro/symbol.h"
 
@@ -35,7 +36,7 @@ constexpr double kEllipticExactRelTol = 1e-14;
 // Defining properties evaluated from the product form: a few ulps per factor, 50 factors.
 constexpr double kPropertyTol = 1e-11;
 constexpr double kDbTol = 1e-9;
-constexpr double kEpsilon = 2.220446049250313e-16;
+using respscope::kEpsilon;
 
 ZpkPtr bessel(int32_t order, const char *norm) {
     t_zpk *r = nullptr;

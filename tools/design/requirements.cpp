@@ -24,11 +24,13 @@ constexpr int kMinimisationBits = 30;
 // The moved band-stop passband edge stays this far below the stopband edge (relative).
 constexpr double kEdgeMargin = 1e-12;
 
+// NaN instead of exceptions; doubles computed as doubles (as in the filter math core).
 using QuietPolicy = boost::math::policies::policy<
     boost::math::policies::domain_error<boost::math::policies::ignore_error>,
     boost::math::policies::pole_error<boost::math::policies::ignore_error>,
     boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
+    boost::math::policies::promote_double<false>>;
 
 // 10^(dB/10) - 1.
 double power_ratio_minus_one(double decibels) {

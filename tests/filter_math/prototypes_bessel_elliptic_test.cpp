@@ -123,7 +123,9 @@ TEST(BesselPrototype, MatchesScipyOverOrdersAndNorms) {
 }
 
 TEST(EllipticPrototype, MatchesScipyOverOrdersRipplesAndAttenuations) {
-    Worst zeros, poles, gain, exact;
+    // Cases where scipy itself is this close to the 250-bit values, reported on their own.
+    constexpr double kScipyAccurate = 1e-12;
+    Worst zeros, poles, gain, exact, where_scipy_accurate;
     for (const reference::EllipticCase &c : reference::kElliptic) {
         char label[96];
         std::snprintf(label, sizeof label, "elliptic_order%d_rp%g_rs%g", c.order, c.rp, c.rs);
@@ -146,6 +148,9 @@ TEST(EllipticPrototype, MatchesScipyOverOrdersRipplesAndAttenuations) {
         poles.note(pole_error, name);
         gain.note(gain_error, name);
         exact.note(exact_error, name);
+        if (scipy_error < kScipyAccurate) {
+            where_scipy_accurate.note(std::max({zero_error, pole_error, gain_error}), name);
+        }
         const double allowed = kEllipticRelTol + scipy_error;
         EXPECT_LT(zero_error, allowed) << name;
         EXPECT_LT(pole_error, allowed) << name;
@@ -161,6 +166,9 @@ TEST(EllipticPrototype, MatchesScipyOverOrdersRipplesAndAttenuations) {
                 "%.3e (%s); from the 250-bit values: %.3e (%s)\n",
                 zeros.value, zeros.where.c_str(), poles.value, poles.where.c_str(), gain.value,
                 gain.where.c_str(), exact.value, exact.where.c_str());
+    std::printf("worst elliptic deviation from scipy where scipy is within %.0e of the 250-bit "
+                "values: %.3e (%s)\n",
+                kScipyAccurate, where_scipy_accurate.value, where_scipy_accurate.where.c_str());
 }
 
 // What each normalisation promises, from the poles and gain alone: unit gain at DC; poles of

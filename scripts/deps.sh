@@ -7,8 +7,8 @@ pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev li
 case "$what" in
   build) ;;
   test) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3) ;;
-  bench) pkgs+=(libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy) ;;
-  all) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3 libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy) ;;
+  bench) pkgs+=(libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy python3-mpmath) ;;
+  all) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3 libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy python3-mpmath) ;;
   *) echo "usage: $0 [build|test|bench|all]" >&2; exit 2 ;;
 esac
 # The page of vantro --serve and its browser test take their npm packages from the lock file.

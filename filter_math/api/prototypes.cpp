@@ -1,10 +1,14 @@
-// Shells of the analog low-pass prototypes (core/prototypes.cpp): the order check and the
+// Shells of the analog low-pass prototypes (core/prototypes.cpp, core/bessel.cpp,
+// core/elliptic.cpp): the order check, the Bessel normalisation symbol read once, and the
 // hand-over of the result in a new record.
 #include "respscope/prototypes.h"
 
 #include <utility>
 
+#include "../core/bessel.h"
+#include "../core/elliptic.h"
 #include "../core/prototypes.h"
+#include "symbols.h"
 
 using namespace respscope::filtermath;
 
@@ -44,4 +48,19 @@ void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result) {
         return;
     }
     deliver(chebyshev2_prototype(N, rs), result);
+}
+
+void filtermath_besselap_norm(int32_t N, t_symbol *norm, t_zpk **result) {
+    BesselNorm kind = BesselNorm::phase;
+    if (N < 0 || result == nullptr || !bessel_norm_of(norm, &kind)) {
+        return;
+    }
+    deliver(bessel_prototype(N, kind), result);
+}
+
+void filtermath_ellipap(int32_t N, double rp, double rs, t_zpk **result) {
+    if (N < 0 || result == nullptr) {
+        return;
+    }
+    deliver(elliptic_prototype(N, rp, rs), result);
 }

@@ -35,4 +35,20 @@ Response response_of(t_symbol *response) {
     return Response::other;
 }
 
+bool bessel_norm_of(t_symbol *name, BesselNorm *norm) {
+    if (name == nullptr) {
+        return false;
+    }
+    if (name == gensym("phase")) {
+        *norm = BesselNorm::phase;
+    } else if (name == gensym("delay")) {
+        *norm = BesselNorm::delay;
+    } else if (name == gensym("mag")) {
+        *norm = BesselNorm::magnitude;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace respscope::filtermath

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "design_chain.h"
 #include "design_cli.h"
+#include "order_reference.h"
+#include "requirements.h"
 
 #include <unistd.h>
 
@@ -180,11 +183,18 @@ double db(double magnitude) { return 20.0 * std::log10(magnitude); }
 // ---------------------------------------------------------------------------------------
 // The sweep: every family, band type and order 1 … 12 at a few edges.
 
-enum class Family { butterworth, chebyshev1, chebyshev2 };
+enum class Family { butterworth, chebyshev1, chebyshev2, bessel, elliptic };
 enum class Band { lowpass, highpass, bandpass, bandstop };
 
 const char *family_name(Family f) {
-    return f == Family::butterworth ? "butterworth" : f == Family::chebyshev1 ? "chebyshev-1" : "chebyshev-2";
+    switch (f) {
+        case Family::butterworth: return "butterworth";
+        case Family::chebyshev1: return "chebyshev-1";
+        case Family::chebyshev2: return "chebyshev-2";
+        case Family::bessel: return "bessel";
+        case Family::elliptic: return "elliptic";
+    }
+    return "";
 }
 const char *band_name(Band b) {
     return b == Band::lowpass ? "lowpass" : b == Band::highpass ? "highpass" : b == Band::bandpass ? "bandpass" : "bandstop";
@@ -207,21 +217,29 @@ struct Design {
     int order;
     EdgeSet edges;
 
+    // Passband ripple (edges at -rp), stopband attenuation, half-power edges (Bessel as
+    // --norm mag), finite analog zeros (numerator from the transmission zeros).
+    bool ripple() const { return family == Family::chebyshev1 || family == Family::elliptic; }
+    bool attenuation() const { return family == Family::chebyshev2 || family == Family::elliptic; }
+    bool half_power_edges() const { return family == Family::butterworth || family == Family::bessel; }
+    bool transmission_zeros() const { return attenuation(); }
+
     std::string args() const {
         std::ostringstream s;
         s << "--family " << family_name(family) << " --band " << band_name(band) << " --order " << order
           << " --freq " << edges.f1;
         if (two_edges(band)) s << " " << edges.f2;
-        if (family == Family::chebyshev1) s << " --ripple " << edges.ripple_db;
-        if (family == Family::chebyshev2) s << " --attenuation " << edges.attenuation_db;
+        if (ripple()) s << " --ripple " << edges.ripple_db;
+        if (attenuation()) s << " --attenuation " << edges.attenuation_db;
+        if (family == Family::bessel) s << " --norm mag";
         return s.str();
     }
     std::string name() const {
         std::ostringstream s;
         s << family_name(family) << " " << band_name(band) << " N=" << order << " F=" << edges.f1;
         if (two_edges(band)) s << "," << edges.f2;
-        if (family == Family::chebyshev1) s << " rp=" << edges.ripple_db;
-        if (family == Family::chebyshev2) s << " rs=" << edges.attenuation_db;
+        if (ripple()) s << " rp=" << edges.ripple_db;
+        if (attenuation()) s << " rs=" << edges.attenuation_db;
         return s.str();
     }
 };
@@ -302,7 +320,7 @@ double reference_frequency(const Design &d) {
 
 // How far the coefficient form may be from the zeros-poles-gain form at ω (see the tolerances).
 double allowed_coefficient_gap(const Design &d, const Evaluated &e, double w, double peak) {
-    const double scale_error = e.numerator_scale_error(d.family == Family::chebyshev2, reference_frequency(d));
+    const double scale_error = e.numerator_scale_error(d.transmission_zeros(), reference_frequency(d));
     return kFormsRelTol * peak + kCoefficientRounding * (e.coefficient_rounding(w) + e.expansion_error(w) +
                                                          std::abs(e.zpk(w)) * scale_error);
 }
@@ -321,7 +339,7 @@ void check_promises(const Design &d, const Magnitude &mag, const std::string &fo
     const double rp = d.edges.ripple_db, rs = d.edges.attenuation_db;
     const double half_power_db = db(std::sqrt(0.5));  // −3.0103 dB
     double edge_target = half_power_db;
-    if (d.family == Family::chebyshev1) edge_target = -rp;
+    if (d.ripple()) edge_target = -rp;
     if (d.family == Family::chebyshev2) edge_target = -rs;
     for (double f : r.edges) {
         const double err = std::fabs(db(mag(kPi * f)) - edge_target);
@@ -331,7 +349,7 @@ void check_promises(const Design &d, const Magnitude &mag, const std::string &fo
     // Passband centre: unity, except for an even-order type I filter, whose ripple starts at
     // its bottom there.
     double centre_target = 0.0;
-    if (d.family == Family::chebyshev1 && d.order % 2 == 0) centre_target = -rp;
+    if (d.ripple() && d.order % 2 == 0) centre_target = -rp;
     // The band-pass centre is in general no point of the object's grid, and Nyquist is none.
     const double centre_index = r.centre * grid;
     if (!on_object_grid || (centre_index < grid && std::fabs(centre_index - std::round(centre_index)) < 1e-9)) {
@@ -345,17 +363,51 @@ void check_promises(const Design &d, const Magnitude &mag, const std::string &fo
     for (double f : r.pass) {
         const double v = db(mag(kPi * f));
         double over = v - 0.0;  // no passband gain above unity in any family
-        if (d.family == Family::butterworth) over = std::max(over, half_power_db - v);
-        if (d.family == Family::chebyshev1) over = std::max(over, -rp - v);
+        if (d.half_power_edges()) over = std::max(over, half_power_db - v);
+        if (d.ripple()) over = std::max(over, -rp - v);
         worst_pass = std::max(worst_pass, over);
     }
     for (double f : r.stop) {
         const double v = db(mag(kPi * f));
         double over = 0;
-        if (d.family == Family::butterworth) over = v - half_power_db;
-        if (d.family == Family::chebyshev1) over = v - (-rp);
+        if (d.half_power_edges()) over = v - half_power_db;
+        if (d.ripple()) over = v - (-rp);
         if (d.family == Family::chebyshev2) over = v - (-rs);
         worst_stop = std::max(worst_stop, over);
+    }
+    // Elliptic stopband: from each passband edge into the stopband, once the level has reached
+    // -rs it stays at or below it (the stopband edge itself is where it first gets there). An
+    // order-1 prototype is a single pole and promises no attenuation.
+    if (d.family == Family::elliptic && d.order > 1) {
+        const int last = on_object_grid ? grid - 1 : grid;
+        const int i1 = static_cast<int>(std::lround(d.edges.f1 * grid));
+        const int i2 = static_cast<int>(std::lround(d.edges.f2 * grid));
+        std::vector<std::pair<int, int>> walks;  // from, to (inclusive)
+        switch (d.band) {
+            case Band::lowpass: walks = {{i1, last}}; break;
+            case Band::highpass: walks = {{i1, 0}}; break;
+            case Band::bandpass: walks = {{i1, 0}, {i2, last}}; break;
+            case Band::bandstop: {
+                // Up to the notch, the image of the prewarped edges' geometric mean.
+                const double w1 = 4 * std::tan(kPi * d.edges.f1 / 2), w2 = 4 * std::tan(kPi * d.edges.f2 / 2);
+                const int notch = static_cast<int>(std::lround(2 * std::atan(std::sqrt(w1 * w2) / 4) / kPi * grid));
+                walks = {{i1, notch}, {i2, notch}};
+                break;
+            }
+        }
+        double worst_rs = 0;
+        for (const auto &walk : walks) {
+            const int step = walk.second >= walk.first ? 1 : -1;
+            bool reached = false;
+            for (int i = walk.first; i != walk.second + step; i += step) {
+                const double v = db(mag(kPi * i / grid));
+                reached = reached || v <= -rs;
+                if (reached) worst_rs = std::max(worst_rs, v + rs);
+            }
+            EXPECT_TRUE(reached) << d.name() << ": never reaches -rs";
+        }
+        note(form + ": elliptic stopband overshoot of -rs (dB)", worst_rs, d);
+        EXPECT_LT(worst_rs, tol_db) << d.name() << ": stopband above -rs";
     }
     note(form + ": passband bound overshoot (dB)", worst_pass, d);
     note(form + ": stopband bound overshoot (dB)", worst_stop, d);
@@ -378,7 +430,7 @@ void PrintTo(const SweepCase &c, std::ostream *os) { *os << sweep_name(c); }
 
 std::vector<SweepCase> sweep_cases() {
     std::vector<SweepCase> cases;
-    for (Family f : {Family::butterworth, Family::chebyshev1, Family::chebyshev2})
+    for (Family f : {Family::butterworth, Family::chebyshev1, Family::chebyshev2, Family::bessel, Family::elliptic})
         for (Band b : {Band::lowpass, Band::highpass, Band::bandpass, Band::bandstop}) cases.push_back({f, b});
     return cases;
 }
@@ -646,6 +698,36 @@ const BadCase kBadCases[] = {
     {"unknown_option", "--family butterworth --band lowpass --order 2 --freq 0.3 --fs 48000", "unknown argument"},
     {"value_missing", "--family butterworth --band lowpass --order", "needs a value"},
     {"given_twice", "--family butterworth --band lowpass --order 2 --order 3 --freq 0.3", "given twice"},
+    // The two new families.
+    {"elliptic_attenuation_not_above_ripple",
+     "--family elliptic --band lowpass --order 4 --ripple 3 --attenuation 3 --freq 0.3", "above --ripple"},
+    {"elliptic_attenuation_missing", "--family elliptic --band lowpass --order 4 --ripple 1 --freq 0.3",
+     "needs --attenuation"},
+    {"norm_for_butterworth", "--family butterworth --band lowpass --order 4 --freq 0.3 --norm delay",
+     "--norm applies to bessel only"},
+    {"norm_unknown", "--family bessel --band lowpass --order 4 --freq 0.3 --norm group", "--norm must be one of"},
+    // Designs from requirements.
+    {"req_pass_edge_one", "--family elliptic --pass 1 --stop 0.5 --gpass 1 --gstop 40", "0 < F < 1"},
+    {"req_stop_edge_zero", "--family elliptic --pass 0.2 --stop 0 --gpass 1 --gstop 40", "0 < F < 1"},
+    {"req_stopband_inside_passband", "--family butterworth --pass 0.1 0.5 --stop 0.2 0.6 --gpass 1 --gstop 40",
+     "overlaps the passband"},
+    {"req_edges_equal", "--family butterworth --pass 0.3 --stop 0.3 --gpass 1 --gstop 40", "must differ"},
+    {"req_edge_counts_differ", "--family butterworth --pass 0.2 0.4 --stop 0.5 --gpass 1 --gstop 40",
+     "same number of edges"},
+    {"req_edges_not_increasing", "--family butterworth --pass 0.5 0.2 --stop 0.1 0.6 --gpass 1 --gstop 40",
+     "increasing"},
+    {"req_gstop_not_above_gpass", "--family chebyshev-1 --pass 0.2 --stop 0.3 --gpass 3 --gstop 3",
+     "--gstop must be above --gpass"},
+    {"req_gpass_zero", "--family chebyshev-1 --pass 0.2 --stop 0.3 --gpass 0 --gstop 40", "--gpass must be"},
+    {"req_order_above_twenty", "--family butterworth --pass 0.1 --stop 0.12 --gpass 0.5 --gstop 60",
+     "order 43, above"},
+    {"req_bessel", "--family bessel --pass 0.2 --stop 0.3 --gpass 1 --gstop 40", "no minimum-order formula"},
+    {"req_with_order", "--family elliptic --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --order 5",
+     "--order does not go with --pass"},
+    {"req_with_ripple", "--family elliptic --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --ripple 1",
+     "--ripple does not go with --pass"},
+    {"req_gstop_missing", "--family elliptic --pass 0.2 --stop 0.3 --gpass 1", "--gstop is missing"},
+    {"req_pass_missing", "--family elliptic --stop 0.3 --gpass 1 --gstop 40", "--pass is missing"},
 };
 
 void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
@@ -755,6 +837,152 @@ TEST(DesignCli, RunCliGivesWhatTheProgramWrites) {
         EXPECT_EQ(call.out, program.out) << line;
         EXPECT_EQ(call.err, program.err) << line;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Bessel normalisations through the chain: "delay" keeps the prototype's unit group delay at
+// DC, which the edge W = 4 tan(pi F / 2) and the bilinear transform at fs = 2 turn into
+// 2 / W samples; every norm gives a stable filter of the right size.
+
+// Group delay at DC of k prod(z - z_i) / prod(z - p_i): sum Re 1/(1 - p) - sum Re 1/(1 - z).
+double group_delay_at_dc(const Evaluated &e) {
+    double delay = 0;
+    for (const cplx &p : e.poles) delay += (1.0 / (1.0 - p)).real();
+    for (const cplx &z : e.zeros) delay -= (1.0 / (1.0 - z)).real();
+    return delay;
+}
+
+TEST(DesignBessel, DelayNormKeepsUnitDelayAtTheEdgeScale) {
+    constexpr double kDelayRelTol = 1e-10;
+    for (int order : {1, 4, 9, 20}) {
+        for (double f : {0.05, 0.2, 0.6}) {
+            for (const char *norm : {"delay", "phase", "mag"}) {
+                std::ostringstream args;
+                args << "--family bessel --band lowpass --order " << order << " --freq " << f << " --norm " << norm;
+                const CommandResult r = design(args.str());
+                ASSERT_EQ(r.status, 0) << args.str() << ": " << r.err;
+                const Evaluated e = evaluate(json::parse(r.out));
+                ASSERT_EQ(e.poles.size(), static_cast<size_t>(order)) << args.str();
+                for (const cplx &p : e.poles) EXPECT_LT(std::abs(p), 1.0) << args.str();
+                EXPECT_NEAR(std::abs(e.zpk(0.0)), 1.0, 1e-12) << args.str() << ": unit gain at DC";
+                if (std::string(norm) == "delay") {
+                    const double expected = 2.0 / (4.0 * std::tan(kPi * f / 2.0));
+                    EXPECT_NEAR(group_delay_at_dc(e) / expected, 1.0, kDelayRelTol) << args.str();
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Designs from requirements: the order scipy's order functions give, both levels kept at the
+// given edges and across both bands, and the order below fails one of them.
+
+struct Levels {
+    double worst_pass = 0;  // how far the passband falls below -gpass (dB; > 0 is a failure)
+    double worst_stop = 0;  // how far the stopband rises above -gstop
+};
+
+// On the zeros-poles-gain form, at the edges and on a grid over each band.
+template <typename Magnitude>
+Levels levels(const respscope::test::scipy_orders::OrderCase &c, const Magnitude &mag, bool edges_only) {
+    const auto in_pass = [&](double f) {
+        const auto &p = c.pass;
+        const auto &s = c.stop;
+        if (p.size() == 1) return p[0] < s[0] ? f <= p[0] : f >= p[0];
+        return s[0] < p[0] ? (f >= p[0] && f <= p[1]) : (f <= p[0] || f >= p[1]);
+    };
+    const auto in_stop = [&](double f) {
+        const auto &p = c.pass;
+        const auto &s = c.stop;
+        if (p.size() == 1) return p[0] < s[0] ? f >= s[0] : f <= s[0];
+        return s[0] < p[0] ? (f <= s[0] || f >= s[1]) : (f >= s[0] && f <= s[1]);
+    };
+    std::vector<double> points(c.pass.begin(), c.pass.end());
+    points.insert(points.end(), c.stop.begin(), c.stop.end());
+    if (!edges_only)
+        for (int i = 0; i <= kGrid; ++i) points.push_back(static_cast<double>(i) / kGrid);
+    Levels out{-1e300, -1e300};
+    for (double f : points) {
+        const double v = db(mag(kPi * f));
+        if (in_pass(f)) out.worst_pass = std::max({out.worst_pass, -c.gpass - v, v});
+        if (in_stop(f)) out.worst_stop = std::max(out.worst_stop, v + c.gstop);
+    }
+    return out;
+}
+
+respscope::design::Family library_family(const std::string &name) {
+    using respscope::design::Family;
+    if (name == "butterworth") return Family::butterworth;
+    if (name == "chebyshev-1") return Family::chebyshev1;
+    if (name == "chebyshev-2") return Family::chebyshev2;
+    return Family::elliptic;
+}
+
+std::string requirement_args(const respscope::test::scipy_orders::OrderCase &c) {
+    std::ostringstream s;
+    s << "--family " << c.family << " --pass";
+    for (double f : c.pass) s << " " << f;
+    s << " --stop";
+    for (double f : c.stop) s << " " << f;
+    s << " --gpass " << c.gpass << " --gstop " << c.gstop;
+    return s.str();
+}
+
+TEST(DesignRequirements, LeastOrderMeetsBothLevelsAndOneLessDoesNot) {
+    // Levels are met up to rounding and the chain's gain cancellation (promise_tol_db); one
+    // order less misses one of them by far more.
+    constexpr double kLevelTolDb = 1e-7;
+    double worst_met = -1e300, least_miss = 1e300;
+    std::string worst_met_at, least_miss_at;
+    for (const auto &c : respscope::test::scipy_orders::cases()) {
+        const std::string args = requirement_args(c);
+        const CommandResult r = design(args + " --form zpk");
+        if (c.order > 20) {
+            EXPECT_EQ(r.status, 2) << args;
+            EXPECT_NE(r.err.find("order " + std::to_string(c.order)), std::string::npos) << args << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << args << ": " << r.err;
+        const json doc = json::parse(r.out);
+        EXPECT_EQ(doc["order"].get<int>(), c.order) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("order " + std::to_string(c.order) + " "), std::string::npos) << r.err;
+        const size_t poles = (c.pass.size() == 2 ? 2 : 1) * static_cast<size_t>(c.order);
+        const Evaluated e = evaluate(doc.contains("numerator") ? doc : json::parse(design(args).out));
+        EXPECT_EQ(e.poles.size(), poles) << args;
+        const Levels met = levels(c, [&](double w) { return std::abs(e.zpk(w)); }, false);
+        const double tol_db = std::max(kLevelTolDb, promise_tol_db(e));
+        EXPECT_LT(met.worst_pass, tol_db) << args << ": passband loses more than gpass";
+        EXPECT_LT(met.worst_stop, tol_db) << args << ": stopband above -gstop";
+        const double met_by = std::max(met.worst_pass, met.worst_stop);
+        if (met_by > worst_met) {
+            worst_met = met_by;
+            worst_met_at = args;
+        }
+        if (c.order == 1) continue;
+        // The same placement of edges one order lower, through the library call.
+        respscope::design::Requirements q{c.pass, c.stop, c.gpass, c.gstop};
+        const respscope::design::Filter lower =
+            respscope::design::design_filter(respscope::design::request_for(library_family(c.family), q, c.order - 1));
+        const auto lower_mag = [&](double w) {
+            const cplx z = std::polar(1.0, w);
+            cplx h = lower.gain;
+            for (const cplx &x : lower.zeros) h *= z - x;
+            for (const cplx &p : lower.poles) h /= z - p;
+            return std::abs(h);
+        };
+        const Levels missed = levels(c, lower_mag, true);
+        const double missed_by = std::max(missed.worst_pass, missed.worst_stop);
+        EXPECT_GT(missed_by, kLevelTolDb) << args << ": order " << c.order - 1 << " meets both levels at the edges";
+        if (missed_by < least_miss) {
+            least_miss = missed_by;
+            least_miss_at = args;
+        }
+    }
+    std::printf("requirement designs: worst level excess %.3e dB (%s); order - 1 misses by at least %.3e dB (%s)\n",
+                worst_met, worst_met_at.c_str(), least_miss, least_miss_at.c_str());
 }
 
 TEST(DesignCli, OrdersUpToTwentyAreAccepted) {

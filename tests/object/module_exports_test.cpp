@@ -15,7 +15,8 @@ const std::set<std::string> kExpected = {
     "zpk_new", "zpk_new_init", "zpk_free", "t_zpk::~t_zpk", "complex64_cmp",
     "complex64_cmp_reverse", "filtermath_product",
     // polynomials, prototypes, state space, transforms, bilinear, transmission zeros
-    "filtermath_poly", "filtermath_zpk2tf", "filtermath_besselap", "filtermath_buttap",
+    "filtermath_poly", "filtermath_zpk2tf", "filtermath_besselap", "filtermath_besselap_norm",
+    "filtermath_buttap", "filtermath_ellipap",
     "filtermath_cheby1ap", "filtermath_cheby2ap", "statespace_new", "statespace_free",
     "filtermath_zpk2ss", "filtermath_lp2lp", "filtermath_lp2hp", "filtermath_lp2bp",
     "filtermath_lp2bs", "filtermath_bilinear", "filtermath_ss_tzero", "filtermath_ss_tzreduce",

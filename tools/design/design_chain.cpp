@@ -39,6 +39,14 @@ FamilyTraits traits(Family family) {
         return {Zeros::fixed, "chebyshev-1", "chebyshev-1"};
     case Family::chebyshev2:
         return {Zeros::transmission, "chebyshev-2", "chebyshev-2"};
+    // Like Butterworth: no finite zeros, unit gain at DC.
+    case Family::bessel:
+        return {Zeros::fixed, "bessel", "butterworth"};
+    // Like type II in its zeros (conjugate pairs on the axis; for odd N the pair +1, -1 of a
+    // band-pass), but its feed-through is not 1: lp2bs must compute it (DC sits at -rp for
+    // even N).
+    case Family::elliptic:
+        return {Zeros::transmission, "elliptic", "chebyshev-2"};
     }
     return {Zeros::fixed, "", ""};
 }
@@ -54,6 +62,12 @@ t_zpk *prototype(const Request &request) {
         break;
     case Family::chebyshev2:
         filtermath_cheby2ap(request.order, request.attenuation_db, &result);
+        break;
+    case Family::bessel:
+        filtermath_besselap_norm(request.order, gensym(norm_name(request.norm)), &result);
+        break;
+    case Family::elliptic:
+        filtermath_ellipap(request.order, request.ripple_db, request.attenuation_db, &result);
         break;
     }
     return result;
@@ -94,6 +108,10 @@ const char *family_name(Family family) {
         return "chebyshev-1";
     case Family::chebyshev2:
         return "chebyshev-2";
+    case Family::bessel:
+        return "bessel";
+    case Family::elliptic:
+        return "elliptic";
     }
     return "";
 }

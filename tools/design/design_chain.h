@@ -8,7 +8,7 @@
 
 namespace respscope::design {
 
-enum class Family { butterworth, chebyshev1, chebyshev2 };
+enum class Family { butterworth, chebyshev1, chebyshev2, bessel, elliptic };
 enum class Band { lowpass, highpass, bandpass, bandstop };
 // Bessel normalisations: phase midpoint, unit group delay at DC, or -3 dB at the edge.
 enum class BesselNorm { phase, delay, magnitude };

@@ -17,6 +17,7 @@
 
 #include "design_chain.h"
 #include "fir_cli.h"
+#include "requirements.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
 
@@ -39,9 +40,8 @@ const char kProgram[] = "respscope-design";
 #endif
 
 const char kUsage[] =
-    "usage: respscope-design --family butterworth|chebyshev-1|chebyshev-2\n"
-    "                        --band lowpass|highpass|bandpass|bandstop --order N\n"
-    "                        [--ripple DB] [--attenuation DB] --freq F1 [F2]\n"
+    "usage: respscope-design --family F --band B --order N --freq F1 [F2] [family options]\n"
+    "       respscope-design --family F --pass WP [WP2] --stop WS [WS2] --gpass DB --gstop DB\n"
     "                        [--form coefficients|zpk|sos|both|all] [--sos]\n"
     "       respscope-design --family fir --band lowpass|highpass|bandpass|bandstop\n"
     "                        --taps N --freq F1 [F2] [--window NAME] [--beta B]\n"
@@ -51,16 +51,32 @@ const char kUsage[] =
     "respscope object reads (JSON, \"schema\" \"tapsmith\") on standard output.\n"
     "Every option also takes the form --name=VALUE.\n"
     "\n"
-    "  --family F       butterworth, chebyshev-1 (passband ripple) or chebyshev-2 (stopband)\n"
+    "  --family F       butterworth, chebyshev-1 (passband ripple), chebyshev-2 (stopband\n"
+    "                   attenuation), elliptic (both) or bessel (flat group delay)\n"
     "  --band B         lowpass, highpass, bandpass or bandstop\n"
     "  --order N        order of the analog prototype, 1 to 20; band-pass and band-stop\n"
     "                   filters have 2N poles\n"
     "  --freq F1 [F2]   band edges as fractions of the Nyquist frequency, 0 < F < 1; two\n"
-    "                   increasing edges for bandpass and bandstop. Chebyshev type I edges\n"
-    "                   are passband edges (-DB at the edge), type II edges stopband edges,\n"
-    "                   Butterworth edges half-power points (-3.0103 dB)\n"
-    "  --ripple DB      passband ripple of chebyshev-1, 0 < DB <= 300 (required there)\n"
-    "  --attenuation DB stopband attenuation of chebyshev-2, 0 < DB <= 300 (required there)\n"
+    "                   increasing edges for bandpass and bandstop. Chebyshev type I and\n"
+    "                   elliptic edges are passband edges (-DB at the edge), type II edges\n"
+    "                   stopband edges, Butterworth edges half-power points (-3.0103 dB);\n"
+    "                   Bessel edges as --norm says\n"
+    "  --ripple DB      passband ripple of chebyshev-1 and elliptic, 0 < DB <= 300\n"
+    "  --attenuation DB stopband attenuation of chebyshev-2 and elliptic (above the ripple)\n"
+    "  --norm N         Bessel normalisation: phase (default: the Butterworth asymptotes, phase\n"
+    "                   near its midpoint at the edge), delay (unit group delay of the analog\n"
+    "                   prototype at DC, scaled by the edge) or mag (-3.0103 dB at the edge)\n"
+    "\n"
+    "  Designs from requirements, instead of --band, --order and --freq (and the ripple and\n"
+    "  attenuation): the band type follows from the edges (WP < WS low-pass, WP > WS high-pass,\n"
+    "  WS < WP < WP2 < WS2 band-pass, WP < WS < WS2 < WP2 band-stop), the order is the least\n"
+    "  that loses at most gpass dB at the passband edges and at least gstop dB at the stopband\n"
+    "  edges; it is written as \"order\" and on stderr. Bessel has no such formula.\n"
+    "  --pass WP [WP2]  passband edges, 0 < WP < 1\n"
+    "  --stop WS [WS2]  stopband edges, 0 < WS < 1\n"
+    "  --gpass DB       largest loss in the passband, 0 < DB <= 300\n"
+    "  --gstop DB       least attenuation in the stopband, above gpass\n"
+    "\n"
     "  --form FORM      what to write: all (default: the three forms below), coefficients\n"
     "                   (\"numerator\", \"denominator\"), zpk (\"gain\", \"zeroes\", \"poles\" as\n"
     "                   interleaved re, im), sos (\"sos\": second-order sections, five numbers\n"
@@ -83,8 +99,8 @@ const char kUsage[] =
     "FIR output: \"numerator\" (N coefficients), \"denominator\" [1], \"taps\", \"window\",\n"
     "\"beta\" (kaiser); only --form coefficients (the default for FIR) is written.\n"
     "\n"
-    "\"ripple\" holds the passband ripple (type I), the stopband attenuation (type II) or 0;\n"
-    "\"order\" the prototype's order. The sections are the form the object evaluates best;\n"
+    "\"ripple\" holds the passband ripple (type I, elliptic), the stopband attenuation (type II)\n"
+    "or 0; \"order\" the prototype's order. The sections are the form the object evaluates best;\n"
     "when the coefficient form is written and unreliable (a denominator root on or outside\n"
     "the unit circle, or a magnitude more than 1e-6 of the peak away from the zeros-poles-gain\n"
     "form), one warning line on stderr says so (the exit status stays 0).\n"
@@ -103,6 +119,7 @@ struct Forms {
 struct Arguments {
     Request request;
     Forms forms;
+    std::string note; // the line on stderr that reports an order chosen from requirements
 };
 
 // The values of an option as given, one list per occurrence, in command-line order.
@@ -182,16 +199,16 @@ public:
         app_.add_flag("--help,-h", help_);
         app_.add_flag("--version", version_);
         app_.add_flag("--sos", sos_);
-        for (const char *name :
-             {"--family", "--band", "--order", "--ripple", "--attenuation", "--form"}) {
+        for (const char *name : {"--family", "--band", "--order", "--ripple", "--attenuation",
+                                 "--norm", "--form", "--gpass", "--gstop"}) {
             add(name, 1, 1);
         }
-        add("--freq", 1, 2);
-        for (const char *name : {"--taps", "--window", "--beta", "--gstop"}) {
+        for (const char *name : {"--freq", "--pass", "--stop"}) {
+            add(name, 1, 2);
+        }
+        for (const char *name : {"--taps", "--window", "--beta"}) {
             add(name, 1, 1);
         }
-        add("--pass", 1, 2);
-        add("--stop", 1, 2);
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         try {
             app_.parse(reversed);
@@ -270,17 +287,20 @@ Forms forms_of(const CommandLine &line) {
     return forms;
 }
 
-// What each family reads beyond the order and the edges.
+// What each family reads beyond the order and the edges. A family added here (with its
+// prototype in design_chain.cpp) is known to the options, the messages and the output.
 struct FamilyEntry {
     Family family;
-    bool ripple, attenuation;
+    bool ripple, attenuation, norm;
 };
 
 const std::map<std::string, FamilyEntry> &family_table() {
     static const std::map<std::string, FamilyEntry> table = {
-        {"butterworth", {Family::butterworth, false, false}},
-        {"chebyshev-1", {Family::chebyshev1, true, false}},
-        {"chebyshev-2", {Family::chebyshev2, false, true}},
+        {"butterworth", {Family::butterworth, false, false, false}},
+        {"chebyshev-1", {Family::chebyshev1, true, false, false}},
+        {"chebyshev-2", {Family::chebyshev2, false, true, false}},
+        {"bessel", {Family::bessel, false, false, true}},
+        {"elliptic", {Family::elliptic, true, true, false}},
     };
     return table;
 }
@@ -288,17 +308,16 @@ const std::map<std::string, FamilyEntry> &family_table() {
 // The families that read an option, for the message that it applies to them only.
 std::string families_reading(bool FamilyEntry::*field) {
     std::string names;
-    for (const auto &entry : family_table()) {
-        if (entry.second.*field) {
-            names += (names.empty() ? "" : " and ") + entry.first;
+    for (auto it = family_table().rbegin(); it != family_table().rend(); ++it) {
+        if (it->second.*field) {
+            names += (names.empty() ? "" : " and ") + it->first;
         }
     }
     return names;
 }
 
 // The options only --family fir reads.
-constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta",
-                                           "--pass", "--stop",   "--gstop"};
+constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta"};
 
 // --family fir: the values as numbers for run_fir (fir_cli.h), which checks the rest.
 FirOptions fir_options(const CommandLine &line) {
@@ -343,7 +362,7 @@ FirOptions fir_options(const CommandLine &line) {
         fir.form = line["--form"].value();
     }
     fir.sos = line.sos();
-    for (const char *name : {"--order", "--ripple", "--attenuation"}) {
+    for (const char *name : {"--order", "--ripple", "--attenuation", "--gpass", "--norm"}) {
         if (line[name].present()) {
             fir.iir_options.push_back(name);
         }
@@ -351,20 +370,13 @@ FirOptions fir_options(const CommandLine &line) {
     return fir;
 }
 
-Arguments check(const CommandLine &line) {
-    Arguments args;
-    Request &r = args.request;
-    if (!line["--family"].present()) {
-        throw UsageError{"--family is missing"};
-    }
-    for (const char *name : kFirOnlyOptions) {
-        if (line[name].present()) {
-            throw UsageError{std::string(name) + " applies to --family fir only"};
-        }
-    }
-    const FamilyEntry family =
-        choose<FamilyEntry>("--family", line["--family"].value(), family_table());
-    r.family = family.family;
+std::string orders_text(const Request &r) {
+    const int poles = two_edges(r.band) ? 2 * r.order : r.order;
+    return "order " + std::to_string(r.order) + " (" + std::to_string(poles) + " poles)";
+}
+
+// --band, --order, --freq and the family's ripple and attenuation.
+void check_order_design(const CommandLine &line, const FamilyEntry &family, Request &r) {
     if (!line["--band"].present()) {
         throw UsageError{"--band is missing"};
     }
@@ -420,6 +432,92 @@ Arguments check(const CommandLine &line) {
     }
     if (family.attenuation) {
         r.attenuation_db = decibels("--attenuation", line["--attenuation"].value());
+    }
+    if (family.ripple && family.attenuation && !(r.attenuation_db > r.ripple_db)) {
+        throw UsageError{name + " needs --attenuation above --ripple (got " +
+                         line["--attenuation"].value() + " and " + line["--ripple"].value() + ")"};
+    }
+}
+
+// --pass, --stop, --gpass and --gstop: the band type, the least order and its edges.
+void check_requirements(const CommandLine &line, const FamilyEntry &family, Arguments &args) {
+    const std::string &name = line["--family"].value();
+    if (!has_order_formula(family.family)) {
+        throw UsageError{name + " has no minimum-order formula: give --band, --order and --freq"};
+    }
+    for (const char *option : {"--band", "--order", "--freq", "--ripple", "--attenuation"}) {
+        if (line[option].present()) {
+            throw UsageError{std::string(option) + " does not go with --pass and --stop (the " +
+                             "requirements set the band, the order and the levels)"};
+        }
+    }
+    for (const char *option : {"--pass", "--stop", "--gpass", "--gstop"}) {
+        if (!line[option].present()) {
+            throw UsageError{std::string(option) + " is missing (a design from requirements " +
+                             "takes --pass, --stop, --gpass and --gstop)"};
+        }
+    }
+    Requirements requirements;
+    for (const std::string &value : line["--pass"].values) {
+        requirements.pass.push_back(edge("--pass", value));
+    }
+    for (const std::string &value : line["--stop"].values) {
+        requirements.stop.push_back(edge("--stop", value));
+    }
+    requirements.gpass_db = decibels("--gpass", line["--gpass"].value());
+    requirements.gstop_db = decibels("--gstop", line["--gstop"].value());
+    const std::string problem = requirements_problem(requirements);
+    if (!problem.empty()) {
+        throw UsageError{problem};
+    }
+    const int order = minimum_order(family.family, requirements);
+    if (order > kMaxOrder) {
+        throw UsageError{"these requirements take a " + name + " filter of order " +
+                         std::to_string(order) + ", above the largest order, 20"};
+    }
+    args.request = request_for(family.family, requirements, order);
+    const Request &r = args.request;
+    const bool two = two_edges(r.band);
+    if (!(r.edge1 > 0.0 && r.edge1 < 1.0) || (two && !(r.edge1 < r.edge2 && r.edge2 < 1.0))) {
+        throw UsageError{"these requirements put a band edge of the design outside (0, 1)"};
+    }
+    std::ostringstream note;
+    note << name << " " << band_name(r.band) << " of " << orders_text(r)
+         << ", the least order that loses at most " << requirements.gpass_db
+         << " dB at the passband edges and at least " << requirements.gstop_db
+         << " dB at the stopband edges";
+    args.note = note.str();
+}
+
+Arguments check(const CommandLine &line) {
+    Arguments args;
+    if (!line["--family"].present()) {
+        throw UsageError{"--family is missing"};
+    }
+    for (const char *name : kFirOnlyOptions) {
+        if (line[name].present()) {
+            throw UsageError{std::string(name) + " applies to --family fir only"};
+        }
+    }
+    const FamilyEntry family =
+        choose<FamilyEntry>("--family", line["--family"].value(), family_table());
+    const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
+                                   line["--gpass"].present() || line["--gstop"].present();
+    if (from_requirements) {
+        check_requirements(line, family, args);
+    } else {
+        check_order_design(line, family, args.request);
+    }
+    Request &r = args.request;
+    r.family = family.family;
+    if (line["--norm"].present()) {
+        if (!family.norm) {
+            throw UsageError{"--norm applies to " + families_reading(&FamilyEntry::norm) + " only"};
+        }
+        r.norm = choose<BesselNorm>("--norm", line["--norm"].value(),
+                                    {{"phase", BesselNorm::phase},
+                                     {"delay", BesselNorm::delay},
+                                     {"mag", BesselNorm::magnitude}});
     }
     args.forms = forms_of(line);
     return args;
@@ -548,7 +646,7 @@ nlohmann::ordered_json to_json(const Arguments &args, const Filter &f) {
     doc[key::kSchema] = key::kSchemaName;
     doc[key::kResponse] = family_name(r.family);
     doc[key::kTopology] = band_name(r.band);
-    doc[key::kRipple] = r.family == Family::chebyshev1   ? r.ripple_db
+    doc[key::kRipple] = r.family == Family::chebyshev1 || r.family == Family::elliptic ? r.ripple_db
                         : r.family == Family::chebyshev2 ? r.attenuation_db
                                                          : 0.0;
     doc[key::kOrder] = r.order;
@@ -603,6 +701,9 @@ CliOutcome run(const std::vector<std::string> &argv) {
         return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
     }
     CliOutcome outcome{0, to_json(args, filter).dump(2) + "\n", ""};
+    if (!args.note.empty()) {
+        outcome.err += diagnostic(args.note);
+    }
     if (args.forms.coefficients) {
         const std::string warning = coefficient_warning(filter);
         if (!warning.empty()) {

@@ -3,8 +3,9 @@
 #include <stdint.h>
 #include "respscope/export.h"
 #include "respscope/zpk.h"
+#include "vantro/symbol.h"
 
-// Common contract of the three designers below:
+// Common contract of the designers below:
 //   N       order, 0 or more; a negative N (or a null result) writes nothing and leaves *result
 //           as it was.
 //   result  receives a new record (from zpk_new, owned by the caller, release with zpk_free);
@@ -25,3 +26,20 @@ RESPSCOPE_API void filtermath_cheby1ap(int32_t N, double rp, t_zpk **result);
 // N zeros for even N, N-1 for odd N, as conjugate pairs by increasing magnitude (positive
 // imaginary part first); N poles (inverse of the type I layout); gain = Re(prod(-p) / prod(-z)).
 RESPSCOPE_API void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result);
+// Bessel (Thomson) with the normalisation named by norm (symbol identity with gensym):
+// "phase" (poles of product 1, gain 1: the high-frequency asymptote of the Butterworth of the
+// same order, phase near its midpoint -N pi/4 at 1 rad/s), "delay" (unit group delay at DC,
+// gain (2N)!/(2^N N!)) or "mag" (-3.0103 dB at 1 rad/s); any other or a null norm writes
+// nothing.
+// No zeros; N poles as conjugate pairs by descending imaginary part (positive one first), the
+// real pole last for odd N; unit gain at DC (the gain is the normalisation's own value, not
+// the poles' product). Poles to about 1e-15 relative up to order 25.
+RESPSCOPE_API void filtermath_besselap_norm(int32_t N, t_symbol *norm, t_zpk **result);
+// Elliptic (Cauer) with rp dB passband ripple ending at 1 rad/s and at least rs dB stopband
+// attenuation (0 < rp < rs). N = 0: gain 10^(-rp/20), no zeros or poles; N = 1: the pole
+// -1/eps, no zeros (eps^2 = 10^(rp/10) - 1). Otherwise N zeros for even N, N - 1 for odd N, on
+// the imaginary axis as conjugate pairs by increasing magnitude (positive one first); N poles
+// as conjugate pairs from the one nearest the imaginary axis (positive one first), the real
+// pole last for odd N; gain = Re(prod(-p) / prod(-z)), / sqrt(1 + eps^2) for even N.
+// Orders from 2 with rp, rs outside 0 < rp < rs (or not finite) give NaN values in that shape.
+RESPSCOPE_API void filtermath_ellipap(int32_t N, double rp, double rs, t_zpk **result);

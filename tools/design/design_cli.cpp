@@ -159,8 +159,8 @@ bool parse_int(const std::string &text, long *value) {
 }
 
 template <typename T>
-T choose(const std::string &option, const std::string &text,
-         const std::map<std::string, T> &names) {
+T choose(const std::string &option, const std::string &text, const std::map<std::string, T> &names,
+         const char *also = nullptr) {
     const auto it = names.find(text);
     if (it != names.end()) {
         return it->second;
@@ -168,6 +168,9 @@ T choose(const std::string &option, const std::string &text,
     std::string known;
     for (const auto &entry : names) {
         known += (known.empty() ? "" : ", ") + entry.first;
+    }
+    if (also) {
+        known += std::string(", ") + also;
     }
     throw UsageError{option + " must be one of " + known + " (got '" + text + "')"};
 }
@@ -500,7 +503,7 @@ Arguments check(const CommandLine &line) {
         }
     }
     const FamilyEntry family =
-        choose<FamilyEntry>("--family", line["--family"].value(), family_table());
+        choose<FamilyEntry>("--family", line["--family"].value(), family_table(), "fir");
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
     if (from_requirements) {

@@ -1,5 +1,5 @@
-// respscope-design: designs a digital IIR filter with the filter math library and writes the
-// filter description dictionary the respscope object reads, as JSON on stdout.
+// respscope-design: designs a digital IIR or FIR filter with the filter math and spectral
+// libraries and writes the filter description dictionary the respscope object reads, as JSON.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -235,6 +235,14 @@ async function main() {
       `max ${times[times.length - 1].toFixed(1)} ms (target 100 ms)`);
     check(points === 4096, 'the views have 4096 points');
     check(times[times.length - 1] < REDRAW_LIMIT_MS, `every redraw under ${REDRAW_LIMIT_MS} ms`);
+    // An FIR design: its impulse response is its numerator, then zeros (an independent check).
+    await change(() => page.select('#family', 'fir'));
+    await change(() => type('#taps', '31'));
+    const fir = await page.evaluate(() => ({ numerator: JSON.parse(window.respscope.text).numerator,
+      impulse: window.respscope.lists['impulse response'] }));
+    check(fir.numerator.length === 31 && fir.impulse.every((v, i) => v === (i < 31 ? fir.numerator[i] : 0)),
+      'the FIR design of 31 taps: the impulse response is its numerator, then zeros');
+    await panelsAgainstApi('fir 31 taps');
     check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
   } finally {
     await browser.close();

@@ -74,7 +74,14 @@
   function designParams() {
     const family = $('family').value;
     const band = $('band').value;
-    const p = { family, band, order: Number($('order').value) };
+    const p = { family, band };
+    if (family === 'fir') {
+      p.taps = Number($('taps').value);
+      p.window = $('window').value;
+      if (p.window === 'kaiser') p.beta = Number($('beta').value);
+    } else {
+      p.order = Number($('order').value);
+    }
     if (family === 'chebyshev-1') p.ripple = Number($('ripple').value);
     if (family === 'chebyshev-2') p.attenuation = Number($('attenuation').value);
     const two = band === 'bandpass' || band === 'bandstop';
@@ -84,7 +91,8 @@
 
   function designLabel(p) {
     const extra = p.ripple !== undefined ? ` ${p.ripple} dB` : p.attenuation !== undefined ? ` ${p.attenuation} dB` : '';
-    return `${p.family} ${p.band} ${p.order}${extra} @ ${p.freq.join(', ')}`;
+    const size = p.family === 'fir' ? `${p.taps} taps ${p.window}` : `${p.order}`;
+    return `${p.family} ${p.band} ${size}${extra} @ ${p.freq.join(', ')}`;
   }
 
   function biquadText() {
@@ -335,6 +343,11 @@
   function showRows() {
     const family = $('family').value;
     const band = $('band').value;
+    const fir = family === 'fir';
+    $('order-row').hidden = fir;
+    $('taps-row').hidden = !fir;
+    $('window-row').hidden = !fir;
+    $('beta-row').hidden = !fir || $('window').value !== 'kaiser';
     $('ripple-row').hidden = family !== 'chebyshev-1';
     $('attenuation-row').hidden = family !== 'chebyshev-2';
     $('edge2-row').hidden = !(band === 'bandpass' || band === 'bandstop');
@@ -375,7 +388,8 @@
   }
 
   function setUp() {
-    for (const name of ['order', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
+    for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
+    $('window').addEventListener('change', designChanged);
     $('family').addEventListener('change', designChanged);
     $('band').addEventListener('change', designChanged);
     $('use-design').addEventListener('click', designChanged);

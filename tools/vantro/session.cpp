@@ -86,12 +86,15 @@ std::string build_or_installed(const std::string &build_path, const std::string 
                                const char *argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(build_path, ec)) return build_path;
+    if (fs::exists(build_path, ec))
+        return build_path;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0 && std::strchr(argv0, '/')) self = fs::absolute(argv0, ec);
+    if (ec && argv0 && std::strchr(argv0, '/'))
+        self = fs::absolute(argv0, ec);
     if (!self.empty()) {
         const fs::path beside = self.parent_path() / installed;
-        if (fs::exists(beside, ec)) return beside.lexically_normal().string();
+        if (fs::exists(beside, ec))
+            return beside.lexically_normal().string();
     }
     return build_path; // not found: the error that follows names the build's path
 }

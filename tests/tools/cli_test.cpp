@@ -89,6 +89,14 @@ const OptionCase kOptionCases[] = {
     {"fs_text", {"--fs", "48k"}, ParseResult::error, "--fs wants"},
     {"fs_missing", {"--fs"}, ParseResult::error, "--fs needs a value"},
     {"magnitude_without_plot", {"--magnitude", "linear"}, ParseResult::error, "--plot only"},
+    {"serve", {"--serve", "--port", "0", "--bind=::1", "--module", "m.so"}, ParseResult::run, ""},
+    {"port_without_serve", {"--port", "8000", "list 1"}, ParseResult::error, "--serve only"},
+    {"bind_without_serve", {"--bind", "127.0.0.1"}, ParseResult::error, "--serve only"},
+    {"serve_with_a_message", {"--serve", "buttertest_double"}, ParseResult::error, "no messages"},
+    {"serve_with_args", {"--serve", "--args", "@numpoints 8"}, ParseResult::error, "no messages"},
+    {"port_out_of_range", {"--serve", "--port", "65536"}, ParseResult::error, "--port wants"},
+    {"port_signed", {"--serve", "--port", "+80"}, ParseResult::error, "--port wants"},
+    {"bind_empty", {"--serve", "--bind="}, ParseResult::error, "--bind needs an address"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseOptions, ::testing::ValuesIn(kOptionCases),

@@ -178,6 +178,9 @@ async function main() {
     check(overlay.legend.length === 1 && overlay.legend[0].includes('pin 1') && overlay.uplotLegend.includes('pin 1'),
       'the pin has a legend entry');
     await panelsAgainstApi('order 3 with a pin');
+    await page.select('#scale', 'linear');
+    await panelsAgainstApi('linear magnitude');
+    await page.select('#scale', 'db');
     await page.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
     await page.screenshot({ path: path.join(options.out, 'serve-page.png') });
     console.log(`screenshot: ${path.join(options.out, 'serve-page.png')}`);

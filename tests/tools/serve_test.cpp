@@ -287,8 +287,10 @@ std::vector<BadCase> bad_cases() {
         {"design_unknown_parameter", "/api/design", R"({"famly": "butterworth"})", 400, "famly"},
         {"design_help_refused", "/api/design", R"({"help": true})", 400, "help"},
         {"design_bad_value", "/api/design", R"({"family": {"a": 1}})", 400, "\"family\""},
-        {"roots_no_form", "/api/roots", R"({"schema": "tapsmith"})", 400, "no zeros and poles"},
-        {"roots_not_numbers", "/api/roots", R"({"sos": ["a", 1, 2, 3, 4]})", 400, "\"sos\""},
+        {"roots_no_form", "/api/roots", R"({"schema": "tapsmith"})", 400, "no sections"},
+        {"roots_polynomial_too_long", "/api/roots",
+         json({{"numerator", std::vector<double>(1200, 1.0)}, {"denominator", {1}}}).dump(), 400,
+         "not computed"},
     };
 }
 
@@ -388,13 +390,15 @@ TEST_F(Serve, RootsOfTheExampleFilterInEachForm) {
         return v;
     };
     const std::vector<std::complex<double>> poles = sorted(as_roots(zpk["poles"]));
-    // The coefficient form alone: roots by the companion matrix, found independently of the zpk.
+    // The coefficient form alone and the sections: roots by the companion matrix, found
+    // independently of the zpk.
     json coefficients = json::parse(example("lowpass_both.json"));
     for (const char *k : {"gain", "zeroes", "poles"})
         coefficients.erase(k);
-    const json inputs[] = {zpk, coefficients};
-    const char *const forms[] = {"zpk", "coefficients"};
-    for (int i = 0; i < 2; ++i) {
+    const json sections = json::parse(example("lowpass_sos.json"));
+    const json inputs[] = {zpk, coefficients, sections};
+    const char *const forms[] = {"zpk", "coefficients", "sos"};
+    for (int i = 0; i < 3; ++i) {
         const auto got = post("/api/roots", inputs[i].dump());
         ASSERT_TRUE(got);
         ASSERT_EQ(got->status, 200) << got->body;

@@ -374,7 +374,8 @@ HttpAnswer Api::roots(const std::string &body) const {
     FilterRoots found;
     std::string error;
     try {
-        if (!filter_roots(parse_object(body), &found, &error))
+        parse_object(body); // the same refusals as the other endpoints
+        if (!filter_roots(body, &found, &error))
             return error_answer(400, error);
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);

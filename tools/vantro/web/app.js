@@ -71,8 +71,21 @@
 
   // ---- the current filter from the controls ----
 
+  const requirementMode = () => $('spec').value === 'requirement' && $('family').value !== 'bessel';
+
+  // One or two edges from a pair of fields (the second only when filled in).
+  function edges(name) {
+    const second = $(`${name}2`).value;
+    return second === '' ? [Number($(`${name}1`).value)] : [Number($(`${name}1`).value), Number(second)];
+  }
+
   function designParams() {
     const family = $('family').value;
+    if (requirementMode()) {
+      const r = { family, pass: edges('pass'), stop: edges('stop'), gstop: Number($('gstop').value) };
+      if (family !== 'fir') r.gpass = Number($('gpass').value);
+      return r;
+    }
     const band = $('band').value;
     const p = { family, band };
     if (family === 'fir') {
@@ -82,14 +95,16 @@
     } else {
       p.order = Number($('order').value);
     }
-    if (family === 'chebyshev-1') p.ripple = Number($('ripple').value);
-    if (family === 'chebyshev-2') p.attenuation = Number($('attenuation').value);
+    if (family === 'chebyshev-1' || family === 'elliptic') p.ripple = Number($('ripple').value);
+    if (family === 'chebyshev-2' || family === 'elliptic') p.attenuation = Number($('attenuation').value);
+    if (family === 'bessel') p.norm = $('norm').value;
     const two = band === 'bandpass' || band === 'bandstop';
     p.freq = two ? [Number($('edge1').value), Number($('edge2').value)] : [Number($('edge1').value)];
     return p;
   }
 
   function designLabel(p) {
+    if (p.pass) return `${p.family} pass ${p.pass.join(', ')} stop ${p.stop.join(', ')}`;
     const extra = p.ripple !== undefined ? ` ${p.ripple} dB` : p.attenuation !== undefined ? ` ${p.attenuation} dB` : '';
     const size = p.family === 'fir' ? `${p.taps} taps ${p.window}` : `${p.order}`;
     return `${p.family} ${p.band} ${size}${extra} @ ${p.freq.join(', ')}`;
@@ -344,13 +359,20 @@
     const family = $('family').value;
     const band = $('band').value;
     const fir = family === 'fir';
-    $('order-row').hidden = fir;
-    $('taps-row').hidden = !fir;
-    $('window-row').hidden = !fir;
-    $('beta-row').hidden = !fir || $('window').value !== 'kaiser';
-    $('ripple-row').hidden = family !== 'chebyshev-1';
-    $('attenuation-row').hidden = family !== 'chebyshev-2';
-    $('edge2-row').hidden = !(band === 'bandpass' || band === 'bandstop');
+    const requirement = requirementMode();
+    $('spec-row').hidden = family === 'bessel';
+    $('requirement').hidden = !requirement;
+    $('gpass-row').hidden = fir;
+    $('band-row').hidden = requirement;
+    $('edge1-row').hidden = requirement;
+    $('order-row').hidden = fir || requirement;
+    $('taps-row').hidden = !fir || requirement;
+    $('window-row').hidden = !fir || requirement;
+    $('beta-row').hidden = !fir || requirement || $('window').value !== 'kaiser';
+    $('ripple-row').hidden = requirement || !(family === 'chebyshev-1' || family === 'elliptic');
+    $('attenuation-row').hidden = requirement || !(family === 'chebyshev-2' || family === 'elliptic');
+    $('norm-row').hidden = family !== 'bessel';
+    $('edge2-row').hidden = requirement || !(band === 'bandpass' || band === 'bandstop');
   }
 
   function useDescription(text, label) {
@@ -390,6 +412,8 @@
   function setUp() {
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
+    for (const id of ['spec', 'norm']) $(id).addEventListener('change', designChanged);
+    for (const id of ['pass1', 'pass2', 'stop1', 'stop2', 'gpass', 'gstop']) $(id).addEventListener('input', designChanged);
     $('family').addEventListener('change', designChanged);
     $('band').addEventListener('change', designChanged);
     $('use-design').addEventListener('click', designChanged);

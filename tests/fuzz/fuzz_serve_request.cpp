@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     request.method = in.pick(kMethods);
     request.path = in.pick(kPaths);
     request.host = in.chance(240) ? kHosts[0] : in.pick(kHosts);
+    static const char *const kTypes[] = {"application/json", "text/plain", ""};
+    request.content_type = in.chance(240) ? kTypes[0] : in.pick(kTypes);
     const size_t rest = in.remaining();
     request.body.assign(reinterpret_cast<const char *>(data) + (size - rest), rest);
     if (largest_points(request.body) > kMaxFuzzPoints)
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const vantro_cli::HttpAnswer answer = g_served->api->handle(request);
     const int s = answer.status;
-    FUZZ_CHECK(s == 200 || s == 400 || s == 403 || s == 404 || s == 405 || s == 413,
+    FUZZ_CHECK(s == 200 || s == 400 || s == 403 || s == 404 || s == 405 || s == 413 || s == 415,
                "status %d for %s %s", s, request.method.c_str(), request.path.c_str());
     FUZZ_CHECK(!answer.content_type.empty(), "no content type (status %d)", s);
     const bool api = request.path.rfind("/api/", 0) == 0;

@@ -94,7 +94,7 @@ async function main() {
     const panelsAgainstApi = async (what) => {
       const r = await page.evaluate(async () => {
         const s = window.respscope;
-        const answer = await (await fetch('/api/run', { method: 'POST', body: s.lastRequest })).json();
+        const answer = await (await fetch('/api/run', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: s.lastRequest })).json();
         const plots = {};
         for (const [view, plot] of Object.entries(s.plots)) plots[view] = plot.data[1];
         // What each panel should hold, computed here (the page's engine: same logarithm).

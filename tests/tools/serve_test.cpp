@@ -297,6 +297,23 @@ std::vector<BadCase> bad_cases() {
 INSTANTIATE_TEST_SUITE_P(Cases, ServeBad, ::testing::ValuesIn(bad_cases()),
                          [](const ::testing::TestParamInfo<BadCase> &i) { return i.param.name; });
 
+// Bodies a page of another site could send without asking first are refused.
+TEST_F(Serve, ApiTakesOnlyJsonBodies) {
+    const std::string body =
+        R"({"args":"@numpoints 2","connect":[4],"messages":["list 1 0 0 0 0"]})";
+    for (const char *type :
+         {"text/plain", "application/x-www-form-urlencoded", "text/plain; charset=utf-8"}) {
+        const auto got = client().Post("/api/run", body, type);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 415) << type;
+    }
+    for (const char *type : {"application/json", "Application/JSON; charset=utf-8"}) {
+        const auto got = client().Post("/api/run", body, type);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 200) << type << ": " << got->body;
+    }
+}
+
 TEST_F(Serve, GetOnTheApiIsRefused) {
     const auto got = client().Get("/api/run");
     ASSERT_TRUE(got);

@@ -2,6 +2,7 @@
 // thread, assets from a fixed table.
 #include "api.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <fstream>
@@ -310,6 +311,25 @@ bool Api::host_allowed(const std::string &host) const {
     return false;
 }
 
+namespace {
+
+// "application/json", in any case, with or without parameters such as a charset.
+bool is_json_media_type(const std::string &value) {
+    const std::string type = value.substr(0, value.find(';'));
+    const size_t first = type.find_first_not_of(" \t");
+    const size_t last = type.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const std::string bare = type.substr(first, last - first + 1);
+    static const std::string kJson = "application/json";
+    return bare.size() == kJson.size() &&
+           std::equal(bare.begin(), bare.end(), kJson.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+} // namespace
+
 HttpAnswer Api::handle(const HttpRequest &request) const {
     try {
         if (!host_allowed(request.host))
@@ -319,6 +339,10 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
                 return error_answer(405, "the API takes POST requests");
             if (request.body.size() > kMaxBodyBytes)
                 return error_answer(413, "the body exceeds 1 MiB");
+            // A page of another site can send a form or plain text without asking first, but
+            // not JSON: insisting on it keeps such pages from making the server compute.
+            if (!is_json_media_type(request.content_type))
+                return error_answer(415, "the API takes application/json bodies");
             if (request.path == "/api/run")
                 return run(request.body);
             if (request.path == "/api/design")

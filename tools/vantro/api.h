@@ -21,6 +21,7 @@ struct HttpRequest {
     std::string path;   // decoded path, without the query
     std::string host;   // the Host header (empty when absent)
     std::string body;
+    std::string content_type; // the Content-Type header (empty when absent)
 };
 
 struct HttpAnswer {

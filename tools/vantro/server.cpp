@@ -125,7 +125,8 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     });
     const auto handler = [api](const httplib::Request &req, httplib::Response &res) {
         const HttpAnswer a =
-            api->handle(HttpRequest{req.method, req.path, req.get_header_value("Host"), req.body});
+            api->handle(HttpRequest{req.method, req.path, req.get_header_value("Host"), req.body,
+                                    req.get_header_value("Content-Type")});
         res.status = a.status;
         res.set_header("Cache-Control", "no-store");
         res.set_header("X-Content-Type-Options", "nosniff");

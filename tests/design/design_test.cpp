@@ -8,7 +8,7 @@
 #include "design_cli.h"
 #include "order_reference.h"
 #include "requirements.h"
-#include "support/subprocess.h"
+#include "support/command.h"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/subprocess.h"
+#include "support/command.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/subprocess.h"
+#include "support/command.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Subprocess runner of the tests: /bin/sh -c through posix_spawn, both output streams read
 // through pipes with poll, so that neither can fill up and stall the child.
-#include "support/subprocess.h"
+#include "support/command.h"
 
 #include <fcntl.h>
 #include <poll.h>

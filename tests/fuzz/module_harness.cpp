@@ -309,31 +309,33 @@ Instance::~Instance()
 int64_t Instance::served_points() const
 {
     t_atom a;
-    FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &a) == 1, "numpoints unreadable");
+    FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &a) == 1,
+               "numpoints unreadable");
     return clamp_points(atom_getlong(&a));
 }
 
 void Instance::expect_all_views(const char *what) const
 {
     const int64_t points = served_points();
+    const std::vector<respscope::test::ReceivedList> &lists = instance_.received();
     size_t at = 0;
     for (int outlet = 5; outlet >= 0; --outlet)
         for (int c = 0; c < connections_[outlet]; ++c, ++at) {
-            FUZZ_CHECK(at < instance_.received().size(), "%s: no list from outlet %d", what, outlet);
-            const respscope::test::ReceivedList &r = instance_.received()[at];
+            FUZZ_CHECK(at < lists.size(), "%s: no list from outlet %d", what, outlet);
+            const respscope::test::ReceivedList &r = lists[at];
             FUZZ_CHECK(r.outlet == outlet, "%s: list from outlet %d where %d was due", what,
                        r.outlet, outlet);
             FUZZ_CHECK(r.count == points, "%s: outlet %d sent %ld values, %lld served", what,
                        outlet, r.count, static_cast<long long>(points));
             FUZZ_CHECK(r.well_formed, "%s: outlet %d sent a malformed list", what, outlet);
         }
-    FUZZ_CHECK(at == instance_.received().size(), "%s: %zu lists where %zu were due", what,
-               instance_.received().size(), at);
+    FUZZ_CHECK(at == lists.size(), "%s: %zu lists where %zu were due", what, lists.size(), at);
 }
 
 void Instance::expect_nothing(const char *what) const
 {
-    FUZZ_CHECK(instance_.received().empty(), "%s: %zu lists sent where none were due", what, instance_.received().size());
+    const size_t lists = instance_.received().size();
+    FUZZ_CHECK(lists == 0, "%s: %zu lists sent where none were due", what, lists);
 }
 
 void Instance::check_balance(const char *what) const
@@ -382,7 +384,8 @@ void Instance::send(const Message &m)
     const long lines_before = console_lines();
 
     std::vector<t_atom> atoms = m.atoms; // the host may be handed a writable copy only
-    const long status = object_send(object(), m.selector, argc, atoms.empty() ? nullptr : atoms.data());
+    const long status =
+        object_send(object(), m.selector, argc, atoms.empty() ? nullptr : atoms.data());
     FUZZ_CHECK(status == expected, "%s: status %ld, %ld due", what, status, expected);
 
     if (views)

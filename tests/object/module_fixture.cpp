@@ -20,7 +20,8 @@ public:
     {
         if (!module_) {
             std::string error;
-            module_ = respscope::test::load_module(RESPSCOPE_MODULE_PATH, console_sink, nullptr, &error);
+            module_ =
+                respscope::test::load_module(RESPSCOPE_MODULE_PATH, console_sink, nullptr, &error);
             EXPECT_NE(module_, nullptr) << error;
         }
         return respscope::test::find_respscope_class();

@@ -3,12 +3,19 @@
 # Usage: scripts/deps.sh [build|test|bench|all]   (default: build)
 set -euo pipefail
 what=${1:-build}
-pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libboost-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# build: the libraries, the tools (CLI11, Boost headers, JSON, cpp-httplib found through
+# pkg-config) and the benchmark library (the benchmarks are part of a default build); test:
+# sanitizer and fuzzer runtimes, valgrind, Chromium and python3 for the plot tests,
+# clang-format for scripts/format; bench: the peers (FFTW, KISS FFT, scipy with numpy) and
+# mpmath for the scripts that compute reference tables (prototype_reference.py, fht_tables.py).
+pkgs=(cmake make g++ pkg-config libeigen3-dev nlohmann-json3-dev libcli11-dev libboost-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev)
+test_pkgs=(clang libclang-rt-14-dev clang-format-14 valgrind chromium python3)
+bench_pkgs=(libfftw3-dev libkissfft-dev python3-scipy python3-numpy python3-mpmath)
 case "$what" in
   build) ;;
-  test) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3) ;;
-  bench) pkgs+=(libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy python3-mpmath) ;;
-  all) pkgs+=(clang libclang-rt-14-dev valgrind chromium python3 libfftw3-dev libkissfft-dev libsleef-dev python3-scipy python3-numpy python3-mpmath) ;;
+  test) pkgs+=("${test_pkgs[@]}") ;;
+  bench) pkgs+=("${bench_pkgs[@]}") ;;
+  all) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
   *) echo "usage: $0 [build|test|bench|all]" >&2; exit 2 ;;
 esac
 # The page of vantro --serve and its browser test take their npm packages from the lock file.

@@ -8,6 +8,7 @@
 #include "design_cli.h"
 #include "order_reference.h"
 #include "requirements.h"
+#include "support/command.h"
 
 #include <unistd.h>
 
@@ -55,39 +56,9 @@ constexpr double kSectionsRelTol = 1e-9;   // H_sos vs H_zpk (complex), relative
 constexpr double kObjectRelTol = 1e-9;     // the object's magnitude list vs H_zpk, rel. to peak
 constexpr int kGrid = 2048;                // frequency points for the in-band bounds
 
-struct CommandResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a command line; stdout is collected, stderr goes through a scratch file.
-CommandResult run(const std::string &command) {
-    static int serial = 0;
-    const fs::path err_file =
-        fs::temp_directory_path() / ("design-test-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(serial++) + ".err");
-    CommandResult result;
-    FILE *pipe = ::popen((command + " 2>" + quote(err_file.string())).c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 8192> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(err_file);
-    std::stringstream text;
-    text << err.rdbuf();
-    result.err = text.str();
-    std::error_code ignored;
-    fs::remove(err_file, ignored);
-    return result;
-}
+using respscope::test::CommandResult;
+const auto quote = respscope::test::shell_quote;
+const auto run = respscope::test::run_command;
 
 CommandResult design(const std::string &args) { return run(quote(DESIGN_TOOL) + " " + args); }
 

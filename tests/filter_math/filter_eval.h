@@ -6,12 +6,12 @@
 #include <Eigen/Dense>
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "respscope/statespace.h"
 #include "respscope/zpk.h"
+#include "support/bit_compare.h"
 
 namespace filter_eval {
 
@@ -110,11 +110,7 @@ inline double rel_error(cplx a, cplx b) {
     return scale == 0.0 ? std::abs(a - b) : std::abs(a - b) / scale;
 }
 
-inline uint64_t bits(double x) {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
+using respscope::test::bits;
 
 // True when b is the conjugate of a to the bit: same real part, imaginary part sign-flipped.
 inline bool exact_conjugates(cplx a, cplx b) {
@@ -126,13 +122,9 @@ inline bool same_bits(const _matrix64 &x, const _matrix64 &y) {
     if (x.columns != y.columns || x.rows != y.rows) {
         return false;
     }
-    const int64_t count = int64_t{x.columns} * x.rows;
-    for (int64_t i = 0; i < count; ++i) {
-        if (bits(x.data[i]) != bits(y.data[i])) {
-            return false;
-        }
-    }
-    return true;
+    const int64_t elements = int64_t{x.columns} * x.rows;
+    const size_t count = elements > 0 ? static_cast<size_t>(elements) : 0;
+    return respscope::test::first_bit_difference(x.data, y.data, count) == count;
 }
 
 inline bool same_bits(const _statespace &x, const _statespace &y) {

@@ -7,12 +7,12 @@
 // are never changed; at the end no host block is live.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "byte_source.h"
 #include "fuzz_check.h"
 #include "respscope/matrix64.h"
+#include "support/bit_compare.h"
 #include "vantro/memory.h"
 
 
@@ -46,7 +46,7 @@ Snap snap(const Slot &s)
         r.values = s.buf;
     return r;
 }
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using respscope::test::same_bits;
 bool unchanged(const Slot &s, const Snap &r)
 {
     if (s.m->columns != r.columns || s.m->rows != r.rows || s.m->count != r.count ||

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "respscope.h"
 
@@ -126,11 +128,10 @@ t_class *respscope_class(const char *module_path)
     static t_class *cls = nullptr;
     if (cls)
         return cls;
-    vantro_console_set_sink(console_sink, nullptr);
-    char error[512] = {0};
-    if (!vantro_module_load(module_path, error, sizeof error))
-        fail("cannot load %s: %s", module_path, error);
-    cls = class_findbyname(common_symbols_gettable()->class_namespace, sym("respscope"));
+    std::string error;
+    if (!respscope::test::load_module(module_path, console_sink, nullptr, &error))
+        fail("cannot load %s: %s", module_path, error.c_str());
+    cls = respscope::test::find_respscope_class();
     FUZZ_CHECK(cls, "class respscope not registered");
     return cls;
 }
@@ -275,83 +276,71 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
     return d;
 }
 
-Instance::Instance(t_class *cls, std::vector<t_atom> args, const int (&connections)[6])
+namespace {
+
+// One receiver per connection, outlet by outlet.
+std::vector<int> receivers(const int (&connections)[6])
 {
-    object_ = object_new_typed(cls, static_cast<long>(args.size()), args.data());
-    FUZZ_CHECK(object_, "object_new_typed failed");
-    FUZZ_CHECK(object_outlet_count(object_) == RESPSCOPE_OUTLETS, "outlet count");
+    std::vector<int> out;
+    for (int i = 0; i < 6; ++i)
+        out.insert(out.end(), static_cast<size_t>(connections[i]), i);
+    return out;
+}
+
+} // namespace
+
+Instance::Instance(t_class *cls, std::vector<t_atom> args, const int (&connections)[6])
+    : instance_(cls, std::move(args), receivers(connections), false)
+{
+    FUZZ_CHECK(object(), "object_new_typed failed");
+    FUZZ_CHECK(object_outlet_count(object()) == RESPSCOPE_OUTLETS, "outlet count");
     FUZZ_CHECK(own_blocks() == 0, "a new instance holds no arrays");
-    int total = 0;
     for (int i = 0; i < 6; ++i)
-        total += connections_[i] = connections[i];
-    taps_.reserve(static_cast<size_t>(total)); // receivers keep pointers into the vector
-    for (int i = 0; i < 6; ++i)
-        for (int c = 0; c < connections_[i]; ++c) {
-            taps_.push_back(Tap{this, i});
-            outlet_connect(object_outlet(object_, i), receive, &taps_.back());
-        }
-    baseline_blocks_ = sysmem_live_blocks();
+        connections_[i] = connections[i];
 }
 
 Instance::~Instance()
 {
-    const long before = sysmem_live_blocks();
     const long own = own_blocks();
-    object_free(object_);
-    const long after = sysmem_live_blocks();
-    FUZZ_CHECK(after == before - own, "release left %ld host blocks (owned %ld)",
-               after - (before - own), own);
-}
-
-long Instance::own_blocks() const
-{
-    const t_respscope *r = reinterpret_cast<const t_respscope *>(object_);
-    return (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-           (r->poles != nullptr) + (r->sos != nullptr);
+    const long left = instance_.release();
+    FUZZ_CHECK(left == 0, "release left %ld host blocks (owned %ld)", left, own);
 }
 
 int64_t Instance::served_points() const
 {
     t_atom a;
-    FUZZ_CHECK(object_attr_getatoms(object_, sym("numpoints"), 1, &a) == 1, "numpoints unreadable");
+    FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &a) == 1,
+               "numpoints unreadable");
     return clamp_points(atom_getlong(&a));
-}
-
-void Instance::receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv)
-{
-    Tap *tap = static_cast<Tap *>(ctx);
-    bool ok = selector == common_symbols_gettable()->list;
-    for (long i = 0; i < argc; ++i)
-        ok = ok && argv[i].type == VT_FLOAT;
-    tap->self->received_.push_back(Received{tap->outlet, argc, ok});
 }
 
 void Instance::expect_all_views(const char *what) const
 {
     const int64_t points = served_points();
+    const std::vector<respscope::test::ReceivedList> &lists = instance_.received();
     size_t at = 0;
     for (int outlet = 5; outlet >= 0; --outlet)
         for (int c = 0; c < connections_[outlet]; ++c, ++at) {
-            FUZZ_CHECK(at < received_.size(), "%s: no list from outlet %d", what, outlet);
-            const Received &r = received_[at];
+            FUZZ_CHECK(at < lists.size(), "%s: no list from outlet %d", what, outlet);
+            const respscope::test::ReceivedList &r = lists[at];
             FUZZ_CHECK(r.outlet == outlet, "%s: list from outlet %d where %d was due", what,
                        r.outlet, outlet);
             FUZZ_CHECK(r.count == points, "%s: outlet %d sent %ld values, %lld served", what,
                        outlet, r.count, static_cast<long long>(points));
             FUZZ_CHECK(r.well_formed, "%s: outlet %d sent a malformed list", what, outlet);
         }
-    FUZZ_CHECK(at == received_.size(), "%s: %zu lists where %zu were due", what,
-               received_.size(), at);
+    FUZZ_CHECK(at == lists.size(), "%s: %zu lists where %zu were due", what, lists.size(), at);
 }
 
 void Instance::expect_nothing(const char *what) const
 {
-    FUZZ_CHECK(received_.empty(), "%s: %zu lists sent where none were due", what, received_.size());
+    const size_t lists = instance_.received().size();
+    FUZZ_CHECK(lists == 0, "%s: %zu lists sent where none were due", what, lists);
 }
 
 void Instance::check_balance(const char *what) const
 {
-    const long extra = sysmem_live_blocks() - baseline_blocks_ - own_blocks();
+    const long extra = instance_.extra_blocks();
     FUZZ_CHECK(extra == 0, "%s: %ld host blocks left behind", what, extra);
     FUZZ_CHECK(dictobj_outstanding() == 0, "%s: %ld dictionary retains outstanding", what,
                dictobj_outstanding());
@@ -366,7 +355,7 @@ void Instance::send_dictionary(t_symbol *name)
 
 void Instance::send(const Message &m)
 {
-    received_.clear();
+    instance_.clear_received();
     const char *what = m.selector->name;
     t_symbol *dict_name = nullptr;
     long expected = 0;
@@ -390,12 +379,13 @@ void Instance::send(const Message &m)
     }
     int64_t points_before = 0;
     t_atom pa;
-    FUZZ_CHECK(object_attr_getatoms(object_, sym("numpoints"), 1, &pa) == 1, "numpoints");
+    FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &pa) == 1, "numpoints");
     points_before = atom_getlong(&pa);
     const long lines_before = console_lines();
 
     std::vector<t_atom> atoms = m.atoms; // the host may be handed a writable copy only
-    const long status = object_send(object_, m.selector, argc, atoms.empty() ? nullptr : atoms.data());
+    const long status =
+        object_send(object(), m.selector, argc, atoms.empty() ? nullptr : atoms.data());
     FUZZ_CHECK(status == expected, "%s: status %ld, %ld due", what, status, expected);
 
     if (views)
@@ -403,7 +393,7 @@ void Instance::send(const Message &m)
     else
         expect_nothing(what);
     if (m.selector == sym("numpoints")) {
-        FUZZ_CHECK(object_attr_getatoms(object_, sym("numpoints"), 1, &pa) == 1, "numpoints");
+        FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &pa) == 1, "numpoints");
         const int64_t want = argc >= 1 ? atom_getlong(&m.atoms[0]) : points_before;
         FUZZ_CHECK(atom_getlong(&pa) == want, "numpoints holds %lld, %lld due",
                    static_cast<long long>(atom_getlong(&pa)), static_cast<long long>(want));

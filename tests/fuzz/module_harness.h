@@ -9,6 +9,7 @@
 
 #include "byte_source.h"
 #include "fuzz_check.h"
+#include "support/module_host.h"
 #include "vantro/host.h"
 #include "vantro/vantro.h"
 
@@ -58,9 +59,9 @@ public:
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
 
-    t_object *object() const { return object_; }
+    t_object *object() const { return instance_.object(); }
     // Host blocks the instance owns (its coefficient, zero, pole and section arrays).
-    long own_blocks() const;
+    long own_blocks() const { return instance_.own_blocks(); }
     // The number of points each view serves now: numpoints clamped to 0 ... 32767.
     int64_t served_points() const;
 
@@ -72,26 +73,13 @@ public:
     void send_dictionary(t_symbol *name);
 
 private:
-    struct Tap {
-        Instance *self;
-        int outlet;
-    };
-    struct Received {
-        int outlet;
-        long count;
-        bool well_formed;
-    };
-    static void receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv);
     // Every connected outlet exactly once per connection, from the rightmost to the leftmost.
     void expect_all_views(const char *what) const;
     void expect_nothing(const char *what) const;
     void check_balance(const char *what) const;
 
-    t_object *object_ = nullptr;
+    respscope::test::ModuleInstance instance_; // counts the lists, keeps no values
     int connections_[6] = {0, 0, 0, 0, 0, 0};
-    std::vector<Tap> taps_;
-    std::vector<Received> received_;
-    long baseline_blocks_ = 0;
 };
 
 } // namespace fuzz

@@ -2,10 +2,11 @@
 // other callers use by name, and nothing else (no object internals, no template instances).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "support/command.h"
 
 namespace {
 
@@ -41,14 +42,11 @@ std::multiset<std::string> exported_names(std::string *raw)
     const std::string command =
         std::string(RESPSCOPE_NM) + " -D --defined-only -C '" + RESPSCOPE_MODULE_PATH + "'";
     std::multiset<std::string> names;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return names;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        raw->append(line);
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    const respscope::test::CommandResult result = respscope::test::run_command(command);
+    raw->append(result.out);
+    std::istringstream lines(result.out);
+    for (std::string text; std::getline(lines, text);) {
+        while (!text.empty() && text.back() == '\r')
             text.pop_back();
         // "<address> <type> <name>"; the name may contain spaces (parameter lists).
         std::istringstream in(text);
@@ -65,7 +63,7 @@ std::multiset<std::string> exported_names(std::string *raw)
         if (!name.empty())
             names.insert(name);
     }
-    EXPECT_EQ(pclose(p), 0) << command;
+    EXPECT_EQ(result.status, 0) << command << "\n" << result.err;
     return names;
 }
 

@@ -19,13 +19,12 @@ public:
     t_class *cls()
     {
         if (!module_) {
-            char error[512] = {0};
-            vantro_console_set_sink(console_sink, nullptr);
-            module_ = vantro_module_load(RESPSCOPE_MODULE_PATH, error, sizeof error);
+            std::string error;
+            module_ =
+                respscope::test::load_module(RESPSCOPE_MODULE_PATH, console_sink, nullptr, &error);
             EXPECT_NE(module_, nullptr) << error;
         }
-        t_class *c = class_findbyname(common_symbols_gettable()->class_namespace, gensym("respscope"));
-        return c;
+        return respscope::test::find_respscope_class();
     }
     void TearDown() override
     {
@@ -66,57 +65,24 @@ const std::vector<std::string> &console() { return g_console; }
 void clear_console() { g_console.clear(); }
 
 Scope::Scope(const char *args, std::initializer_list<int> connect)
+    : instance_(respscope_class(), parse(args), std::vector<int>(connect), true)
 {
-    t_class *c = respscope_class();
-    std::vector<t_atom> argv = parse(args);
-    if (c)
-        object_ = object_new_typed(c, static_cast<long>(argv.size()), argv.data());
-    EXPECT_NE(object_, nullptr);
-    if (!object_)
-        return;
-    EXPECT_EQ(object_outlet_count(object_), RESPSCOPE_OUTLETS);
-    taps_.reserve(connect.size()); // receivers keep pointers into the vector
-    for (int i : connect) {
-        taps_.push_back(Tap{this, i});
-        outlet_connect(object_outlet(object_, i), receive, &taps_.back());
+    EXPECT_NE(object(), nullptr);
+    if (object()) {
+        EXPECT_EQ(object_outlet_count(object()), RESPSCOPE_OUTLETS);
     }
-    baseline_blocks_ = sysmem_live_blocks();
 }
 
 Scope::~Scope()
 {
-    if (!object_)
-        return;
-    const long before = sysmem_live_blocks();
-    const t_respscope *r = record();
-    const long own = (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-                     (r->poles != nullptr) + (r->sos != nullptr);
-    object_free(object_);
-    EXPECT_EQ(sysmem_live_blocks(), before - own) << "release frees exactly the instance's arrays";
-}
-
-void Scope::receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv)
-{
-    Tap *tap = static_cast<Tap *>(ctx);
-    Sent s{tap->outlet, {}, selector == gensym("list"), sysmem_live_bytes()};
-    for (long i = 0; i < argc; ++i) {
-        s.well_formed = s.well_formed && argv[i].type == VT_FLOAT;
-        s.values.push_back(argv[i].value.f);
+    if (object()) {
+        EXPECT_EQ(instance_.release(), 0) << "release frees exactly the instance's arrays";
     }
-    tap->scope->sent_.push_back(std::move(s));
-}
-
-long Scope::extra_blocks() const
-{
-    const t_respscope *r = record();
-    const long own = (r->num != nullptr) + (r->den != nullptr) + (r->zeros != nullptr) +
-                     (r->poles != nullptr) + (r->sos != nullptr);
-    return sysmem_live_blocks() - baseline_blocks_ - own;
 }
 
 long Scope::send(const char *text)
 {
-    const long status = object_send_text(object_, text);
+    const long status = object_send_text(object(), text);
     EXPECT_EQ(extra_blocks(), 0) << "host blocks left behind by \"" << text << "\"";
     return status;
 }
@@ -124,7 +90,7 @@ long Scope::send(const char *text)
 long Scope::send_dictionary(const char *name)
 {
     t_atom a = sym_atom(name);
-    const long status = object_send(object_, gensym("dictionary"), 1, &a);
+    const long status = object_send(object(), gensym("dictionary"), 1, &a);
     EXPECT_EQ(extra_blocks(), 0) << "host blocks left behind by dictionary " << name;
     return status;
 }
@@ -132,7 +98,7 @@ long Scope::send_dictionary(const char *name)
 std::vector<int> Scope::order() const
 {
     std::vector<int> out;
-    for (const Sent &s : sent_)
+    for (const Sent &s : sent())
         out.push_back(s.outlet);
     return out;
 }
@@ -141,7 +107,7 @@ std::vector<double> Scope::list(int outlet) const
 {
     const Sent *found = nullptr;
     int count = 0;
-    for (const Sent &s : sent_)
+    for (const Sent &s : sent())
         if (s.outlet == outlet) {
             found = &s;
             ++count;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "respscope.h"
+#include "support/module_host.h"
 #include "vantro/host.h"
 #include "vantro/vantro.h"
 
@@ -18,13 +19,8 @@ t_class *respscope_class();
 const std::vector<std::string> &console();
 void clear_console();
 
-// One list an outlet delivered.
-struct Sent {
-    int outlet;
-    std::vector<double> values;
-    bool well_formed; // list selector and every atom a float
-    long live_bytes;  // host allocator bytes in use while the list was delivered
-};
+// One list an outlet delivered (values kept).
+using Sent = respscope::test::ReceivedList;
 
 inline const std::initializer_list<int> kAllOutlets = {0, 1, 2, 3, 4, 5};
 
@@ -44,30 +40,21 @@ public:
     long send_dictionary(const char *name);
 
     // Every list captured, in delivery order; cleared by clear().
-    const std::vector<Sent> &sent() const { return sent_; }
-    void clear() { sent_.clear(); }
+    const std::vector<Sent> &sent() const { return instance_.received(); }
+    void clear() { instance_.clear_received(); }
     // The outlets in the order their lists arrived.
     std::vector<int> order() const;
     // The single list captured from the outlet (fails the test unless exactly one).
     std::vector<double> list(int outlet) const;
 
-    t_object *object() const { return object_; }
+    t_object *object() const { return instance_.object(); }
     // White-box view of the instance record.
-    const t_respscope *record() const { return reinterpret_cast<const t_respscope *>(object_); }
+    const t_respscope *record() const { return reinterpret_cast<const t_respscope *>(object()); }
     // Host allocator blocks held beyond the instance's own arrays (0 when balanced).
-    long extra_blocks() const;
+    long extra_blocks() const { return instance_.extra_blocks(); }
 
 private:
-    struct Tap {
-        Scope *scope;
-        int outlet;
-    };
-    static void receive(void *ctx, t_outlet *, t_symbol *selector, long argc, const t_atom *argv);
-
-    t_object *object_ = nullptr;
-    long baseline_blocks_ = 0;
-    std::vector<Tap> taps_;
-    std::vector<Sent> sent_;
+    respscope::test::ModuleInstance instance_;
 };
 
 // Builds and registers a dictionary; entries are added in the order they are given.

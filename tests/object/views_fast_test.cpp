@@ -15,6 +15,7 @@
 
 #include "respscope.h"
 #include "respscope_simd.h"
+#include "support/expect_bits.h"
 #include "test_filter_table.h"
 
 namespace {
@@ -64,7 +65,7 @@ int64_t ulp_distance(double a, double b)
     return d < 0 ? -d : d;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using respscope::test::same_bits;
 
 // Arguments the views meet (k * omega on grids of many sizes) and stress cases: random in the
 // vector range, and neighbours of multiples of pi/2, where the reduction cancels most.
@@ -345,8 +346,7 @@ TEST(FrequencyViews, InstructionSetPathsGiveTheSameBits)
                 respscope_angles(s.b_sin, s.b_re, n, p + 4 * n, static_cast<respscope_isa>(isa));
                 respscope_angles(s.a_sin, s.a_re, n, p + 5 * n, static_cast<respscope_isa>(isa));
             }
-            ASSERT_EQ(std::memcmp(r[0].data(), r[1].data(), r[0].size() * sizeof(double)), 0)
-                << f.name << " n=" << n;
+            ASSERT_TRUE(same_bits(r[0], r[1])) << f.name << " n=" << n;
         }
     }
 }

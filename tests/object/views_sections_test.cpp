@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "respscope.h"
+#include "support/expect_bits.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using Values = std::vector<double>;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-bool same_bits(const Values &a, const Values &b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
+using respscope::test::same_bits;
 
 Values random_sections(std::mt19937_64 &rng, int sections) {
     std::uniform_real_distribution<double> coef(-1.0, 1.0), radius(0.2, 0.995), angle(0.0, kPi);

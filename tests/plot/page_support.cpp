@@ -1,33 +1,9 @@
 // Helpers of the plot tests.
 #include "page_support.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 
 namespace respscope::test {
-
-// Runs a shell command and collects its standard output.
-CommandResult run(const std::string &command) {
-    CommandResult result;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 bool have_python() {
     return std::string(PLOT_PYTHON3).size() > 0;
@@ -36,7 +12,7 @@ bool have_python() {
 json parse_file(const fs::path &file) {
     const CommandResult r =
         run(quote(PLOT_PYTHON3) + " " + quote(PLOT_CHECKER) + " " + quote(file.string()));
-    EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file;
+    EXPECT_EQ(r.status, 0) << "check_svg.py rejected " << file << ": " << r.err;
     return r.status == 0 ? json::parse(r.out) : json::object();
 }
 

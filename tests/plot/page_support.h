@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command.h"
 #include "svg_plot.h"
 
 namespace respscope::test {
@@ -45,15 +46,9 @@ private:
     fs::path path_;
 };
 
-struct CommandResult {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command and collects its standard output.
-CommandResult run(const std::string &command);
-// The text as one single-quoted shell word.
-std::string quote(const std::string &text);
+// The shared runner and shell quoting (support/command.h) under the names these tests use.
+inline constexpr auto run = &run_command;
+inline constexpr auto quote = &shell_quote;
 bool have_python();
 // check_svg.py's summary of an SVG file; a page that is not well-formed fails the test.
 json parse_file(const fs::path &file);
@@ -147,7 +142,7 @@ protected:
                 " " + colour + " " + std::to_string(left) + " " + std::to_string(top) + " " +
                 std::to_string(right) + " " + std::to_string(bottom));
         std::map<int, std::pair<int, int>> columns;
-        EXPECT_EQ(r.status, 0) << "png_region.py failed";
+        EXPECT_EQ(r.status, 0) << "png_region.py failed: " << r.err;
         if (r.status != 0)
             return columns;
         const json found = json::parse(r.out); // kept: items() refers into it

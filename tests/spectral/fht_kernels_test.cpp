@@ -2,7 +2,6 @@
 // the plain scalar transcription, in both precisions, for every transform and every length.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "fht_internal.h"
 #include "fht_reference.h"
 #include "respscope/fht.h"
+#include "support/expect_bits.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ std::vector<T> random_signal(int32_t n, uint32_t seed) {
     return v;
 }
 
-template <class T>
-bool same_bits(const std::vector<T> &a, const std::vector<T> &b) {
-    return std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
+using respscope::test::same_bits;
 
 // Runs one transform through a kernel set and through the reference on the same input.
 template <class T, class Lib, class Ref>

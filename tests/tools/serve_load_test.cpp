@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server.h"
+#include "support/command.h"
 #include "vantro/dictionary.h"
 #include "vantro/memory.h"
 
@@ -38,14 +39,12 @@ std::string slurp(const std::string &path) {
 
 // What vantro prints for the arguments, as the API's "lists" text (lines joined by commas).
 std::string vantro_lists(const std::vector<std::string> &args) {
-    const std::string out = ::testing::TempDir() + "vantro_load_" + std::to_string(getpid());
-    std::string cmd = VANTRO_EXE;
+    std::string cmd = respscope::test::shell_quote(VANTRO_EXE);
     for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " >" + out + " 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::istringstream in(slurp(out));
-    std::remove(out.c_str());
+        cmd += " " + respscope::test::shell_quote(a);
+    const respscope::test::CommandResult r = respscope::test::run_command(cmd);
+    EXPECT_EQ(r.status, 0) << cmd << "\n" << r.err;
+    std::istringstream in(r.out);
     std::string lists;
     for (std::string l; std::getline(in, l);)
         lists += (lists.empty() ? "" : ",") + l;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "serve_support.h"
+#include "support/command.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ std::string example(const char *name) {
     return slurp(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
-std::string quote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+const auto quote = respscope::test::shell_quote;
 
 std::string temp_path(const std::string &name) {
     return ::testing::TempDir() + "vantro_serve_" + std::to_string(getpid()) + "_" + name;
@@ -61,16 +57,11 @@ std::vector<std::string> lines_of(const std::string &s) {
 }
 
 CliRun vantro(const std::vector<std::string> &args) {
-    const std::string out = temp_path("stdout"), err = temp_path("stderr");
     std::string cmd = quote(VANTRO_EXE);
     for (const std::string &a : args)
         cmd += " " + quote(a);
-    cmd += " >" + quote(out) + " 2>" + quote(err);
-    const int raw = std::system(cmd.c_str());
-    CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, lines_of(slurp(out)), lines_of(slurp(err))};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
+    const respscope::test::CommandResult r = respscope::test::run_command(cmd);
+    return CliRun{r.status, lines_of(r.out), lines_of(r.err)};
 }
 
 class Serve : public ::testing::Test {
@@ -461,12 +452,9 @@ TEST_P(ServeDesign, AnswersExactlyWhatTheToolWrites) {
     std::string cmd = quote(DESIGN_EXE);
     for (const std::string &a : c.args)
         cmd += " " + quote(a);
-    const std::string out = temp_path("design.json");
-    cmd += " >" + quote(out) + " 2>/dev/null";
-    const int raw = std::system(cmd.c_str());
-    const std::string want = slurp(out);
-    std::remove(out.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const respscope::test::CommandResult run = respscope::test::run_command(cmd);
+    const std::string &want = run.out;
+    const int status = run.status;
     const auto got = post("/api/design", c.request);
     ASSERT_TRUE(got);
     if (status == 0) {

@@ -1,6 +1,5 @@
 // vantro end to end: the built program, run as a user runs it, against the real module.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/command.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ struct RunResult {
     }
 };
 
-std::string quote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+const auto quote = respscope::test::shell_quote;
 
 std::string slurp(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,15 +58,10 @@ std::string write_temp(const std::string &name, const std::string &text) {
 }
 
 RunResult vantro(const std::vector<std::string> &args) {
-    const std::string out = temp_path("stdout"), err = temp_path("stderr");
     std::string cmd = quote(VANTRO_EXE);
     for (const std::string &a : args) cmd += " " + quote(a);
-    cmd += " >" + quote(out) + " 2>" + quote(err);
-    const int raw = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
+    const respscope::test::CommandResult r = respscope::test::run_command(cmd);
+    return RunResult{r.status, r.out, r.err};
 }
 
 std::string format_fs(double fs) {

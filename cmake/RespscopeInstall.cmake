@@ -1,11 +1,12 @@
-# Installation: headers under include/respscope (host headers under include/vantro), the three
-# libraries, the host library, the module and the tools, and a CMake package for find_package.
+# Installation: headers under include/respscope (host headers under include/vantro), the vector
+# layer, the three libraries, the host library, the module and the tools, and a CMake package
+# for find_package.
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY common/include/ spectral/include/ matrix/include/ filter_math/include/
   host/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-install(TARGETS respscope_common respscope_spectral respscope_matrix64
+install(TARGETS respscope_common respscope_simd respscope_spectral respscope_matrix64
   respscope_filtermath vantro_api
   EXPORT respscopeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -85,13 +85,20 @@ void respscope_dictionary(t_respscope *x, t_symbol *name);
 // Product of (e - r_k) over the first m interleaved roots, built in order of k with the
 // complex helpers; m < 1 gives 1.
 t_complex respscope_root_product(t_complex e, const double *roots, int64_t m);
+// Magnitude (gain times the ratio of the products' moduli) and raw phase (difference of their
+// angles; 0 without roots) of the zeros-poles-gain form at omega[0 .. n - 1]; either output
+// may be null.
+void respscope_zpk_views(const t_respscope *x, const double *omega, int32_t n, double *magnitude,
+                         double *phi);
 
 // The views. Each pure computation fills caller arrays of respscope_points(x) doubles
 // (n of them) and touches nothing else.
 // Angular grid: omega[i] = i * 0.5 * (1/n) * 2pi for i < n.
 void respscope_grid(int32_t n, double *omega);
 
-// Whether a kernel path runs here (the baseline always does), and the fastest that does.
+// Whether a kernel path is built and runs here (scalar always does), and the widest that does
+// (within the vector layer's limit, see respscope::simd::active_isa). A path that does not run
+// given to the functions below falls back to the widest narrower one.
 bool respscope_isa_available(respscope_isa isa);
 respscope_isa respscope_isa_best();
 
@@ -99,7 +106,7 @@ respscope_isa respscope_isa_best();
 void respscope_coef_sums(const double *b, int64_t nb, const double *a, int64_t na,
                          const double *omega, int32_t n, respscope_sums *out, respscope_isa isa);
 // angle[i] = atan2(-im_sum[i], re[i]), the angle of re - j im_sum, for i < n: within two ulps
-// (see respscope_simd.h); zeros, infinities and not-a-number as the C library's atan2.
+// (see respscope/simd/math.h); zeros, infinities and not-a-number as the C library's atan2.
 void respscope_angles(const double *im_sum, const double *re, int32_t n, double *angle,
                       respscope_isa isa);
 // magnitude[i] = |b_re - j (b_sin - b_im0)| / |a_re - j a_sin| from the sums, for i < n;
@@ -170,9 +177,5 @@ constexpr unsigned RESPSCOPE_VIEWS_ALL = (1u << RESPSCOPE_OUTLETS) - 1;
 // host allocator is released before it returns.
 void respscope_run(t_respscope *x, unsigned views);
 
-void respscope_freqz(t_respscope *x);  // magnitude to outlet 0
-void respscope_phasez(t_respscope *x); // group delay (3), phase delay (2), phase (1)
-void respscope_impz(t_respscope *x);   // impulse response to outlet 4
-void respscope_stepz(t_respscope *x);  // step response to outlet 5
-// All four, in the fixed order: step, impulse, phase family, magnitude.
+// All six views, in the fixed order: step, impulse, phase family, magnitude.
 void respscope_run_all(t_respscope *x);

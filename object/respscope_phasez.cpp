@@ -2,12 +2,13 @@
 // unwrapped in steps of 2pi; the delays come from a phase from which a second pass also
 // removes half-turn jumps, so a zero on the unit circle leaves no trace in them.
 #include "respscope.h"
+#include "respscope/constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
+using respscope::kHalfPi;
+using respscope::kPi;
+using respscope::kTwoPi;
 
 // One unwrapping step at index i: a jump from `prev` above `limit` takes `step` off this and
 // every later element, one below -limit (or not a number) adds it. The shift made so far is

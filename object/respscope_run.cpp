@@ -1,10 +1,9 @@
 // The response run: the requested views computed into one scratch block from one reading of
 // the filter, then sent in the fixed order through one atom buffer.
 #include "respscope.h"
+#include "respscope/constants.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Carves consecutive arrays of doubles out of one block.
 struct Carver {
@@ -56,7 +55,7 @@ void respscope_run(t_respscope *x, unsigned views)
         respscope_time_views(x->num, x->num_count, x->den, x->den_count, n, impulse, step);
     if (want_freq) {
         respscope_grid(n, omega);
-        omega[n] = kPi;
+        omega[n] = respscope::kPi;
         if (x->sos_form)
             respscope_sections_freq_views(x->sos, x->sos_sections, omega, n, sums, magnitude, phi,
                                           respscope_isa_best());
@@ -84,8 +83,3 @@ void respscope_run(t_respscope *x, unsigned views)
     sysmem_freeptr(atoms);
     sysmem_freeptr(block);
 }
-
-void respscope_freqz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_MAGNITUDE)); }
-void respscope_phasez(t_respscope *x) { respscope_run(x, RESPSCOPE_VIEWS_PHASE); }
-void respscope_impz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_IMPULSE)); }
-void respscope_stepz(t_respscope *x) { respscope_run(x, respscope_view(RESPSCOPE_OUT_STEP)); }

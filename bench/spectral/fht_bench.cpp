@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fht_internal.h"
+#include "kernels.h"
 #include "respscope/fht.h"
 
 #if defined(RESPSCOPE_BENCH_FFTW) || defined(RESPSCOPE_BENCH_FFTWF)
@@ -268,7 +268,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "spectral_bench: kissfft.hh not installed, KISS FFT peers are skipped\n");
 #endif
     std::fprintf(stderr, "spectral_bench: transforms run the %s kernels\n",
-                 respscope::fht_detail::kernels().name);
+                 respscope::spectral::kernels().name);
 
     for (const Entry &e : contenders())
         benchmark::RegisterBenchmark(e.name, run_single, e.make)

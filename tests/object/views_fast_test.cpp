@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "respscope.h"
-#include "respscope_simd.h"
+#include "respscope/constants.h"
+#include "respscope/simd/math.h"
+#include "respscope/simd/scalar.h"
+#include "respscope/simd/sse2.h"
 #include "support/expect_bits.h"
 #include "test_filter_table.h"
 
 namespace {
 
-using namespace respscope_simd;
-
-constexpr double kPi = 3.141592653589793;
+using namespace respscope::simd;
+using respscope::kPi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -98,17 +100,20 @@ std::vector<double> sincos_arguments(int max_k)
     return x;
 }
 
-template <bool Short> void check_sincos(const std::vector<double> &x, const char *path)
+// The kernels on lane set L (this unit is compiled for the baseline set; the wider sets are
+// compared bit for bit through the views' paths below).
+template <bool Short, class L>
+void check_sincos(const std::vector<double> &x, const char *path)
 {
     double worst_sin = 0.0, worst_cos = 0.0;
-    for (size_t i = 0; i < x.size(); i += 4) {
-        v4d s, c;
-        sincos_fast<Short>(load<v4d>(&x[i]), s, c);
-        for (int j = 0; j < 4; ++j) {
+    for (size_t i = 0; i < x.size(); i += L::kLanes) {
+        typename L::Doubles s, c;
+        sincos_in_range<Short, L>(L::load(&x[i]), s, c);
+        for (int j = 0; j < L::kLanes; ++j) {
             if (Short && !(x[i + j] <= kSinCosShortLimit))
                 continue;
-            worst_sin = std::max(worst_sin, ulp_error(s[j], sinl(x[i + j])));
-            worst_cos = std::max(worst_cos, ulp_error(c[j], cosl(x[i + j])));
+            worst_sin = std::max(worst_sin, ulp_error(L::lane(s, j), sinl(x[i + j])));
+            worst_cos = std::max(worst_cos, ulp_error(L::lane(c, j), cosl(x[i + j])));
         }
     }
     EXPECT_LE(worst_sin, kSinCosMaxUlps) << path;
@@ -122,19 +127,31 @@ template <bool Short> void check_sincos(const std::vector<double> &x, const char
 TEST(SinCosKernel, WithinOneUlpOnBothReductions)
 {
     const std::vector<double> x = sincos_arguments(64);
-    check_sincos<false>(x, "three-part");
-    check_sincos<true>(x, "two-part");
+    check_sincos<false, Sse2>(x, "three-part");
+    check_sincos<true, Sse2>(x, "two-part");
+    check_sincos<false, Scalar>(x, "three-part scalar");
+    check_sincos<true, Scalar>(x, "two-part scalar");
 }
 
 TEST(SinCosKernel, ExactAtZeroAndLibraryBeyondItsRange)
 {
-    v4d s, c;
-    sincos_any(v4d{0.0, 1e6, kInf, kNaN}, s, c);
-    EXPECT_TRUE(same_bits(s[0], 0.0));
-    EXPECT_EQ(c[0], 1.0);
-    EXPECT_TRUE(same_bits(s[1], std::sin(1e6)));
-    EXPECT_TRUE(same_bits(c[1], std::cos(1e6)));
-    EXPECT_TRUE(std::isnan(s[2]) && std::isnan(c[2]) && std::isnan(s[3]) && std::isnan(c[3]));
+    const double x[4] = {0.0, 1e6, kInf, kNaN};
+    for (int h = 0; h < 4; h += 2) {
+        Sse2::Doubles s, c;
+        sincos_any<Sse2>(Sse2::load(x + h), s, c);
+        for (int j = 0; j < 2; ++j) {
+            const double xj = x[h + j];
+            if (xj == 0.0) {
+                EXPECT_TRUE(same_bits(s[j], 0.0));
+                EXPECT_EQ(c[j], 1.0);
+            } else if (std::isfinite(xj)) {
+                EXPECT_TRUE(same_bits(s[j], std::sin(xj)));
+                EXPECT_TRUE(same_bits(c[j], std::cos(xj)));
+            } else {
+                EXPECT_TRUE(std::isnan(s[j]) && std::isnan(c[j]));
+            }
+        }
+    }
 }
 
 TEST(Atan2Kernel, WithinTwoUlpsAndLibraryCasesExact)
@@ -324,32 +341,43 @@ TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation)
     }
 }
 
-// Every instruction-set path gives the same bits: sums, angles and magnitudes.
-TEST(FrequencyViews, InstructionSetPathsGiveTheSameBits)
+// Every instruction-set path gives the same bits as the one-lane path: sums, angles and
+// magnitudes. A path this build or processor lacks is skipped with a message.
+class PathBits : public ::testing::TestWithParam<respscope_isa> {};
+
+TEST_P(PathBits, SameBitsAsTheScalarPath)
 {
-    if (!respscope_isa_available(RESPSCOPE_ISA_AVX2))
-        GTEST_SKIP() << "no AVX2 path on this build or processor";
+    const respscope_isa isa = GetParam();
+    if (!respscope_isa_available(isa))
+        GTEST_SKIP() << isa_name(isa) << " path not built or not run by this processor";
     for (Filter &f : filters()) {
         for (int32_t n : {1, 5, 512, 4099}) {
             std::vector<double> omega(static_cast<size_t>(n));
             respscope_grid(n, omega.data());
             std::vector<double> r[2];
-            for (int isa = 0; isa < 2; ++isa) {
-                r[isa].assign(7 * static_cast<size_t>(n), 0.0);
-                double *p = r[isa].data();
+            const respscope_isa paths[2] = {respscope_isa::scalar, isa};
+            for (int p_index = 0; p_index < 2; ++p_index) {
+                r[p_index].assign(7 * static_cast<size_t>(n), 0.0);
+                double *p = r[p_index].data();
                 respscope_sums s = {p, p + n, p + 2 * n, p + 3 * n};
                 respscope_coef_sums(f.b.data(), static_cast<int64_t>(f.b.size()), f.a.data(),
                                     static_cast<int64_t>(f.a.size()), omega.data(), n, &s,
-                                    static_cast<respscope_isa>(isa));
-                respscope_magnitude_from_sums(&s, 0.0, n, p + 6 * n,
-                                              static_cast<respscope_isa>(isa));
-                respscope_angles(s.b_sin, s.b_re, n, p + 4 * n, static_cast<respscope_isa>(isa));
-                respscope_angles(s.a_sin, s.a_re, n, p + 5 * n, static_cast<respscope_isa>(isa));
+                                    paths[p_index]);
+                respscope_magnitude_from_sums(&s, 0.0, n, p + 6 * n, paths[p_index]);
+                respscope_angles(s.b_sin, s.b_re, n, p + 4 * n, paths[p_index]);
+                respscope_angles(s.a_sin, s.a_re, n, p + 5 * n, paths[p_index]);
             }
             ASSERT_TRUE(same_bits(r[0], r[1])) << f.name << " n=" << n;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathBits,
+                         ::testing::Values(respscope_isa::sse2, respscope_isa::avx2,
+                                           respscope_isa::avx512),
+                         [](const ::testing::TestParamInfo<respscope_isa> &info) {
+                             return std::string(isa_name(info.param));
+                         });
 
 struct TimeCase {
     const char *name;

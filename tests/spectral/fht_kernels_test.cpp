@@ -1,26 +1,21 @@
-// Every kernel set (scalar, SSE2 and, where the processor has it, AVX2) gives bit-identical results to
-// the plain scalar transcription, in both precisions, for every transform and every length.
+// Every kernel set (scalar, SSE2 and, where the processor has them, AVX2 and AVX-512) gives
+// bit-identical results to the plain scalar transcription, in both precisions, for every transform and every length.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "fht_internal.h"
+#include "kernels.h"
 #include "fht_reference.h"
 #include "respscope/fht.h"
 #include "support/expect_bits.h"
 
 namespace {
 
-using respscope::fht_detail::Kernels;
-
-std::vector<const Kernels *> kernel_sets() {
-    std::vector<const Kernels *> sets{&respscope::fht_detail::kernels_scalar,
-                                      &respscope::fht_detail::kernels_baseline};
-    if (respscope::fht_detail::kernels_avx2()) sets.push_back(respscope::fht_detail::kernels_avx2());
-    return sets;
-}
+using respscope::simd::Isa;
+using respscope::spectral::Kernels;
 
 template <class T>
 std::vector<T> random_signal(int32_t n, uint32_t seed) {
@@ -44,52 +39,69 @@ void expect_identical_pair(int32_t n, Lib lib, Ref ref) {
     EXPECT_TRUE(same_bits(im, rim));
 }
 
-class KernelBits : public ::testing::TestWithParam<int> {
+// (instruction set, log2 n).
+class KernelBits : public ::testing::TestWithParam<std::tuple<Isa, int>> {
+protected:
+    int32_t n() const { return int32_t{1} << std::get<1>(GetParam()); }
+};
+
+TEST_P(KernelBits, MatchesScalarTranscription) {
+    namespace ref = fht_reference;
+    const Isa isa = std::get<0>(GetParam());
+    const Kernels *k = respscope::spectral::kernels_for(isa);
+    if (!k)
+        GTEST_SKIP() << respscope::simd::isa_name(isa)
+                     << " kernels are not built or this processor does not run them";
+    {
+        SCOPED_TRACE("fht");
+        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->fht32(a, n); },
+                                     [](int32_t n, float *a, float *) { ref::fht(a, n); });
+        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->fht64(a, n); },
+                                      [](int32_t n, double *a, double *) { ref::fht(a, n); });
+    }
+    {
+        SCOPED_TRACE("fft");
+        expect_identical_pair<float>(n(), k->fft32, [](int32_t n, float *a, float *b) { ref::fft(n, a, b); });
+        expect_identical_pair<double>(n(), k->fft64, [](int32_t n, double *a, double *b) { ref::fft(n, a, b); });
+    }
+    {
+        SCOPED_TRACE("ifft");
+        expect_identical_pair<float>(n(), k->ifft32, [](int32_t n, float *a, float *b) { ref::ifft(n, a, b); });
+        expect_identical_pair<double>(n(), k->ifft64,
+                                      [](int32_t n, double *a, double *b) { ref::ifft(n, a, b); });
+    }
+    {
+        SCOPED_TRACE("realfft");
+        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realfft32(n, a); },
+                                     [](int32_t n, float *a, float *) { ref::realfft(n, a); });
+        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realfft64(n, a); },
+                                      [](int32_t n, double *a, double *) { ref::realfft(n, a); });
+    }
+    {
+        SCOPED_TRACE("realifft");
+        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realifft32(n, a); },
+                                     [](int32_t n, float *a, float *) { ref::realifft(n, a); });
+        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realifft64(n, a); },
+                                      [](int32_t n, double *a, double *) { ref::realifft(n, a); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetsAndPowersOfTwo, KernelBits,
+                         ::testing::Combine(::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2,
+                                                              Isa::avx512),
+                                            ::testing::Range(2, 18)),
+                         [](const ::testing::TestParamInfo<std::tuple<Isa, int>> &info) {
+                             return std::string(respscope::simd::isa_name(std::get<0>(info.param))) +
+                                    "_n" + std::to_string(1 << std::get<1>(info.param));
+                         });
+
+class ExportedBits : public ::testing::TestWithParam<int> {
 protected:
     int32_t n() const { return int32_t{1} << GetParam(); }
 };
 
-TEST_P(KernelBits, EveryKernelSetMatchesScalarTranscription) {
-    namespace ref = fht_reference;
-    for (const Kernels *k : kernel_sets()) {
-        SCOPED_TRACE(k->name);
-        {
-            SCOPED_TRACE("fht");
-            expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->fht32(a, n); },
-                                         [](int32_t n, float *a, float *) { ref::fht(a, n); });
-            expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->fht64(a, n); },
-                                          [](int32_t n, double *a, double *) { ref::fht(a, n); });
-        }
-        {
-            SCOPED_TRACE("fft");
-            expect_identical_pair<float>(n(), k->fft32, [](int32_t n, float *a, float *b) { ref::fft(n, a, b); });
-            expect_identical_pair<double>(n(), k->fft64, [](int32_t n, double *a, double *b) { ref::fft(n, a, b); });
-        }
-        {
-            SCOPED_TRACE("ifft");
-            expect_identical_pair<float>(n(), k->ifft32, [](int32_t n, float *a, float *b) { ref::ifft(n, a, b); });
-            expect_identical_pair<double>(n(), k->ifft64,
-                                          [](int32_t n, double *a, double *b) { ref::ifft(n, a, b); });
-        }
-        {
-            SCOPED_TRACE("realfft");
-            expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realfft32(n, a); },
-                                         [](int32_t n, float *a, float *) { ref::realfft(n, a); });
-            expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realfft64(n, a); },
-                                          [](int32_t n, double *a, double *) { ref::realfft(n, a); });
-        }
-        {
-            SCOPED_TRACE("realifft");
-            expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realifft32(n, a); },
-                                         [](int32_t n, float *a, float *) { ref::realifft(n, a); });
-            expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realifft64(n, a); },
-                                          [](int32_t n, double *a, double *) { ref::realifft(n, a); });
-        }
-    }
-}
-
 // The exported functions run the fastest set; they too must match the transcription.
-TEST_P(KernelBits, ExportedFunctionsMatchScalarTranscription) {
+TEST_P(ExportedBits, ExportedFunctionsMatchScalarTranscription) {
     std::vector<double> x = random_signal<double>(n(), 3), y = x;
     fht64(x.data(), n());
     fht_reference::fht(y.data(), n());
@@ -100,7 +112,7 @@ TEST_P(KernelBits, ExportedFunctionsMatchScalarTranscription) {
     EXPECT_TRUE(same_bits(xf, yf));
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, KernelBits, ::testing::Range(2, 18),
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, ExportedBits, ::testing::Range(2, 18),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "n" + std::to_string(1 << info.param);
                          });

@@ -3,14 +3,14 @@
 // in the element type, every other operation in double, rounding to the element type on store.
 #include "fht_reference.h"
 
-#include "fht_internal.h"
+#include "kernels.h"
 
 namespace fht_reference {
 namespace {
 
-using respscope::fht_detail::costab;
-using respscope::fht_detail::halsec;
-using respscope::fht_detail::sintab;
+using respscope::spectral::costab;
+using respscope::spectral::halsec;
+using respscope::spectral::sintab;
 const double kRoot2 = 1.4142135623730951;
 
 int lowest_set_bit(int32_t v) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fht_internal.h"
+#include "kernels.h"
 #include "respscope/fht.h"
 
 namespace {
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(KnownResults, SmallTransform, ::testing::ValuesIn(kSmal
 // Tables: correctly rounded entries 2..15 (within half an ulp of a long double evaluation whose
 // own error is far below that), fixed seeds at 0 and 1, zeros from 16 on.
 TEST(FhtTables, EntriesAreRoundedCosSinAndHalfSecant) {
-    using namespace respscope::fht_detail;
+    using namespace respscope::spectral;
     const long double pi = std::acos(-1.0L);
     for (int i = 2; i <= 15; ++i) {
         SCOPED_TRACE(i);

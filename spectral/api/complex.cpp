@@ -1,4 +1,4 @@
-// Complex scalar helpers: plain formulas on two-double records, as the views use them.
+// Exported complex scalar helpers: plain formulas on two-double records, as the views use them.
 #include "respscope/complex.h"
 
 t_complex realToComplex(double re, double im) { return t_complex{re, im}; }

@@ -1,10 +1,13 @@
-// Internal parts of the Hartley transform shared by its sources and the tests: the twiddle
-// tables and the per-instruction-set kernels behind the exported functions.
+// The typed core of the Hartley transform shared by its sources and the tests: the twiddle
+// tables, and the table of transform kernels per instruction set behind the exported
+// functions.
 #pragma once
 #include <stdint.h>
 
+#include "respscope/simd/isa.h"
+
 namespace respscope {
-namespace fht_detail {
+namespace spectral {
 
 // Entry i (2..15): cos(pi/2^(i+1)), sin(pi/2^(i+1)) and 1/(2 cos(pi/2^(i+1))), correctly
 // rounded; entries 0 and 1 seed the recurrence, entries 16..19 are 0.
@@ -15,6 +18,7 @@ extern const double halsec[20];
 constexpr double kSqrt2 = 1.4142135623730951;
 
 // One implementation of every transform for one instruction set; all give identical bits.
+// Arguments as the exported functions of respscope/fht.h.
 struct Kernels {
     const char *name;
     void (*fht32)(float *x, int32_t n);
@@ -29,18 +33,16 @@ struct Kernels {
     void (*realifft64)(int32_t n, double *x);
 };
 
-// SSE2 vectors, the x86-64 baseline (plain scalar code on other processors).
-extern const Kernels kernels_baseline;
-// One lane, no vectors.
+// Defined by kernels_<set>.cpp for the sets the build compiles.
 extern const Kernels kernels_scalar;
-// AVX2 vectors; nullptr when not built in or when the processor or system lacks AVX2.
-const Kernels *kernels_avx2();
-#if defined(RESPSCOPE_HAVE_AVX2_KERNELS)
-// The AVX2 table itself, for the dispatcher (fht_avx2.cpp).
-const Kernels *kernels_avx2_table();
-#endif
-// The fastest set this processor runs.
+extern const Kernels kernels_sse2;
+extern const Kernels kernels_avx2;
+
+// The set's kernels when built and run by this processor, else nullptr.
+const Kernels *kernels_for(simd::Isa isa);
+// The widest set that runs (within the vector layer's limit, see simd::active_isa), chosen
+// once.
 const Kernels &kernels();
 
-}  // namespace fht_detail
-}  // namespace respscope
+} // namespace spectral
+} // namespace respscope

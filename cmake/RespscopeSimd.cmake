@@ -4,13 +4,14 @@
 # No set enables FMA: with -ffp-contract=off every product stays rounded, so all give the
 # same bits.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(RESPSCOPE_SIMD_ISAS scalar sse2 avx2)
+  set(RESPSCOPE_SIMD_ISAS scalar sse2 avx2 avx512)
 else()
   set(RESPSCOPE_SIMD_ISAS scalar)
 endif()
 set(RESPSCOPE_SIMD_FLAGS_scalar "")
 set(RESPSCOPE_SIMD_FLAGS_sse2 "-msse2")
 set(RESPSCOPE_SIMD_FLAGS_avx2 "-mavx2")
+set(RESPSCOPE_SIMD_FLAGS_avx512 "-mavx512f;-mavx512dq;-mavx512vl")
 message(STATUS "respscope: vector kernels for ${RESPSCOPE_SIMD_ISAS}")
 
 # Adds <dir>/<stem>_<set>.cpp to `target` for every set of the gate, each with its flags.

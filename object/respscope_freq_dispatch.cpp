@@ -8,7 +8,7 @@ respscope::simd::IsaTables<respscope_freq_kernels> kTables = {
     &respscope_freq_kernels_scalar,
     RESPSCOPE_SIMD_IF_SSE2(respscope_freq_kernels_sse2),
     RESPSCOPE_SIMD_IF_AVX2(respscope_freq_kernels_avx2),
-    nullptr,
+    RESPSCOPE_SIMD_IF_AVX512(respscope_freq_kernels_avx512),
 };
 
 // The requested path, or the widest below it that runs here.

@@ -30,3 +30,4 @@ struct respscope_freq_kernels {
 extern const respscope_freq_kernels respscope_freq_kernels_scalar;
 extern const respscope_freq_kernels respscope_freq_kernels_sse2;
 extern const respscope_freq_kernels respscope_freq_kernels_avx2;
+extern const respscope_freq_kernels respscope_freq_kernels_avx512;

@@ -11,7 +11,7 @@ simd::IsaTables<Kernels> kTables = {
     &kernels_scalar,
     RESPSCOPE_SIMD_IF_SSE2(kernels_sse2),
     RESPSCOPE_SIMD_IF_AVX2(kernels_avx2),
-    nullptr,
+    RESPSCOPE_SIMD_IF_AVX512(kernels_avx512),
 };
 
 } // namespace

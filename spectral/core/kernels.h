@@ -37,6 +37,7 @@ struct Kernels {
 extern const Kernels kernels_scalar;
 extern const Kernels kernels_sse2;
 extern const Kernels kernels_avx2;
+extern const Kernels kernels_avx512;
 
 // The set's kernels when built and run by this processor, else nullptr.
 const Kernels *kernels_for(simd::Isa isa);

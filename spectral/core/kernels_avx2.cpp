@@ -3,4 +3,5 @@
 #include "kernel_table.h"
 
 const respscope::spectral::Kernels respscope::spectral::kernels_avx2 =
-    respscope::spectral::kernel_table<respscope::simd::Avx2>();
+    respscope::spectral::kernel_table<respscope::spectral::Transforms<respscope::simd::Avx2>>(
+        respscope::simd::Avx2::kName);

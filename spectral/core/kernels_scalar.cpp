@@ -3,4 +3,5 @@
 #include "kernel_table.h"
 
 const respscope::spectral::Kernels respscope::spectral::kernels_scalar =
-    respscope::spectral::kernel_table<respscope::simd::Scalar>();
+    respscope::spectral::kernel_table<respscope::spectral::Transforms<respscope::simd::Scalar>>(
+        respscope::simd::Scalar::kName);

@@ -3,4 +3,5 @@
 #include "kernel_table.h"
 
 const respscope::spectral::Kernels respscope::spectral::kernels_sse2 =
-    respscope::spectral::kernel_table<respscope::simd::Sse2>();
+    respscope::spectral::kernel_table<respscope::spectral::Transforms<respscope::simd::Sse2>>(
+        respscope::simd::Sse2::kName);

@@ -2,13 +2,19 @@
 // six views, receivers on every outlet) at 512, 4096 and 32767 points, "dictionary" with the
 // test filter and only some outlets connected, Butterworth low-passes as sections against the
 // same filters' coefficients, and the time views alone of the test filter, a biquad and FIR
-// filters. Counters: host allocations per message.
+// filters, and, when RESPSCOPE_BENCH_FILTERS names a JSON file of filters
+// ({"name": {"b": [...], "a": [...]}}, as views_scipy.py --filters-json writes it),
+// "dictionary" with each of them on every outlet (BM_filter_<name>). Counters: host
+// allocations per message. RESPSCOPE_ISA lowers the kernels' instruction set.
 // Run: object_bench --benchmark_out=object.json --benchmark_out_format=json, or
 // compare_views.py for the ratio table against scipy.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +281,49 @@ BENCHMARK(BM_time_biquad)->Arg(4096)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_time_fir)->Args({4096, 101})->Args({32767, 101})->Args({4096, 1023})
     ->Args({32767, 1023})->Unit(benchmark::kMicrosecond);
 
+// "dictionary" with a filter of the RESPSCOPE_BENCH_FILTERS file, every outlet connected.
+void run_named_filter(benchmark::State &state, t_symbol *name)
+{
+    t_atom atom;
+    atom_setsym(&atom, name);
+    run_message(state, "dictionary", 1, &atom, kAllOutlets);
+}
+
+void register_file_filters()
+{
+    const char *path = std::getenv("RESPSCOPE_BENCH_FILTERS");
+    if (!path)
+        return;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "object_bench: cannot read %s\n", path);
+        std::exit(2);
+    }
+    load_class(); // the module's symbols first
+    const nlohmann::json filters = nlohmann::json::parse(in);
+    for (const auto &entry : filters.items()) {
+        const std::string name = "bench_" + entry.key();
+        t_symbol *dictionary =
+            coefficient_dictionary(name.c_str(), entry.value()["b"].get<std::vector<double>>(),
+                                   entry.value()["a"].get<std::vector<double>>());
+        benchmark::RegisterBenchmark(("BM_filter_" + entry.key()).c_str(), run_named_filter,
+                                     dictionary)
+            ->Arg(512)
+            ->Arg(4096)
+            ->Arg(32767)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    register_file_filters();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Peer timing for the six views: scipy.signal computes magnitude, unwrapped phase, phase
-delay, group delay, impulse and step response for the same filters and grids as the object.
+delay, group delay, impulse and step response (freqz, unwrap, phase delay, group_delay,
+lfilter twice) for the same filters and grids as the object.
 
-Usage: views_scipy.py [--json]   Prints one line per case (filter, numpoints, milliseconds).
-Needs Debian's python3-scipy; exits with status 3 and a message when scipy is missing.
+Usage: views_scipy.py [--json] [--repeat N] [--filters-json PATH]
+  --json          print the timings as JSON (filter, numpoints, median ms)
+  --repeat N      timing repetitions per case, of which the median is reported (default 7)
+  --filters-json  write the filters' coefficients (name -> b, a) to PATH and exit; the object
+                  benchmark reads them so that both sides time the same coefficients
+Needs Debian's python3-scipy (run with /usr/bin/python3); exits with status 3 and a message
+when scipy is missing.
 """
 import json
+import statistics
 import sys
 import timeit
 import warnings
@@ -30,6 +37,19 @@ TEST_A = [1.0, -12.737816746688, 77.9987010906256, -305.014081939775, 853.626624
           -1.79580515732021, 0.21742519794556, -0.0167093518893876, 0.000612913196794595]
 BIQUAD_B = [0.5, 0.25, 0.125]
 BIQUAD_A = [1.0, -0.5, 0.25]
+SIZES = (512, 4096, 32767)
+
+
+def filters():
+    """The benchmark's filters, by the name the object benchmark reports them under."""
+    bandpass_b, bandpass_a = signal.butter(8, [0.2, 0.4], btype="bandpass")
+    return {
+        "testfilter": (TEST_B, TEST_A),
+        "biquad": (BIQUAD_B, BIQUAD_A),
+        "butter8_bandpass": (list(bandpass_b), list(bandpass_a)),
+        "fir101": (list(signal.firwin(101, 0.3)), [1.0]),
+        "fir1023": (list(signal.firwin(1023, 0.3)), [1.0]),
+    }
 
 
 def six_views(b, a, n):
@@ -47,22 +67,30 @@ def six_views(b, a, n):
     return magnitude, phase, phase_delay, group_delay, impulse_response, step_response
 
 
-def time_ms(b, a, n):
+def time_ms(b, a, n, repeat):
     timer = timeit.Timer(lambda: six_views(b, a, n))
     loops, _ = timer.autorange()
-    best = min(timer.repeat(repeat=5, number=loops)) / loops
-    return best * 1e3
+    return statistics.median(timer.repeat(repeat=repeat, number=loops)) / loops * 1e3
 
 
 def main():
+    args = sys.argv[1:]
+    if "--filters-json" in args:
+        path = args[args.index("--filters-json") + 1]
+        with open(path, "w") as f:
+            json.dump({name: {"b": [float(v) for v in b], "a": [float(v) for v in a]}
+                       for name, (b, a) in filters().items()}, f)
+        return
+    repeat = int(args[args.index("--repeat") + 1]) if "--repeat" in args else 7
     # The test filter's denominator is tiny near Nyquist; scipy warns about it on every call.
     warnings.simplefilter("ignore")
     cases = []
-    for name, b, a in (("buttertest_double", TEST_B, TEST_A), ("list", BIQUAD_B, BIQUAD_A)):
-        for n in (512, 4096, 32767):
-            cases.append({"filter": name, "numpoints": n, "ms": time_ms(b, a, n)})
-    if "--json" in sys.argv:
-        json.dump(cases, sys.stdout)
+    for name, (b, a) in filters().items():
+        for n in SIZES:
+            cases.append({"filter": name, "numpoints": n, "ms": time_ms(b, a, n, repeat)})
+    if "--json" in args:
+        import scipy
+        json.dump({"scipy": scipy.__version__, "cases": cases}, sys.stdout)
         print()
     else:
         for c in cases:

@@ -1,27 +1,42 @@
 #!/usr/bin/env python3
 """Runs spectral_bench once (or reads its JSON output) and prints, per n, the speed ratio
 time(ours) / time(peer) of each pair: below 1 means ours is faster. The ratios come from the
-benchmarks "ratio:<ours>:<peer>/<n>", which alternate bursts of both contenders in one run;
-with --benchmark_repetitions=R the median of the R ratios is shown.
+benchmarks "ratio:<ours>:<peer>/<n>", which alternate bursts of both contenders in one run
+(FFTW planned with FFTW_MEASURE); with --benchmark_repetitions=R the median of the R ratios
+is shown. The load average before and after the run is printed; RESPSCOPE_ISA lowers the
+instruction set of our kernels (the bench reports the set on stderr).
 
 usage: ratios.py BENCH_BINARY [extra benchmark args]   or   ratios.py --json FILE
 """
 import json
+import os
 import statistics
 import subprocess
 import sys
 
-# (ours, peer, target: the ratio must not exceed it)
+# (ours, peer, target: the ratio must not exceed it; a dict gives targets by n, with the
+# entry None for every other n)
 PAIRS = [
-    ('fht64', 'fftw_dht', 1.0),
-    ('fft64', 'fftw_split', 1.5),
-    ('realfft64', 'fftw_r2c', 2.0),
+    ('fht64', 'fftw_dht', {64: 1.0, 128: 1.0, None: 0.6}),
+    ('fft64', 'fftw_split', {64: 1.2, 128: 1.2, None: 0.9}),
+    ('realfft64', 'fftw_r2c', {64: 1.5, 128: 1.5, None: 1.2}),
     ('fft', 'fftwf_split', 2.0),
     ('fht64', 'kiss_real', 0.5),
     ('realfft64', 'kiss_real', 0.5),
     ('fft64', 'kiss_complex', 0.5),
     ('fft', 'kiss_complex', 0.5),
 ]
+
+
+def target_at(target, n):
+    return target.get(n, target[None]) if isinstance(target, dict) else target
+
+
+def describe(target):
+    if not isinstance(target, dict):
+        return '%g' % target
+    small = ', '.join('%g at %d' % (v, n) for n, v in target.items() if n is not None)
+    return '%g; %s' % (target[None], small)
 
 
 def load(argv):
@@ -37,8 +52,11 @@ def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
+    load_before = os.getloadavg()[0]
+    data = load(argv)
+    print('load average before %.2f, after %.2f' % (load_before, os.getloadavg()[0]))
     ratios = {}
-    for b in load(argv)['benchmarks']:
+    for b in data['benchmarks']:
         if b.get('run_type', 'iteration') != 'iteration' or not b['name'].startswith('ratio:'):
             continue
         pair, n = b['name'][len('ratio:'):].split('/')[:2]
@@ -49,7 +67,7 @@ def main(argv):
     skipped = ['%s/%s' % p[:2] for p in PAIRS if p not in pairs]
     if skipped:
         print('skipped (peer not built): ' + ', '.join(skipped))
-    print('| n | ' + ' | '.join('%s/%s (<= %g)' % p for p in pairs) + ' |')
+    print('| n | ' + ' | '.join('%s/%s (<= %s)' % (p[0], p[1], describe(p[2])) for p in pairs) + ' |')
     print('|---' * (len(pairs) + 1) + '|')
     misses = 0
     for n in sizes:
@@ -60,7 +78,7 @@ def main(argv):
                 cells.append('-')
                 continue
             r = statistics.median(values)
-            flag = '' if r <= target else ' !'
+            flag = '' if r <= target_at(target, n) else ' !'
             misses += flag != ''
             cells.append('%.2f%s' % (r, flag))
         print('| %d | %s |' % (n, ' | '.join(cells)))

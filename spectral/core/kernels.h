@@ -5,15 +5,10 @@
 #include <stdint.h>
 
 #include "respscope/simd/isa.h"
+#include "twiddle_tables.h"
 
 namespace respscope {
 namespace spectral {
-
-// Entry i (2..15): cos(pi/2^(i+1)), sin(pi/2^(i+1)) and 1/(2 cos(pi/2^(i+1))), correctly
-// rounded; entries 0 and 1 seed the recurrence, entries 16..19 are 0.
-extern const double costab[20];
-extern const double sintab[20];
-extern const double halsec[20];
 
 constexpr double kSqrt2 = 1.4142135623730951;
 

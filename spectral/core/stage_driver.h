@@ -14,7 +14,7 @@ namespace spectral {
 namespace {
 
 // First pass and every stage whose blocks fit in n, on a transposed buffer whose lanes are
-// independent regions (S = kLanes); the twiddles come from region_twiddles and are broadcast.
+// independent regions (S = kLanes); the twiddles come from kRegionTwiddleTables, broadcast.
 template <class E, int S, class T>
 void region_stages(T *x, int32_t n, bool odd, const double *tw) {
     using V = typename E::Vector;
@@ -44,11 +44,7 @@ constexpr int kMaxRegionLog2[2] = {8, 9};
 constexpr int kMaxRegionLog2Float[2] = {10, 11};
 constexpr int kMaxRegionLog2Any = 11;
 
-static_assert(region_twiddle_count(kMaxRegionLog2[0], false) <= kRegionTwiddles &&
-                  region_twiddle_count(kMaxRegionLog2[1], true) <= kRegionTwiddles &&
-                  region_twiddle_count(kMaxRegionLog2Float[0], false) <= kRegionTwiddles &&
-                  region_twiddle_count(kMaxRegionLog2Float[1], true) <= kRegionTwiddles,
-              "region twiddle table too small");
+static_assert(kMaxRegionLog2Any <= kRegionTwiddlesLog2, "region twiddle table too small");
 static_assert(kMaxRegionLog2[0] <= kMaxRegionLog2Any && kMaxRegionLog2[1] <= kMaxRegionLog2Any &&
                   kMaxRegionLog2Float[0] <= kMaxRegionLog2Any &&
                   kMaxRegionLog2Float[1] <= kMaxRegionLog2Any,
@@ -143,8 +139,7 @@ bool hartley_arrays(T *const *xs, int32_t n) {
         // a transposed buffer.
         const int32_t B = int32_t{1} << lb;
         alignas(64) T buf[W << (kFloat ? kMaxRegionLog2Any : kMaxRegionLog2[1])];
-        alignas(64) double tw[kRegionTwiddles];
-        region_twiddles(lb, odd, tw);
+        const double *tw = kRegionTwiddleTables[odd].values;
         for (int a = 0; a < NA; ++a) {
             T *x = xs[a];
             for (int32_t base = 0; base < n; base += W * B) {

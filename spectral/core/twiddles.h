@@ -1,5 +1,6 @@
 // The twiddle factors of the Hartley stages: the recurrence from the constant tables, the
-// seed of a stage, and the table of the stages inside a region, shared by all regions.
+// seed of a stage, and the twiddles of the stages inside a region, shared by all regions and
+// all calls: the same recurrence, evaluated once by the compiler (same operations, same bits).
 #pragma once
 #include <stdint.h>
 
@@ -11,8 +12,8 @@ namespace {
 
 // Twiddle recurrence of stage e for i = i0 .. i1-1, in increasing i. Wc and Ws carry the
 // recurrence state from one call to the next; the four outputs are indexed from i0.
-inline void stage_twiddles(double *Wc, double *Ws, int e, int32_t i0, int32_t i1, double *c1,
-                           double *s1, double *c2, double *s2) {
+constexpr void stage_twiddles(double *Wc, double *Ws, int e, int32_t i0, int32_t i1, double *c1,
+                              double *s1, double *c2, double *s2) {
     for (int32_t i = i0; i < i1; ++i) {
         const uint32_t ui = static_cast<uint32_t>(i);
         const int t = __builtin_ctz(ui);
@@ -33,7 +34,7 @@ inline void stage_twiddles(double *Wc, double *Ws, int e, int32_t i0, int32_t i1
     }
 }
 
-inline void seed_twiddles(double *Wc, double *Ws, int e) {
+constexpr void seed_twiddles(double *Wc, double *Ws, int e) {
     Wc[0] = 0.0;
     Ws[0] = 1.0;
     Wc[1] = 0.7071067811865476;
@@ -50,8 +51,8 @@ constexpr int32_t kTwiddleChunk = 128; // twiddles computed ahead per pass over 
 // stage e keeps c1, s1, c2, s2 for i = 1 .. kx-1 from offset 4 * (sum of the earlier kx).
 constexpr int32_t kRegionTwiddles = 4 * 360;
 
-inline void region_twiddles(int lb, bool odd, double *tw) {
-    double Wc[20], Ws[20];
+constexpr void region_twiddles(int lb, bool odd, double *tw) {
+    double Wc[20] = {}, Ws[20] = {};
     for (int e = odd ? 3 : 2; (int32_t{4} << e) <= (int32_t{1} << lb); e += 2) {
         const int32_t kx = int32_t{1} << (e - 1);
         seed_twiddles(Wc, Ws, e);
@@ -66,6 +67,27 @@ constexpr int32_t region_twiddle_count(int lb, bool odd) {
         count += 4 * (int32_t{1} << (e - 1));
     return count;
 }
+
+// Regions of up to this size (log2) take their twiddles from the tables below; the stages of
+// a region of 2^lb hold a prefix of the table of lb's parity.
+constexpr int kRegionTwiddlesLog2 = 11;
+static_assert(region_twiddle_count(kRegionTwiddlesLog2, false) <= kRegionTwiddles &&
+                  region_twiddle_count(kRegionTwiddlesLog2, true) <= kRegionTwiddles,
+              "region twiddle table too small");
+
+struct RegionTwiddleTable {
+    double values[kRegionTwiddles];
+};
+
+constexpr RegionTwiddleTable region_twiddle_table(bool odd) {
+    RegionTwiddleTable table = {};
+    region_twiddles(kRegionTwiddlesLog2 - (odd ? 0 : 1), odd, table.values);
+    return table;
+}
+
+// Indexed by the parity of log2 of the region.
+constexpr RegionTwiddleTable kRegionTwiddleTables[2] = {region_twiddle_table(false),
+                                                        region_twiddle_table(true)};
 
 } // namespace
 } // namespace spectral

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Prints the twiddle tables of core/twiddle_tables.cpp: entry i (2..15) is the correctly rounded double of
+# Prints the twiddle tables of core/twiddle_tables.h: entry i (2..15) is the correctly rounded double of
 # cos(pi/2^(i+1)), sin(pi/2^(i+1)) and 1/(2 cos(pi/2^(i+1))). Run with python3 and mpmath 1.3.0.
 import mpmath
 from mpmath.libmp import to_float

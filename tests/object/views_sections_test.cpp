@@ -105,10 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Views, SectionsTime, ::testing::ValuesIn(kTimeCases),
                              return std::string(info.param.name);
                          });
 
+// Every kernel path this build has and this processor runs.
 std::vector<respscope_isa> isas() {
-    std::vector<respscope_isa> out{RESPSCOPE_ISA_BASE};
-    if (respscope_isa_available(RESPSCOPE_ISA_AVX2))
-        out.push_back(RESPSCOPE_ISA_AVX2);
+    std::vector<respscope_isa> out;
+    for (int i = 0; i < respscope::simd::kIsaCount; ++i)
+        if (respscope_isa_available(static_cast<respscope_isa>(i)))
+            out.push_back(static_cast<respscope_isa>(i));
     return out;
 }
 
@@ -149,8 +151,8 @@ TEST(SectionsFreq, EachSectionAsTheCoefficientFormInSectionOrder) {
                 Values scratch(5 * static_cast<size_t>(n)), got_mag(n), got_phi(n);
                 respscope_sections_freq_views(sos.data(), sections, omega.data(), n, scratch.data(),
                                               got_mag.data(), got_phi.data(), isa);
-                EXPECT_TRUE(same_bits(got_mag, want_mag)) << sections << " " << n << " " << isa;
-                EXPECT_TRUE(same_bits(got_phi, want_phi)) << sections << " " << n << " " << isa;
+                EXPECT_TRUE(same_bits(got_mag, want_mag)) << sections << " " << n << " " << respscope::simd::isa_name(isa);
+                EXPECT_TRUE(same_bits(got_phi, want_phi)) << sections << " " << n << " " << respscope::simd::isa_name(isa);
                 for (double p : got_phi)
                     EXPECT_LE(std::fabs(p), kPi);
                 // Either output alone gives the same values.

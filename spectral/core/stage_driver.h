@@ -107,24 +107,36 @@ void whole_stage(T *const *xs, int32_t n, int e, double *c1, double *s1, double 
     }
 }
 
-// The first pass and the early stages of NA arrays: inside regions of 2^lb elements, kLanes
-// regions at a time through a transposed buffer (whole: the regions are the whole array, not
-// yet bit-reversed). Returns the block size completed.
-template <class E, int NA, class T>
-int32_t early_stages(T *const *xs, int32_t n, int K, int lb, bool whole) {
+// The transform of NA arrays of the same length at once (the real and imaginary parts of a
+// complex transform): they share the twiddles and the loop control, nothing else.
+// The results of the last stage go through LastOut; returns false when the transform had no
+// such stage (n = 4 or 8, or everything done inside the regions), true otherwise.
+template <class E, int NA, class LastOut = PlainOut, class T>
+bool hartley_arrays(T *const *xs, int32_t n) {
+    using One = OneElement<T>;
     constexpr int W = E::kLanes;
     constexpr bool kFloat = sizeof(T) == sizeof(float);
+
+    const int K = __builtin_ctz(static_cast<uint32_t>(n));
     const bool odd = (K & 1) != 0;
+    const int lb = W > 1 ? region_log2(K, W, kFloat) : 0;
+    const bool whole = lb > 0 && n == W * (int32_t{1} << lb);
+    if (!whole)
+        for (int a = 0; a < NA; ++a)
+            bit_reverse<E>(xs[a], n);
+
+    int32_t done = n; // block size completed so far
     if (lb == 0) {
         for (int a = 0; a < NA; ++a) {
             if (odd)
-                first_pass8<OneElement<T>, 1>(xs[a], n);
+                first_pass8<One, 1>(xs[a], n);
             else
-                first_pass4<OneElement<T>, 1>(xs[a], n);
+                first_pass4<One, 1>(xs[a], n);
         }
-        return odd ? 8 : 4;
-    }
-    if constexpr (W > 1) {
+        done = odd ? 8 : 4;
+    } else if constexpr (W > 1) {
+        // First pass and the stages inside regions of B elements, W regions at a time through
+        // a transposed buffer.
         const int32_t B = int32_t{1} << lb;
         alignas(64) T buf[W << (kFloat ? kMaxRegionLog2Any : kMaxRegionLog2[1])];
         const double *tw = kRegionTwiddleTables[odd].values;
@@ -139,26 +151,8 @@ int32_t early_stages(T *const *xs, int32_t n, int K, int lb, bool whole) {
                 transpose_out<E>(buf, B, x + base);
             }
         }
-        return B;
+        done = B;
     }
-    return n; // not reached: one lane has no regions
-}
-
-// The transform of NA arrays of the same length at once (the real and imaginary parts of a
-// complex transform): they share the twiddles and the loop control, nothing else.
-// The results of the last stage go through LastOut; returns false when the transform had no
-// such stage (n = 4 or 8, or everything done inside the regions), true otherwise.
-template <class E, int NA, class LastOut = PlainOut, class T>
-bool hartley_arrays(T *const *xs, int32_t n) {
-    constexpr int W = E::kLanes;
-    const int K = __builtin_ctz(static_cast<uint32_t>(n));
-    const int lb = W > 1 ? region_log2(K, W, sizeof(T) == sizeof(float)) : 0;
-    const bool whole = lb > 0 && n == W * (int32_t{1} << lb);
-    if (!whole)
-        for (int a = 0; a < NA; ++a)
-            bit_reverse<E>(xs[a], n);
-
-    const int32_t done = early_stages<E, NA>(xs, n, K, lb, whole); // block size completed
     if (done >= n)
         return false;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -475,8 +476,11 @@ void check_requirements(const CommandLine &line, const FamilyEntry &family, Argu
     }
     const int order = minimum_order(family.family, requirements);
     if (order > kMaxOrder) {
-        throw UsageError{"these requirements take a " + name + " filter of order " +
-                         std::to_string(order) + ", above the largest order, 20"};
+        const std::string size = order == std::numeric_limits<int>::max()
+                                     ? std::string("too high to compute")
+                                     : std::to_string(order);
+        throw UsageError{"these requirements take a " + name + " filter of order " + size +
+                         ", above the largest order, 20"};
     }
     args.request = request_for(family.family, requirements, order);
     const Request &r = args.request;

@@ -785,6 +785,7 @@ std::vector<FailCase> fail_cases() {
     const std::string bad = write_temp("bad.json", "{\n  \"schema\": \"tapsmith\",\n  \"gain\": 0.5,,\n}\n");
     const std::string top = write_temp("top.json", "[1, 2, 3]\n");
     const std::string nul = write_temp("null.json", "{\"gain\": null}\n");
+    const std::string broken_key = write_temp("broken_key.json", "{\"a\\nb\": null}\n");
     return {
         {"bad_option", {"--frobnicate"}, {"unknown option '--frobnicate'"}},
         {"bad_format", {"--format", "xml", "buttertest_double"}, {"xml"}},
@@ -803,6 +804,10 @@ std::vector<FailCase> fail_cases() {
         {"dict_invalid_json", {"--dict", "lp=" + bad}, {bad, "line 3, column"}},
         {"dict_top_level_not_object", {"--dict", "lp=" + top}, {top, "line 1, column 1", "not an object"}},
         {"dict_null_value", {"--dict", "lp=" + nul}, {nul, "key 'gain'"}},
+        // Line breaks in what the line quotes: a value, a dictionary key, a file name.
+        {"line_break_in_value", {"--format", "x\ny", kBiquad}, {"'x y'"}},
+        {"line_break_in_dict_key", {"--dict", "lp=" + broken_key}, {"key 'a b'"}},
+        {"line_break_in_file_name", {"--dict", "lp=/nonexistent/a\rb.json"}, {"/nonexistent/a b.json"}},
         // Index times rate overflows in the table; samples over rate in the plot's time axis.
         {"fs_above_bound", {"--fs", "1e301", "--format", "table", kBiquad}, {"--fs", "1e301"}},
         {"fs_below_bound", {"--fs", "1e-301", "--plot", temp_path("fs.svg"), kBiquad}, {"--fs", "1e-301"}},

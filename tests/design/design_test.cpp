@@ -703,6 +703,10 @@ const BadCase kBadCases[] = {
     {"req_gpass_tiny_elliptic",
      "--family elliptic --pass 0.4 0.6 --stop 0.39999999999 0.6000000001 --gpass 1e-300 --gstop 300",
      "order too high to compute, above"},
+    // A line break inside a quoted argument stays inside the one line.
+    {"line_break_in_family", "--family 'x\ny' --band lowpass --order 4 --freq 0.3", "(got 'x y')"},
+    {"line_break_in_unknown_argument", "'--frob\rx'", "'--frob x'"},
+    {"line_break_in_fir_value", "--family fir --band lowpass --taps '5\n1' --freq 0.3", "'5 1'"},
     {"req_bessel", "--family bessel --pass 0.2 --stop 0.3 --gpass 1 --gstop 40", "no minimum-order formula"},
     {"req_with_order", "--family elliptic --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --order 5",
      "--order does not go with --pass"},

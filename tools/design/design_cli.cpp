@@ -672,7 +672,11 @@ nlohmann::ordered_json to_json(const Arguments &args, const Filter &f) {
     return doc;
 }
 
-std::string diagnostic(const std::string &message) {
+std::string diagnostic(std::string message) {
+    // One line, also when an argument quoted in it holds a line break.
+    for (char &c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     return std::string(kProgram) + ": " + message + "\n";
 }
 

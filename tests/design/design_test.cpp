@@ -707,6 +707,11 @@ const BadCase kBadCases[] = {
     {"line_break_in_family", "--family 'x\ny' --band lowpass --order 4 --freq 0.3", "(got 'x y')"},
     {"line_break_in_unknown_argument", "'--frob\rx'", "'--frob x'"},
     {"line_break_in_fir_value", "--family fir --band lowpass --taps '5\n1' --freq 0.3", "'5 1'"},
+    // "--name=" names no value; the next argument is not taken for it.
+    {"empty_value_before_an_option", "--family butterworth --band lowpass --order 2 --form= --freq 0.3",
+     "--form needs a value"},
+    {"empty_family", "--family= --band lowpass --order 2 --freq 0.3", "--family needs a value"},
+    {"empty_fir_window", "--family fir --band lowpass --taps 5 --window= --freq 0.3", "--window needs a value"},
     {"req_bessel", "--family bessel --pass 0.2 --stop 0.3 --gpass 1 --gstop 40", "no minimum-order formula"},
     {"req_with_order", "--family elliptic --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --order 5",
      "--order does not go with --pass"},

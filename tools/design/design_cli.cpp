@@ -198,6 +198,13 @@ double edge(const std::string &option, const std::string &text) {
 class CommandLine {
 public:
     explicit CommandLine(const std::vector<std::string> &args) {
+        // "--name=" with nothing after the sign: CLI11 would take the next argument as the value
+        // ("--form= --freq 0.3" then reads "--freq is missing"); no option takes an empty value.
+        for (const std::string &arg : args) {
+            if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.find('=') == arg.size() - 1) {
+                throw UsageError{arg.substr(0, arg.size() - 1) + " needs a value"};
+            }
+        }
         app_.set_help_flag();
         app_.allow_extras();
         app_.add_flag("--help,-h", help_);

@@ -535,8 +535,7 @@ TEST(ServeSignals, BadAddressFailsWithOneLine) {
     const CliRun r = vantro({"--serve", "--port", "0", "--bind", "127.0.0.1\nx"});
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(r.err_lines.size(), 1u) << r.err_lines.size();
-    EXPECT_NE(r.err_lines[0].find("vantro: cannot listen on 127.0.0.1 x port 0"),
-              std::string::npos)
+    EXPECT_NE(r.err_lines[0].find("vantro: cannot listen on 127.0.0.1 x port 0"), std::string::npos)
         << r.err_lines[0];
 }
 

@@ -209,8 +209,8 @@ bool set_fs(const std::string &value, Options *o, std::string *error) {
     const double fs = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || !(fs >= kMinRate && fs <= kMaxRate) ||
         std::isspace(static_cast<unsigned char>(value[0]))) {
-        *error = "option --fs wants a sampling rate in Hz from 1e-300 to 1e300, not '" + value +
-                 "'";
+        *error =
+            "option --fs wants a sampling rate in Hz from 1e-300 to 1e300, not '" + value + "'";
         return false;
     }
     o->fs = fs;

@@ -278,6 +278,9 @@ std::vector<BadCase> bad_cases() {
         {"design_unknown_parameter", "/api/design", R"({"famly": "butterworth"})", 400, "famly"},
         {"design_help_refused", "/api/design", R"({"help": true})", 400, "help"},
         {"design_bad_value", "/api/design", R"({"family": {"a": 1}})", 400, "\"family\""},
+        {"design_empty_value", "/api/design",
+         R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": [0.3], "form": ""})",
+         400, "--form needs a value"},
         {"roots_no_form", "/api/roots", R"({"schema": "tapsmith"})", 400, "no sections"},
         {"roots_polynomial_too_long", "/api/roots",
          json({{"numerator", std::vector<double>(1200, 1.0)}, {"denominator", {1}}}).dump(), 400,
@@ -525,6 +528,15 @@ TEST(ServeSignals, PortInUseFailsWithOneLine) {
     EXPECT_EQ(second.status, 2);
     ASSERT_EQ(second.err_lines.size(), 1u);
     EXPECT_NE(second.err_lines[0].find("cannot listen on 127.0.0.1 port"), std::string::npos);
+}
+
+// The address is quoted in the line; a break inside it stays inside the one line.
+TEST(ServeSignals, BadAddressFailsWithOneLine) {
+    const CliRun r = vantro({"--serve", "--port", "0", "--bind", "127.0.0.1\nx"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.err_lines.size(), 1u) << r.err_lines.size();
+    EXPECT_NE(r.err_lines[0].find("vantro: cannot listen on 127.0.0.1 x port 0"), std::string::npos)
+        << r.err_lines[0];
 }
 
 } // namespace

@@ -391,6 +391,34 @@ TEST(Vantro, TableOfNothingIsEmpty) {
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
+// The rates at --fs's bounds: the table's frequencies (index times rate) and the plot's time axis
+// (samples over rate) stay finite up to the longest grid.
+TEST(Vantro, SampleRatesAtTheBoundsKeepTheAxesFinite) {
+    const RunResult table = vantro(
+        {"--format", "table", "--fs", "1e300", "--connect", "0", "--args", "@numpoints 32767",
+         kBiquad});
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<Block> blocks = parse_table(table);
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks[0].size(), 32768u);
+    for (size_t i = 1; i < blocks[0].size(); ++i)
+        ASSERT_TRUE(std::isfinite(cell_value(blocks[0][i][1]))) << "row " << i - 1;
+    for (const char *fs : {"1e300", "1e-300"}) {
+        const std::string svg = temp_path("bounds.svg");
+        const RunResult r = vantro({"--plot", svg, "--fs", fs, "--format", "none", kBiquad});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string page = slurp(svg);
+        size_t paths = 0;
+        for (size_t at = page.find(" d=\""); at != std::string::npos;
+             at = page.find(" d=\"", at + 1), ++paths) {
+            const std::string d = page.substr(at + 4, page.find('"', at + 4) - at - 4);
+            EXPECT_EQ(d.find("inf"), std::string::npos) << fs << ": " << d.substr(0, 80);
+            EXPECT_EQ(d.find("nan"), std::string::npos) << fs << ": " << d.substr(0, 80);
+        }
+        EXPECT_GT(paths, 6u) << fs;
+    }
+}
+
 TEST(Vantro, NonFiniteValuesAsStrings) {
     // A double pole at z = 1: the magnitude at frequency 0 is infinite.
     const RunResult r = vantro({"--connect", "0", "--args", "@numpoints 4", "list 1 0 0 -2 1"});
@@ -757,6 +785,7 @@ std::vector<FailCase> fail_cases() {
     const std::string bad = write_temp("bad.json", "{\n  \"schema\": \"tapsmith\",\n  \"gain\": 0.5,,\n}\n");
     const std::string top = write_temp("top.json", "[1, 2, 3]\n");
     const std::string nul = write_temp("null.json", "{\"gain\": null}\n");
+    const std::string broken_key = write_temp("broken_key.json", "{\"a\\nb\": null}\n");
     return {
         {"bad_option", {"--frobnicate"}, {"unknown option '--frobnicate'"}},
         {"bad_format", {"--format", "xml", "buttertest_double"}, {"xml"}},
@@ -775,6 +804,13 @@ std::vector<FailCase> fail_cases() {
         {"dict_invalid_json", {"--dict", "lp=" + bad}, {bad, "line 3, column"}},
         {"dict_top_level_not_object", {"--dict", "lp=" + top}, {top, "line 1, column 1", "not an object"}},
         {"dict_null_value", {"--dict", "lp=" + nul}, {nul, "key 'gain'"}},
+        // Line breaks in what the line quotes: a value, a dictionary key, a file name.
+        {"line_break_in_value", {"--format", "x\ny", kBiquad}, {"'x y'"}},
+        {"line_break_in_dict_key", {"--dict", "lp=" + broken_key}, {"key 'a b'"}},
+        {"line_break_in_file_name", {"--dict", "lp=/nonexistent/a\rb.json"}, {"/nonexistent/a b.json"}},
+        // Index times rate overflows in the table; samples over rate in the plot's time axis.
+        {"fs_above_bound", {"--fs", "1e301", "--format", "table", kBiquad}, {"--fs", "1e301"}},
+        {"fs_below_bound", {"--fs", "1e-301", "--plot", temp_path("fs.svg"), kBiquad}, {"--fs", "1e-301"}},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -197,6 +198,13 @@ double edge(const std::string &option, const std::string &text) {
 class CommandLine {
 public:
     explicit CommandLine(const std::vector<std::string> &args) {
+        // "--name=" with nothing after the sign: CLI11 would take the next argument as the value
+        // ("--form= --freq 0.3" then reads "--freq is missing"); no option takes an empty value.
+        for (const std::string &arg : args) {
+            if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.find('=') == arg.size() - 1) {
+                throw UsageError{arg.substr(0, arg.size() - 1) + " needs a value"};
+            }
+        }
         app_.set_help_flag();
         app_.allow_extras();
         app_.add_flag("--help,-h", help_);
@@ -475,8 +483,11 @@ void check_requirements(const CommandLine &line, const FamilyEntry &family, Argu
     }
     const int order = minimum_order(family.family, requirements);
     if (order > kMaxOrder) {
-        throw UsageError{"these requirements take a " + name + " filter of order " +
-                         std::to_string(order) + ", above the largest order, 20"};
+        const std::string size = order == std::numeric_limits<int>::max()
+                                     ? std::string("too high to compute")
+                                     : std::to_string(order);
+        throw UsageError{"these requirements take a " + name + " filter of order " + size +
+                         ", above the largest order, 20"};
     }
     args.request = request_for(family.family, requirements, order);
     const Request &r = args.request;
@@ -668,7 +679,11 @@ nlohmann::ordered_json to_json(const Arguments &args, const Filter &f) {
     return doc;
 }
 
-std::string diagnostic(const std::string &message) {
+std::string diagnostic(std::string message) {
+    // One line, also when an argument quoted in it holds a line break.
+    for (char &c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     return std::string(kProgram) + ": " + message + "\n";
 }
 

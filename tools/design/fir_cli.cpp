@@ -184,7 +184,11 @@ nlohmann::ordered_json to_json(const FirSpec &spec, const std::vector<double> &n
     return doc;
 }
 
-std::string diagnostic(const std::string &message) {
+std::string diagnostic(std::string message) {
+    // One line, also when an argument quoted in it holds a line break.
+    for (char &c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     return "respscope-design: " + message + "\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <boost/math/policies/policy.hpp>
@@ -198,7 +199,11 @@ int minimum_order(Family family, const Requirements &r) {
     const Prewarped w = prewarped(family, r);
     const double n =
         continuous_order(family, natural_ratio(w.band, w.pass, w.stop), r.gpass_db, r.gstop_db);
-    return std::max(1, static_cast<int>(std::ceil(n)));
+    // Requirements beyond the double range (a loss of 1e-300 dB, say) give an infinite or
+    // undefined real order; the conversion to int would be undefined.
+    if (!(n < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return n <= 1.0 ? 1 : static_cast<int>(std::ceil(n));
 }
 
 Request request_for(Family family, const Requirements &r, int order) {

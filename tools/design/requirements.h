@@ -31,7 +31,8 @@ bool has_order_formula(Family family);
 
 // The least order of the family that meets well-formed requirements (may exceed the tool's
 // limit); for band-stop designs after the passband edges are moved to balance the two
-// transition bands.
+// transition bands. std::numeric_limits<int>::max() when the order is beyond an int or cannot
+// be computed in double.
 int minimum_order(Family family, const Requirements &requirements);
 
 // The design of that order whose band edges meet the requirements: the passband level is

@@ -20,7 +20,11 @@ using namespace vantro_cli;
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 
-int fail(const std::string &line) {
+int fail(std::string line) {
+    // One line, also when a value, a file name or a dictionary key quoted in it holds a break.
+    for (char &c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     std::fprintf(stderr, "vantro: %s\n", line.c_str());
     return kExitUsage;
 }

@@ -199,12 +199,18 @@ bool set_time_span(const std::string &value, Options *o, std::string *error) {
     return true;
 }
 
+// The plot's time axis divides by the rate and the table multiplies a grid index (below 32767)
+// by it; within these bounds both stay finite.
+constexpr double kMinRate = 1e-300;
+constexpr double kMaxRate = 1e300;
+
 bool set_fs(const std::string &value, Options *o, std::string *error) {
     char *end = nullptr;
     const double fs = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(fs) || fs <= 0 ||
+    if (value.empty() || *end != '\0' || !(fs >= kMinRate && fs <= kMaxRate) ||
         std::isspace(static_cast<unsigned char>(value[0]))) {
-        *error = "option --fs wants a sampling rate in Hz above 0, not '" + value + "'";
+        *error =
+            "option --fs wants a sampling rate in Hz from 1e-300 to 1e300, not '" + value + "'";
         return false;
     }
     o->fs = fs;

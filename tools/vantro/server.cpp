@@ -185,6 +185,9 @@ int serve(const ServeOptions &options, const char *argv0) {
     Server server;
     std::string error;
     if (!server.start(options, argv0, &error)) {
+        for (char &c : error) // one line, whatever the address or the module's name hold
+            if (c == '\n' || c == '\r')
+                c = ' ';
         std::fprintf(stderr, "vantro: %s\n", error.c_str());
         return kExitUsage;
     }

@@ -327,6 +327,36 @@ TEST(BesselPrototype, OrderZeroAndOne) {
     EXPECT_EQ(one->gain, 1.0);
 }
 
+// The attenuation's power ratio 10^(rs/10) is a double up to about 3082 dB: finite values up to
+// there, NaN values in the result's shape beyond.
+TEST(EllipticPrototype, AttenuationAtTheEdgeOfDoubleRange) {
+    struct Case {
+        double rs;
+        bool finite;
+    };
+    const Case cases[] = {
+        {1000.0, true}, {3000.0, true}, {3080.0, true}, {3090.0, false}, {5000.0, false}};
+    for (int32_t n : {2, 3, 8}) {
+        for (const Case &c : cases) {
+            const std::string name = "order" + std::to_string(n) + "_rs" + std::to_string(c.rs);
+            const ZpkPtr r = elliptic(n, 1.0, c.rs);
+            ASSERT_TRUE(r) << name;
+            EXPECT_EQ(r->zeros.size(), static_cast<size_t>(n - n % 2)) << name;
+            EXPECT_EQ(r->poles.size(), static_cast<size_t>(n)) << name;
+            EXPECT_EQ(std::isfinite(r->gain), c.finite) << name;
+            for (const cplx &p : r->poles) {
+                EXPECT_EQ(std::isfinite(p.real()) && std::isfinite(p.imag()), c.finite) << name;
+                if (c.finite) {
+                    EXPECT_LT(p.real(), 0.0) << name;
+                }
+            }
+            for (const cplx &z : r->zeros) {
+                EXPECT_EQ(std::isfinite(z.imag()), c.finite) << name;
+            }
+        }
+    }
+}
+
 TEST(EllipticPrototype, OrderZeroAndOne) {
     const ZpkPtr zero = elliptic(0, 1.0, 40.0);
     ASSERT_TRUE(zero);

@@ -42,5 +42,6 @@ RESPSCOPE_API void filtermath_besselap_norm(int32_t N, t_symbol *norm, t_zpk **r
 // the imaginary axis as conjugate pairs by increasing magnitude (positive one first); N poles
 // as conjugate pairs from the one nearest the imaginary axis (positive one first), the real
 // pole last for odd N; gain = Re(prod(-p) / prod(-z)), / sqrt(1 + eps^2) for even N.
-// Orders from 2 with rp, rs outside 0 < rp < rs (or not finite) give NaN values in that shape.
+// Orders from 2 with rp, rs outside 0 < rp < rs (or not finite) give NaN values in that shape,
+// and so does an rs from about 3082 dB on, whose power ratio 10^(rs/10) is beyond double's range.
 RESPSCOPE_API void filtermath_ellipap(int32_t N, double rp, double rs, t_zpk **result);

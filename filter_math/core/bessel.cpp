@@ -1,14 +1,16 @@
 // Bessel prototype: roots of the reverse Bessel polynomial theta_N, found all at once by an
-// Aberth iteration in long double and polished by Newton steps whose polynomial values are
-// summed in double-double arithmetic: the roots are ill-conditioned (at order 25 an error of
-// one unit in the polynomial's value moves a root by about 1e13 units), so long double alone
-// leaves them at 1e-7; about 106 bits leave them correctly rounded. Then the normalisation.
+// Aberth iteration (long double iterates) and polished by Newton steps, both with polynomial
+// values summed in double-double arithmetic: the roots are ill-conditioned (at order 25 an
+// error of one unit in the polynomial's value moves a root by about 1e13 units), so long double
+// alone leaves them at 1e-7; about 106 bits leave them correctly rounded up to order 30 and
+// within 1e-12 up to order 38. Then the normalisation.
 #include "bessel.h"
 #include "quiet_policy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include <boost/math/tools/roots.hpp>
@@ -25,6 +27,9 @@ constexpr int kPolishSteps = 3;
 // An Aberth step below this fraction of the root's magnitude has converged: a few units of
 // long double rounding, far below the 1e-16 the double result keeps.
 constexpr wide kAberthConverged = 1e-17L;
+// Where the steps stay above this fraction of a root, its rounding in double-double leaves the
+// roots unknown to double precision (from order 39; about 1e-15 up to order 34).
+constexpr wide kAberthResolved = 1e-12L;
 // The recurrence's terms grow like (2n)!/(2^n n!); beyond this they are rescaled together,
 // which leaves the ratio theta/theta' (all that Newton and Aberth steps use) unchanged.
 constexpr wide kRescaleAbove = 1e300L;
@@ -113,8 +118,8 @@ std::vector<Double2> reverse_bessel_coefficients(int32_t n) {
     return c;
 }
 
-// One Newton step on theta_N, its value and slope by Horner's rule in double-double.
-wide_complex polished(const std::vector<Double2> &c, wide_complex s) {
+// theta_N(s) / theta_N'(s), value and slope by Horner's rule in double-double.
+wide_complex horner_ratio(const std::vector<Double2> &c, wide_complex s) {
     const Complex2 x{to_double2(s.real()), to_double2(s.imag())};
     Complex2 value{}, slope{};
     for (size_t k = c.size(); k-- > 0;) {
@@ -123,7 +128,12 @@ wide_complex polished(const std::vector<Double2> &c, wide_complex s) {
     }
     const wide_complex v(to_wide(value.re), to_wide(value.im));
     const wide_complex d(to_wide(slope.re), to_wide(slope.im));
-    const wide_complex step = v / d;
+    return v / d;
+}
+
+// One Newton step on theta_N in double-double.
+wide_complex polished(const std::vector<Double2> &c, wide_complex s) {
+    const wide_complex step = horner_ratio(c, s);
     if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) {
         return s; // orders far above 100 overflow the coefficients: keep the Aberth root
     }
@@ -179,17 +189,27 @@ std::vector<wide_complex> starting_points(int32_t n) {
 }
 
 // All N roots at once (Aberth-Ehrlich: Newton steps with a mutual repulsion that keeps the
-// iterates apart), then a few plain Newton steps on each.
-std::vector<wide_complex> reverse_bessel_roots(int32_t n) {
+// iterates apart), then a few plain Newton steps on each. *resolved: whether the last steps
+// stayed within kAberthResolved.
+std::vector<wide_complex> reverse_bessel_roots(int32_t n, bool *resolved) {
+    *resolved = true;
     if (n == 1) {
         return {wide_complex(-1.0L, 0.0L)};
     }
     std::vector<wide_complex> roots = starting_points(n);
     const size_t count = roots.size();
+    const std::vector<Double2> coefficients = reverse_bessel_coefficients(n);
+    wide largest_step = 0.0L;
     for (int iteration = 0; iteration < kMaxAberthIterations; ++iteration) {
-        wide largest_step = 0.0L;
+        largest_step = 0.0L;
         for (size_t i = 0; i < count; ++i) {
-            const wide_complex ratio = newton_step(n, roots[i]);
+            // Horner's rule in double-double: the recurrence in long double leaves the
+            // iterates wandering by its rounding (1e-7 of a root at order 25, all of it from
+            // order 34), so the iteration would not converge and the polish could not mend it.
+            wide_complex ratio = horner_ratio(coefficients, roots[i]);
+            if (!std::isfinite(ratio.real()) || !std::isfinite(ratio.imag())) {
+                ratio = newton_step(n, roots[i]); // coefficients beyond double's range
+            }
             wide_complex repulsion(0.0L, 0.0L);
             for (size_t j = 0; j < count; ++j) {
                 if (j != i) {
@@ -204,7 +224,7 @@ std::vector<wide_complex> reverse_bessel_roots(int32_t n) {
             break;
         }
     }
-    const std::vector<Double2> coefficients = reverse_bessel_coefficients(n);
+    *resolved = largest_step <= kAberthResolved;
     for (wide_complex &root : roots) {
         for (int step = 0; step < kPolishSteps; ++step) {
             root = polished(coefficients, root);
@@ -255,12 +275,32 @@ Zpk bessel_prototype(int32_t N, BesselNorm norm) {
     if (N <= 0) {
         return result;
     }
-    std::vector<wide_complex> roots = reverse_bessel_roots(N);
+    // Roots that are not placed are not to be sorted or scaled: NaN values in the shape.
+    const auto not_a_number = [&result, N]() {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        result.poles.assign(static_cast<size_t>(N), complex64(nan, nan));
+        result.gain = nan;
+        return result;
+    };
+    bool resolved = false;
+    std::vector<wide_complex> roots = reverse_bessel_roots(N, &resolved);
+    for (const wide_complex &root : roots) {
+        resolved = resolved && std::isfinite(root.real()) && std::isfinite(root.imag());
+    }
+    if (!resolved) {
+        return not_a_number();
+    }
     // The upper half-plane roots carry the result: each conjugate is built by flipping the
     // sign, and for odd N the root nearest the real axis is the real pole.
     std::sort(roots.begin(), roots.end(),
               [](const wide_complex &a, const wide_complex &b) { return a.imag() > b.imag(); });
     const size_t pairs = static_cast<size_t>(N / 2);
+    // A root found twice (where long double is carried out in double) misses another one: the
+    // half-planes then hold unequal numbers of roots.
+    if (pairs > 0 &&
+        !(roots[pairs - 1].imag() > 0.0L && roots[static_cast<size_t>(N) - pairs].imag() < 0.0L)) {
+        return not_a_number();
+    }
     std::vector<wide_complex> poles(roots.begin(), roots.begin() + static_cast<long>(pairs));
     if (N % 2 == 1) {
         poles.emplace_back(roots[pairs].real(), 0.0L);

@@ -14,6 +14,8 @@ enum class BesselNorm { phase, delay, magnitude };
 // Order N >= 0: no zeros; N poles as conjugate pairs (positive imaginary part first, pairs by
 // descending imaginary part), the real pole last for odd N; unit gain at DC (gain 1 for phase,
 // the polynomial's constant term (2N)!/(2^N N!) for delay, its scaled value for magnitude).
+// Orders whose poles cannot be placed to 1e-12 relative (from order 39) give N NaN poles and
+// a NaN gain.
 Zpk bessel_prototype(int32_t N, BesselNorm norm);
 
 } // namespace respscope::filtermath

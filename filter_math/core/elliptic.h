@@ -13,7 +13,8 @@ namespace respscope::filtermath {
 // pairs by increasing magnitude (positive imaginary part first); N poles as conjugate pairs
 // (positive imaginary part first, the pair nearest the imaginary axis first), the real pole
 // last for odd N; gain Re(prod(-p) / prod(-z)), divided by sqrt(1 + eps^2) for even N
-// (eps^2 = 10^(rp/10) - 1). Values outside those ranges give non-finite results, not errors.
+// (eps^2 = 10^(rp/10) - 1). Values outside those ranges give non-finite results, not errors;
+// so does an rs from about 3082 dB on (10^(rs/10) overflows).
 Zpk elliptic_prototype(int32_t N, double rp, double rs);
 
 } // namespace respscope::filtermath

@@ -267,6 +267,54 @@ TEST(EllipticPrototype, KeepsItsRippleAndAttenuation) {
                 worst_edge, worst_pass, worst_stop);
 }
 
+// Beyond order 25 the poles still keep each normalisation's promise wherever they are given
+// (order 34 and below always), and orders whose poles cannot be placed give NaN values in the
+// result's shape instead: never a stable-looking filter of wrong poles (which orders from 34
+// gave, 4 to 20% off, and NaN for the magnitude norm from order 37).
+TEST(BesselPrototype, HighOrdersKeepThePromiseOrAreNotANumber) {
+    constexpr int32_t kAlwaysResolved = 34;
+    for (int32_t n : {26, 30, 33, 34, 35, 36, 38, 40, 42, 45, 50, 57, 64}) {
+        for (const char *norm : {"phase", "delay", "mag"}) {
+            const std::string name = std::string(norm) + "_order" + std::to_string(n);
+            const ZpkPtr r = bessel(n, norm);
+            ASSERT_TRUE(r) << name;
+            ASSERT_EQ(r->poles.size(), static_cast<size_t>(n)) << name;
+            EXPECT_TRUE(r->zeros.empty()) << name;
+            if (std::isnan(r->gain)) {
+                EXPECT_GT(n, kAlwaysResolved) << name;
+                for (const cplx &p : r->poles) {
+                    EXPECT_TRUE(std::isnan(p.real()) && std::isnan(p.imag())) << name;
+                }
+                continue;
+            }
+            expect_pair_layout(r->poles, name);
+            for (const cplx &p : r->poles) {
+                EXPECT_LT(p.real(), 0.0) << name;
+            }
+            EXPECT_NEAR(std::abs(filter_eval::zpk_response(*r, cplx(0.0, 0.0))), 1.0, kPropertyTol)
+                << name;
+            const std::string kind = norm;
+            if (kind == "phase") {
+                double log_product = 0.0;
+                for (const cplx &p : r->poles) {
+                    log_product += std::log(std::abs(p));
+                }
+                EXPECT_NEAR(log_product, 0.0, kPropertyTol) << name;
+            } else if (kind == "delay") {
+                double delay = 0.0;
+                for (const cplx &p : r->poles) {
+                    delay += (-1.0 / p).real();
+                }
+                EXPECT_NEAR(delay, 1.0, kPropertyTol) << name;
+            } else {
+                const double level =
+                    20.0 * std::log10(std::abs(filter_eval::zpk_response(*r, cplx(0.0, 1.0))));
+                EXPECT_NEAR(level, 20.0 * std::log10(std::sqrt(0.5)), kDbTol) << name;
+            }
+        }
+    }
+}
+
 TEST(BesselPrototype, OrderZeroAndOne) {
     const ZpkPtr zero = bessel(0, "mag");
     ASSERT_TRUE(zero);
@@ -277,6 +325,36 @@ TEST(BesselPrototype, OrderZeroAndOne) {
     ASSERT_EQ(one->poles.size(), 1u);
     EXPECT_EQ(one->poles[0], cplx(-1.0, 0.0));
     EXPECT_EQ(one->gain, 1.0);
+}
+
+// The attenuation's power ratio 10^(rs/10) is a double up to about 3082 dB: finite values up to
+// there, NaN values in the result's shape beyond.
+TEST(EllipticPrototype, AttenuationAtTheEdgeOfDoubleRange) {
+    struct Case {
+        double rs;
+        bool finite;
+    };
+    const Case cases[] = {
+        {1000.0, true}, {3000.0, true}, {3080.0, true}, {3090.0, false}, {5000.0, false}};
+    for (int32_t n : {2, 3, 8}) {
+        for (const Case &c : cases) {
+            const std::string name = "order" + std::to_string(n) + "_rs" + std::to_string(c.rs);
+            const ZpkPtr r = elliptic(n, 1.0, c.rs);
+            ASSERT_TRUE(r) << name;
+            EXPECT_EQ(r->zeros.size(), static_cast<size_t>(n - n % 2)) << name;
+            EXPECT_EQ(r->poles.size(), static_cast<size_t>(n)) << name;
+            EXPECT_EQ(std::isfinite(r->gain), c.finite) << name;
+            for (const cplx &p : r->poles) {
+                EXPECT_EQ(std::isfinite(p.real()) && std::isfinite(p.imag()), c.finite) << name;
+                if (c.finite) {
+                    EXPECT_LT(p.real(), 0.0) << name;
+                }
+            }
+            for (const cplx &z : r->zeros) {
+                EXPECT_EQ(std::isfinite(z.imag()), c.finite) << name;
+            }
+        }
+    }
 }
 
 TEST(EllipticPrototype, OrderZeroAndOne) {

@@ -4,7 +4,7 @@
 // run of frequency transformations and the bilinear transform (sometimes to a record of the
 // wrong shape, which must stay untouched), then takes it back with filtermath_ss_tzero,
 // filtermath_ss2zpk, filtermath_ss2coefs and the characteristic polynomial, and splits the set
-// into second-order sections and coefficients. Checked: every shape and count the headers
+// into second-order sections and coefficients; draws the analog prototypes. Checked: every shape and count the headers
 // promise, statuses 0 or -1, and no host block left live.
 #include <cmath>
 #include <cstdint>
@@ -193,7 +193,7 @@ void prototypes(fuzz::ByteSource &in)
     const int32_t n = static_cast<int32_t>(in.range(-3, 40));
     const double db = in.chance(200) ? in.moderate(20.0) + 20.5 : in.number();
     t_zpk *r = nullptr;
-    switch (in.range(0, 2)) {
+    switch (in.range(0, 4)) {
     case 0:
         filtermath_buttap(n, &r);
         if (n >= 0)
@@ -204,11 +204,37 @@ void prototypes(fuzz::ByteSource &in)
         if (n >= 0)
             FUZZ_CHECK(r && r->zeros.empty() && r->poles.size() == size_t(n), "cheby1ap %d", n);
         break;
-    default:
+    case 2:
         filtermath_cheby2ap(n, db, &r);
         if (n >= 0)
             FUZZ_CHECK(r && r->zeros.size() == size_t(n - n % 2) && r->poles.size() == size_t(n), "cheby2ap %d", n);
         break;
+    case 3: {
+        const double rs = in.chance(200) ? db + in.moderate(40.0) + 40.0 : in.number();
+        filtermath_ellipap(n, db, rs, &r);
+        if (n >= 0)
+            FUZZ_CHECK(r && r->zeros.size() == size_t(n < 2 ? 0 : n - n % 2) && r->poles.size() == size_t(n),
+                       "ellipap %d", n);
+        break;
+    }
+    default: {
+        const char *const norms[] = {"phase", "delay", "mag", "magnitude"};
+        const int64_t k = in.range(0, 4);
+        filtermath_besselap_norm(n, k < 4 ? gensym(norms[k]) : nullptr, &r);
+        if (n >= 0 && k < 3) {
+            FUZZ_CHECK(r && r->zeros.empty() && r->poles.size() == size_t(n), "besselap_norm %d", n);
+            // Either poles in the left half-plane or, for orders they cannot be placed at,
+            // every value NaN.
+            const bool placed = !std::isnan(r->gain);
+            for (const complex64 &p : r->poles)
+                FUZZ_CHECK(placed ? p.real() < 0.0 && std::isfinite(p.imag())
+                                  : std::isnan(p.real()) && std::isnan(p.imag()),
+                           "besselap_norm %d pole", n);
+        } else {
+            FUZZ_CHECK(r == nullptr, "besselap_norm wrote a record for a refused call");
+        }
+        break;
+    }
     }
     if (n < 0)
         FUZZ_CHECK(r == nullptr, "a negative order wrote a record");

@@ -33,7 +33,8 @@ RESPSCOPE_API void filtermath_cheby2ap(int32_t N, double rs, t_zpk **result);
 // nothing.
 // No zeros; N poles as conjugate pairs by descending imaginary part (positive one first), the
 // real pole last for odd N; unit gain at DC (the gain is the normalisation's own value, not
-// the poles' product). Poles to about 1e-15 relative up to order 25.
+// the poles' product). Poles to about 1e-15 relative up to order 34 and to 1e-12 up to order
+// 38; higher orders, whose poles cannot be placed to 1e-12, give N NaN poles and a NaN gain.
 RESPSCOPE_API void filtermath_besselap_norm(int32_t N, t_symbol *norm, t_zpk **result);
 // Elliptic (Cauer) with rp dB passband ripple ending at 1 rad/s and at least rs dB stopband
 // attenuation (0 < rp < rs). N = 0: gain 10^(-rp/20), no zeros or poles; N = 1: the pole
@@ -41,5 +42,6 @@ RESPSCOPE_API void filtermath_besselap_norm(int32_t N, t_symbol *norm, t_zpk **r
 // the imaginary axis as conjugate pairs by increasing magnitude (positive one first); N poles
 // as conjugate pairs from the one nearest the imaginary axis (positive one first), the real
 // pole last for odd N; gain = Re(prod(-p) / prod(-z)), / sqrt(1 + eps^2) for even N.
-// Orders from 2 with rp, rs outside 0 < rp < rs (or not finite) give NaN values in that shape.
+// Orders from 2 with rp, rs outside 0 < rp < rs (or not finite) give NaN values in that shape,
+// and so does an rs from about 3082 dB on, whose power ratio 10^(rs/10) is beyond double's range.
 RESPSCOPE_API void filtermath_ellipap(int32_t N, double rp, double rs, t_zpk **result);

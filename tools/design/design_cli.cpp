@@ -1,11 +1,10 @@
-// respscope-design's command line: options (CLI11), their checks, the design and the JSON
-// dictionary, with the diagnostics the tool writes on stderr.
+// respscope-design's command line: options (CLI11), their checks and the run of the design,
+// with the diagnostics the tool writes on stderr (what it writes: design_output.cpp).
 #include "design_cli.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -13,13 +12,12 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
-#include <Eigen/Eigenvalues>
 #include <nlohmann/json.hpp>
 
 #include "design_chain.h"
+#include "design_output.h"
 #include "fir_cli.h"
 #include "requirements.h"
-#include "respscope/constants.h"
 #include "respscope/filter_description.h"
 
 namespace respscope::design {
@@ -30,10 +28,6 @@ constexpr int kExitUsage = 2;
 constexpr int kMinOrder = 1;
 constexpr int kMaxOrder = 20;
 constexpr double kMaxDecibels = 300.0; // keeps 10^(dB/10) far from overflow
-// The coefficient form is called unreliable when its magnitude leaves the zeros-poles-gain
-// form's by more than this fraction of the peak on a grid of this many points (0 … π).
-constexpr double kCoefficientWarnRel = 1e-6;
-constexpr int kCoefficientWarnGrid = 4096;
 
 const char kProgram[] = "respscope-design";
 #ifndef RESPSCOPE_DESIGN_VERSION
@@ -111,10 +105,6 @@ const char kUsage[] =
 // A failed argument check: the one line that says what is wrong.
 struct UsageError {
     std::string message;
-};
-
-struct Forms {
-    bool coefficients = true, zpk = true, sos = true;
 };
 
 struct Arguments {
@@ -537,148 +527,6 @@ Arguments check(const CommandLine &line) {
     return args;
 }
 
-// Why the designed filter cannot be written, or empty when it can.
-std::string unusable(const Filter &f) {
-    const auto finite = [](const std::vector<double> &v) {
-        return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
-    };
-    if (!finite(f.numerator) || !finite(f.denominator) || !finite(f.sos) ||
-        !std::isfinite(f.gain)) {
-        return "non-finite coefficients or gain";
-    }
-    for (const auto &p : f.poles) {
-        if (!std::isfinite(p.real()) || !std::isfinite(p.imag())) {
-            return "non-finite poles";
-        }
-        if (std::abs(p) >= 1.0) {
-            return "a pole on or outside the unit circle";
-        }
-    }
-    for (const auto &z : f.zeros) {
-        if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
-            return "non-finite zeros";
-        }
-    }
-    return "";
-}
-
-// Σ c_k e^{-jωk}, by Horner's rule in e^{-jω}.
-std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
-    const std::complex<double> zinv = std::polar(1.0, -w);
-    std::complex<double> sum = 0;
-    for (size_t k = c.size(); k-- > 0;) {
-        sum = sum * zinv + c[k];
-    }
-    return sum;
-}
-
-// Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
-double largest_denominator_root(const std::vector<double> &den) {
-    const size_t n = den.size() > 0 ? den.size() - 1 : 0;
-    if (n == 0 || den[0] == 0) {
-        return 0;
-    }
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
-    for (size_t k = 0; k < n; ++k) {
-        companion(0, k) = -den[k + 1] / den[0];
-        if (k + 1 < n) {
-            companion(k + 1, k) = 1.0;
-        }
-    }
-    const Eigen::VectorXcd roots =
-        Eigen::EigenSolver<Eigen::MatrixXd>(companion, false).eigenvalues();
-    return roots.cwiseAbs().maxCoeff();
-}
-
-// The warning for an unreliable coefficient form, or empty.
-std::string coefficient_warning(const Filter &f) {
-    std::vector<std::string> problems;
-    const double radius = largest_denominator_root(f.denominator);
-    if (!(radius < 1.0)) {
-        std::ostringstream s;
-        s << "its denominator has a root of modulus " << radius
-          << ", on or outside the unit circle";
-        problems.push_back(s.str());
-    }
-    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid);
-    double peak = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double w = kPi * i / kCoefficientWarnGrid;
-        const std::complex<double> e = std::polar(1.0, w);
-        std::complex<double> h = f.gain;
-        for (const auto &z : f.zeros) {
-            h *= e - z;
-        }
-        for (const auto &p : f.poles) {
-            h /= e - p;
-        }
-        zpk[i] = std::abs(h);
-        coefficients[i] = std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
-        peak = std::max(peak, zpk[i]);
-    }
-    double worst = 0;
-    int worst_at = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double gap = std::fabs(coefficients[i] - zpk[i]) / peak;
-        if (!(gap <= worst)) {
-            worst = gap;
-            worst_at = i;
-        }
-    }
-    if (!(worst <= kCoefficientWarnRel)) {
-        std::ostringstream s;
-        s.precision(2);
-        s << "its magnitude departs from the zeros-poles-gain form by " << worst
-          << " of the peak (at " << static_cast<double>(worst_at) / kCoefficientWarnGrid
-          << " of the Nyquist frequency)";
-        problems.push_back(s.str());
-    }
-    if (problems.empty()) {
-        return "";
-    }
-    std::string line = "warning: the coefficient form is unreliable: ";
-    for (size_t i = 0; i < problems.size(); ++i) {
-        line += (i > 0 ? "; " : "") + problems[i];
-    }
-    return line + "; use the second-order sections (\"sos\") instead";
-}
-
-nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto &v : values) {
-        out.push_back(v.real());
-        out.push_back(v.imag());
-    }
-    return out;
-}
-
-// The dictionary in the key order the object reads it.
-nlohmann::ordered_json to_json(const Arguments &args, const Filter &f) {
-    namespace key = description;
-    const Request &r = args.request;
-    nlohmann::ordered_json doc;
-    doc[key::kSchema] = key::kSchemaName;
-    doc[key::kResponse] = family_name(r.family);
-    doc[key::kTopology] = band_name(r.band);
-    doc[key::kRipple] = r.family == Family::chebyshev1 || r.family == Family::elliptic ? r.ripple_db
-                        : r.family == Family::chebyshev2 ? r.attenuation_db
-                                                         : 0.0;
-    doc[key::kOrder] = r.order;
-    if (args.forms.coefficients) {
-        doc[key::kNumerator] = f.numerator;
-        doc[key::kDenominator] = f.denominator;
-    }
-    if (args.forms.zpk) {
-        doc[key::kGain] = f.gain;
-        doc[key::kZeros] = interleaved(f.zeros);
-        doc[key::kPoles] = interleaved(f.poles);
-    }
-    if (args.forms.sos) {
-        doc[key::kSections] = f.sos;
-    }
-    return doc;
-}
-
 std::string diagnostic(std::string message) {
     // One line, also when an argument quoted in it holds a line break.
     for (char &c : message)
@@ -718,7 +566,7 @@ CliOutcome run(const std::vector<std::string> &argv) {
     if (!why.empty()) {
         return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
     }
-    CliOutcome outcome{0, to_json(args, filter).dump(2) + "\n", ""};
+    CliOutcome outcome{0, to_json(args.request, args.forms, filter).dump(2) + "\n", ""};
     if (!args.note.empty()) {
         outcome.err += diagnostic(args.note);
     }

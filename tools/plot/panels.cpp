@@ -244,56 +244,52 @@ std::string points_note(const std::vector<Line> &lines) {
     return note;
 }
 
-std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes,
-                         int x, int y) {
-    const View &view = kViews[outlet];
-    const bool decibel = outlet == 0 && axes.magnitude == MagnitudeScale::decibel;
-    const std::vector<Line> lines = lines_of(drawn, outlet, decibel);
-    const PlotArea area = plot_area();
-    PanelText text;
-    text.id = view.id;
-    text.view = view.view;
-    text.heading = view.heading;
-    text.y_label = outlet == 0 ? (decibel ? "magnitude (dB)" : "magnitude (linear)") : view.y_label;
-    size_t longest = 0;
-    for (const Line &l : lines)
-        longest = std::max(longest, l.values.size());
-    text.attributes = fmt(" data-outlet=\"%d\" data-points=\"%zu\"", outlet, longest);
-    text.notes.push_back(points_note(lines));
-
-    // X axis and the index range each list draws.
-    const bool time = view.range == Range::time;
+// The x axis of an outlet's panel and the index range each list draws.
+struct XSetup {
+    bool time = false;
     FrequencyAxis f;
-    Axis x_axis;
-    size_t first = 0, end = longest;
+    Axis axis;
+    size_t first = 0, end = 0;
     double time_scale = 1;
-    if (time) {
+};
+
+XSetup x_setup(const View &view, const std::vector<Drawn> &drawn, const std::vector<Line> &lines,
+               const AxisOptions &axes, size_t longest, PanelText &text) {
+    XSetup x;
+    x.time = view.range == Range::time;
+    x.end = longest;
+    if (x.time) {
         // Both time panels show the same span: the later settling of the two.
         std::vector<Line> both = lines_of(drawn, 4, false), step = lines_of(drawn, 5, false);
         both.insert(both.end(), step.begin(), step.end());
         size_t span =
             axes.time_span ? static_cast<size_t>(*axes.time_span) : settled_span(lists_of(both));
         span = std::max<size_t>(span, 2);
-        time_scale = axes.sample_rate ? 1.0 / *axes.sample_rate : 1.0;
-        x_axis = nice_axis(0, static_cast<double>(span - 1) * time_scale, true);
-        end = span + 1; // one sample beyond: the curve runs to the edge
+        x.time_scale = axes.sample_rate ? 1.0 / *axes.sample_rate : 1.0;
+        x.axis = nice_axis(0, static_cast<double>(span - 1) * x.time_scale, true);
+        x.end = span + 1; // one sample beyond: the curve runs to the edge
         if (span < longest)
             text.notes.push_back(fmt("%s: samples 0\u2026%zu of %zu",
                                      axes.time_span ? "--time-span" : "settled", span - 1,
                                      longest));
         text.x_label = axes.sample_rate ? "time (s)" : "time (samples)";
     } else {
-        f = frequency_axis(lines, axes);
-        x_axis = f.axis;
-        first = axes.log_frequency ? 1 : 0; // frequency 0 has no place on a logarithmic axis
-        text.x_label = f.label;
+        x.f = frequency_axis(lines, axes);
+        x.axis = x.f.axis;
+        x.first = axes.log_frequency ? 1 : 0; // frequency 0 has no place on a logarithmic axis
+        text.x_label = x.f.label;
     }
+    return x;
+}
 
-    // Y axis.
+// The y axis of an outlet's panel: the data's extent, the dB range or the robust delay range;
+// *marks says whether values beyond it are marked at the edge.
+Axis y_setup(const View &view, bool decibel, const std::vector<Line> &lines,
+             const AxisOptions &axes, const XSetup &x, PanelText &text, bool *marks) {
     double lo = 0, hi = 0;
-    const bool any = finite_extent(lines, first, end, &lo, &hi);
+    const bool any = finite_extent(lines, x.first, x.end, &lo, &hi);
     Axis y_axis = any ? nice_axis(lo, hi) : nice_axis(-1, 1);
-    bool marks = false;
+    *marks = false;
     if (view.range == Range::magnitude && decibel) {
         const DecibelRange db = decibel_range(lists_of(lines));
         if (axes.db_range) {
@@ -313,7 +309,7 @@ std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const Axis
                 fmt("axis floor %s dB: %zu below",
                     tick_label(y_axis.lo, y_axis.step, std::fabs(y_axis.lo)).c_str(), below));
     } else if (view.range == Range::delay) {
-        marks = true;
+        *marks = true;
         if (axes.delay_range) {
             y_axis = nice_axis(axes.delay_range->low, axes.delay_range->high, true);
             text.notes.push_back("--delay-range");
@@ -326,6 +322,34 @@ std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const Axis
                 y_axis = nice_axis(r.lo, r.hi);
         }
     }
+    return y_axis;
+}
+
+std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes,
+                         int x, int y) {
+    const View &view = kViews[outlet];
+    const bool decibel = outlet == 0 && axes.magnitude == MagnitudeScale::decibel;
+    const std::vector<Line> lines = lines_of(drawn, outlet, decibel);
+    const PlotArea area = plot_area();
+    PanelText text;
+    text.id = view.id;
+    text.view = view.view;
+    text.heading = view.heading;
+    text.y_label = outlet == 0 ? (decibel ? "magnitude (dB)" : "magnitude (linear)") : view.y_label;
+    size_t longest = 0;
+    for (const Line &l : lines)
+        longest = std::max(longest, l.values.size());
+    text.attributes = fmt(" data-outlet=\"%d\" data-points=\"%zu\"", outlet, longest);
+    text.notes.push_back(points_note(lines));
+
+    const XSetup xs = x_setup(view, drawn, lines, axes, longest, text);
+    const bool time = xs.time;
+    const FrequencyAxis &f = xs.f;
+    const Axis &x_axis = xs.axis;
+    const size_t first = xs.first, end = xs.end;
+    const double time_scale = xs.time_scale;
+    bool marks = false;
+    const Axis y_axis = y_setup(view, decibel, lines, axes, xs, text, &marks);
 
     std::string s = begin_panel(text, x, y);
     std::string drawing, markers;

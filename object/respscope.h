@@ -113,6 +113,12 @@ void respscope_angles(const double *im_sum, const double *re, int32_t n, double 
 // b_im0 is the imaginary part of the numerator's k = 0 term (0, or not a number).
 void respscope_magnitude_from_sums(const respscope_sums *s, double b_im0, int32_t n,
                                    double *magnitude, respscope_isa isa);
+// Sections (b0 b1 b2 a1 a2 each, a0 = 1) at omega[0 .. n - 1]: magnitude[i] the product of
+// the sections' magnitudes from their sums, phi[i] the sum of their angle differences in order
+// of section (not reduced); the same bits as respscope_coef_sums, respscope_magnitude_from_sums
+// and respscope_angles section by section. Either output may be null.
+void respscope_sections_views_kernel(const double *sos, int64_t sections, const double *omega,
+                                     int32_t n, double *magnitude, double *phi, respscope_isa isa);
 
 // Magnitude and raw phase at omega[0 .. n - 1] from one evaluation of the filter per point;
 // either output may be null. scratch: 4n doubles (coefficient form; unused otherwise).

@@ -42,3 +42,8 @@ void respscope_magnitude_from_sums(const respscope_sums *s, double b_im0, int32_
                                    double *magnitude, respscope_isa isa) {
     kernels_for(isa).magnitude(s, b_im0, n, magnitude);
 }
+
+void respscope_sections_views_kernel(const double *sos, int64_t sections, const double *omega,
+                                     int32_t n, double *magnitude, double *phi, respscope_isa isa) {
+    kernels_for(isa).sections_views(sos, sections, omega, n, magnitude, phi);
+}

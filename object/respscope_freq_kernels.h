@@ -231,10 +231,130 @@ void magnitude(const respscope_sums *s, double b_im0, int32_t n, double *magnitu
     }
 }
 
+// Vectors of points per chunk of the sections' views: each section's work runs over the
+// chunk's vectors in stages, as the angles do, so that independent work overlaps.
+constexpr int32_t kSectionVectors = 8;
+
+// The sections' views at count <= kSectionVectors vectors of points: cos and sin of w and 2w
+// once, then per section its sums, magnitude ratio and angle difference, each with the very
+// operations of coef_sums, magnitude and angles (so the same bits), the ratios multiplied and
+// the differences added in order of section. Phase: the raw sum, not yet reduced.
+template <class L, bool Mag, bool Phase>
+RESPSCOPE_SIMD_INLINE void sections_chunk(const double *sos, int64_t sections, const double *omega,
+                                          int32_t count, double *mag, double *phi) {
+    using D = typename L::Doubles;
+    constexpr int W = L::kLanes;
+    constexpr int32_t V = kSectionVectors;
+    D c1[V], s1[V], c2[V], s2[V], m[V], p[V];
+    for (int32_t j = 0; j < count; ++j) {
+        // Set by the first section (the sections are never none).
+        m[j] = p[j] = L::broadcast(0.0);
+        const D w = L::load(omega + W * j);
+        D y0[2], y1[2];
+        typename L::Mask quadrant[2];
+        reduce_quadrant<true, L>(term_angle<L>(1, w), y0[0], y1[0], quadrant[0]);
+        reduce_quadrant<true, L>(term_angle<L>(2, w), y0[1], y1[1], quadrant[1]);
+        sincos_reduced<L>(y0[0], y1[0], quadrant[0], s1[j], c1[j]);
+        sincos_reduced<L>(y0[1], y1[1], quadrant[1], s2[j], c2[j]);
+    }
+    for (int64_t q = 0; q < sections; ++q) {
+        const double *v = sos + 5 * q;
+        const D b0 = L::broadcast(v[0]), b1 = L::broadcast(v[1]), b2 = L::broadcast(v[2]);
+        const D a1 = L::broadcast(v[3]), a2 = L::broadcast(v[4]);
+        const D b_im0 = L::broadcast(0.0 - v[0] * 0.0);
+        D b_re[V], b_sn[V], a_re[V], a_sn[V];
+        for (int32_t j = 0; j < count; ++j) {
+            b_re[j] = b0;
+            b_re[j] += b1 * c1[j];
+            b_re[j] += b2 * c2[j];
+            b_sn[j] = L::broadcast(0.0);
+            b_sn[j] += b1 * s1[j];
+            b_sn[j] += b2 * s2[j];
+            a_re[j] = L::broadcast(1.0);
+            a_re[j] += a1 * c1[j];
+            a_re[j] += a2 * c2[j];
+            a_sn[j] = L::broadcast(0.0);
+            a_sn[j] += a1 * s1[j];
+            a_sn[j] += a2 * s2[j];
+        }
+        if (Mag)
+            for (int32_t j = 0; j < count; ++j) {
+                const D b_im = b_im0 - b_sn[j];
+                const D r = L::sqrt(b_re[j] * b_re[j] + b_im * b_im) /
+                            L::sqrt(a_re[j] * a_re[j] + a_sn[j] * a_sn[j]);
+                m[j] = q == 0 ? r : m[j] * r;
+            }
+        if (Phase) {
+            D t[2 * V], u[2 * V], hi[2 * V], lo[2 * V];
+            typename L::Mask ok[2 * V];
+            for (int32_t j = 0; j < count; ++j) {
+                t[2 * j] = atan2_ratio<L>(-b_sn[j], b_re[j], ok[2 * j]);
+                t[2 * j + 1] = atan2_ratio<L>(-a_sn[j], a_re[j], ok[2 * j + 1]);
+            }
+            for (int32_t j = 0; j < 2 * count; ++j)
+                atan_reduce<L>(t[j], u[j], hi[j], lo[j]);
+            for (int32_t j = 0; j < count; ++j) {
+                const D yb = -b_sn[j], ya = -a_sn[j];
+                const D ab =
+                    atan2_fix<L>(atan2_reduced<L>(yb, b_re[j], u[2 * j], hi[2 * j], lo[2 * j]), yb,
+                                 b_re[j], ok[2 * j]);
+                const D aa = atan2_fix<L>(
+                    atan2_reduced<L>(ya, a_re[j], u[2 * j + 1], hi[2 * j + 1], lo[2 * j + 1]), ya,
+                    a_re[j], ok[2 * j + 1]);
+                const D d = ab - aa;
+                p[j] = q == 0 ? d : p[j] + d;
+            }
+        }
+    }
+    for (int32_t j = 0; j < count; ++j) {
+        if (Mag)
+            L::store(mag + W * j, m[j]);
+        if (Phase)
+            L::store(phi + W * j, p[j]);
+    }
+}
+
+template <class L, bool Mag, bool Phase>
+void sections_views_for(const double *sos, int64_t sections, const double *omega, int32_t n,
+                        double *mag, double *phi) {
+    constexpr int W = L::kLanes;
+    int32_t i = 0;
+    while (i + W <= n) {
+        const int32_t left = (n - i) / W;
+        const int32_t count = left < kSectionVectors ? left : kSectionVectors;
+        sections_chunk<L, Mag, Phase>(sos, sections, omega + i, count, mag + i, phi + i);
+        i += W * count;
+    }
+    if (i < n) {
+        // The last points through a padded vector (repeating the last point).
+        double w_in[W], m_out[W], p_out[W];
+        for (int j = 0; j < W; ++j)
+            w_in[j] = omega[i + j < n ? i + j : n - 1];
+        sections_chunk<L, Mag, Phase>(sos, sections, w_in, 1, m_out, p_out);
+        if (Mag)
+            memcpy(mag + i, m_out, static_cast<size_t>(n - i) * sizeof(double));
+        if (Phase)
+            memcpy(phi + i, p_out, static_cast<size_t>(n - i) * sizeof(double));
+    }
+}
+
+// Sections (b0 b1 b2 a1 a2 each, a0 = 1): the product of the magnitude ratios and the raw sum
+// of the angle differences; either output may be null.
+template <class L>
+void sections_views(const double *sos, int64_t sections, const double *omega, int32_t n,
+                    double *mag, double *phi) {
+    if (mag && phi)
+        sections_views_for<L, true, true>(sos, sections, omega, n, mag, phi);
+    else if (mag)
+        sections_views_for<L, true, false>(sos, sections, omega, n, mag, phi);
+    else if (phi)
+        sections_views_for<L, false, true>(sos, sections, omega, n, mag, phi);
+}
+
 // The kernel table of lane set L.
 template <class L>
 constexpr respscope_freq_kernels respscope_freq_table() {
-    return {coef_sums<L>, angles<L>, magnitude<L>};
+    return {coef_sums<L>, angles<L>, magnitude<L>, sections_views<L>};
 }
 
 } // namespace

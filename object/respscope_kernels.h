@@ -17,13 +17,15 @@ struct respscope_sums {
     double *b_re, *b_sin, *a_re, *a_sin;
 };
 
-// One instruction set's entry points behind respscope_coef_sums, respscope_angles and
-// respscope_magnitude_from_sums (respscope.h).
+// One instruction set's entry points behind respscope_coef_sums, respscope_angles,
+// respscope_magnitude_from_sums and respscope_sections_views_kernel (respscope.h).
 struct respscope_freq_kernels {
     void (*coef_sums)(const double *b, int64_t nb, const double *a, int64_t na, const double *omega,
                       int32_t n, respscope_sums *out);
     void (*angles)(const double *im_sum, const double *re, int32_t n, double *angle);
     void (*magnitude)(const respscope_sums *s, double b_im0, int32_t n, double *magnitude);
+    void (*sections_views)(const double *sos, int64_t sections, const double *omega, int32_t n,
+                           double *magnitude, double *phi);
 };
 
 // Defined by respscope_freq_<set>.cpp for the sets the build compiles.

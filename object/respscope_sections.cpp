@@ -147,30 +147,10 @@ void cascade(const double *sos, int64_t first, int64_t count, double *const *y, 
 void respscope_sections_freq_views(const double *sos, int64_t sections, const double *omega,
                                    int32_t n, double *scratch, double *magnitude, double *phi,
                                    respscope_isa isa) {
-    respscope_sums sums = {scratch, scratch + n, scratch + 2 * n, scratch + 3 * n};
-    double *ratio = scratch + 4 * n;
-    for (int64_t s = 0; s < sections; ++s) {
-        const Section q = section(sos, s);
-        respscope_coef_sums(q.b, 3, q.a, 3, omega, n, &sums, isa);
-        if (magnitude) {
-            // As the coefficient form: the numerator's k = 0 term b0 e^0 has the imaginary
-            // part b0 * sin 0.
-            respscope_magnitude_from_sums(&sums, 0.0 - q.b[0] * 0.0, n, s == 0 ? magnitude : ratio,
-                                          isa);
-            if (s > 0)
-                for (int32_t i = 0; i < n; ++i)
-                    magnitude[i] *= ratio[i];
-        }
-        if (phi) {
-            // The angles over the sums' real parts, which are no longer needed.
-            respscope_angles(sums.b_sin, sums.b_re, n, sums.b_re, isa);
-            respscope_angles(sums.a_sin, sums.a_re, n, sums.a_re, isa);
-            for (int32_t i = 0; i < n; ++i) {
-                const double d = sums.b_re[i] - sums.a_re[i];
-                phi[i] = s == 0 ? d : phi[i] + d;
-            }
-        }
-    }
+    // Every section's sums take cos and sin of w and 2w: the kernel evaluates them once per
+    // point and runs the sections over them (the same terms, so the same bits).
+    (void)scratch;
+    respscope_sections_views_kernel(sos, sections, omega, n, magnitude, phi, isa);
     // The sum of many angle differences can leave [-2pi, 2pi]; its remainder is exact, and
     // within [-pi, pi] the sum itself.
     if (phi)

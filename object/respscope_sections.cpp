@@ -10,6 +10,30 @@ constexpr double kPi = 3.141592653589793; // kTwoPi / 2, exactly
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int64_t kSectionValues = 5;
 
+// 2pi in two parts of at most 27 significant bits each (Dekker's split), so that n times
+// either is exact for |n| < 2^18.
+constexpr double kSplitter = 134217729.0; // 2^27 + 1
+constexpr double kTwoPiHi = kSplitter * kTwoPi - (kSplitter * kTwoPi - kTwoPi);
+constexpr double kTwoPiLo = kTwoPi - kTwoPiHi;
+static_assert(kTwoPiHi + kTwoPiLo == kTwoPi, "the split is exact");
+constexpr double kReduceLimit = 1048576.0;       // |p| <= 2^20 keeps |n| below 2^18
+constexpr double kRoundInt = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+
+// remainder(p, 2pi) for |p| > pi, with its bits: n the nearest integer to p / 2pi and
+// r = (p - n hi) - n lo. Whenever |r| < pi, n is the nearest integer to the exact quotient,
+// the first subtraction is exact (p and n hi within a factor two), and so r is exactly
+// p - n 2pi, the remainder. Ties, zero remainders (signed as p), values out of range and not a
+// number go to the C library.
+double reduce_phase(double p) {
+    if (fabs(p) <= kReduceLimit) {
+        const double n = (p / kTwoPi + kRoundInt) - kRoundInt;
+        const double r = (p - n * kTwoPiHi) - n * kTwoPiLo;
+        if (fabs(r) < kPi && r != 0.0)
+            return r;
+    }
+    return remainder(p, kTwoPi);
+}
+
 // The section's denominator as the coefficient form holds it: a0 = 1, a1, a2.
 struct Section {
     const double *b;
@@ -156,7 +180,7 @@ void respscope_sections_freq_views(const double *sos, int64_t sections, const do
     if (phi)
         for (int32_t i = 0; i < n; ++i)
             if (!(fabs(phi[i]) <= kPi))
-                phi[i] = remainder(phi[i], kTwoPi);
+                phi[i] = reduce_phase(phi[i]);
 }
 
 void respscope_sections_time_views(const double *sos, int64_t sections, int32_t n, double *impulse,

@@ -322,7 +322,9 @@ void sections_views_for(const double *sos, int64_t sections, const double *omega
     while (i + W <= n) {
         const int32_t left = (n - i) / W;
         const int32_t count = left < kSectionVectors ? left : kSectionVectors;
-        sections_chunk<L, Mag, Phase>(sos, sections, omega + i, count, mag + i, phi + i);
+        // (A missing output stays null: no offset from it.)
+        sections_chunk<L, Mag, Phase>(sos, sections, omega + i, count, Mag ? mag + i : nullptr,
+                                      Phase ? phi + i : nullptr);
         i += W * count;
     }
     if (i < n) {

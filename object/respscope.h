@@ -159,7 +159,7 @@ void respscope_size_sections(t_respscope *x, int64_t sections);
 bool respscope_sections_from_zpk(t_respscope *x);
 // Magnitude (product of the sections' |B| / |A|) and raw phase (the sum of the sections' angle
 // differences, reduced to [-pi, pi]) at omega[0 .. n - 1] of sections >= 1 sections; either
-// output may be null. Each section's sums are the coefficient form's. scratch: 5n doubles.
+// output may be null. Each section's sums are the coefficient form's. scratch is not used.
 void respscope_sections_freq_views(const double *sos, int64_t sections, const double *omega,
                                    int32_t n, double *scratch, double *magnitude, double *phi,
                                    respscope_isa isa);

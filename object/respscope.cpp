@@ -16,12 +16,13 @@ void respscope_buttertest_float(t_respscope *x);
 void respscope_buttertest_double(t_respscope *x);
 void respscope_assist(t_respscope *x, void *box, long kind, long index, char *text);
 
-void common_symbols_init() { _common_symbols = common_symbols_gettable(); }
+void common_symbols_init() {
+    _common_symbols = common_symbols_gettable();
+}
 
 // Marks a registered method "undocumented"; a class without a method table, or without the
 // method, is left as it is.
-void mark_undocumented(t_class *c, const char *method)
-{
+void mark_undocumented(t_class *c, const char *method) {
     t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
     if (!methods)
         return;
@@ -31,8 +32,7 @@ void mark_undocumented(t_class *c, const char *method)
         object_addattr_parse(m, "undocumented", _common_symbols->long_type, 0, "1");
 }
 
-void *respscope_new(t_symbol *, long argc, t_atom *argv)
-{
+void *respscope_new(t_symbol *, long argc, t_atom *argv) {
     t_respscope *x = static_cast<t_respscope *>(object_alloc(s_respscope_class));
     if (!x)
         return nullptr;
@@ -45,8 +45,7 @@ void *respscope_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
-void respscope_free(t_respscope *x)
-{
+void respscope_free(t_respscope *x) {
     double **arrays[] = {&x->num, &x->den, &x->zeros, &x->poles, &x->sos};
     for (double **a : arrays) {
         if (*a)
@@ -55,8 +54,7 @@ void respscope_free(t_respscope *x)
     }
 }
 
-void respscope_biquad(t_respscope *x, t_symbol *, long argc, t_atom *argv)
-{
+void respscope_biquad(t_respscope *x, t_symbol *, long argc, t_atom *argv) {
     if (argc != 5)
         return;
     double v[5];
@@ -74,22 +72,19 @@ void respscope_biquad(t_respscope *x, t_symbol *, long argc, t_atom *argv)
     respscope_run_all(x);
 }
 
-void respscope_buttertest_float(t_respscope *x)
-{
+void respscope_buttertest_float(t_respscope *x) {
     respscope_install_testfilter(x, true);
     respscope_run_all(x);
 }
 
-void respscope_buttertest_double(t_respscope *x)
-{
+void respscope_buttertest_double(t_respscope *x) {
     respscope_install_testfilter(x, false);
     respscope_run_all(x);
 }
 
-void respscope_assist(t_respscope *, void *, long kind, long index, char *text)
-{
+void respscope_assist(t_respscope *, void *, long kind, long index, char *text) {
     static const char *const outlet_texts[RESPSCOPE_OUTLETS] = {
-        "magnitude response", "phase response", "phase delay",
+        "magnitude response", "phase response",   "phase delay",
         "group delay",        "impulse response", "step response"};
     if (kind == 1) {
         strcpy(text, "bang generates filter responses");
@@ -101,8 +96,7 @@ void respscope_assist(t_respscope *, void *, long kind, long index, char *text)
 
 } // namespace
 
-void respscope_size_coefs(t_respscope *x, int64_t nb, int64_t na)
-{
+void respscope_size_coefs(t_respscope *x, int64_t nb, int64_t na) {
     if (x->num_count != nb || x->den_count != na) {
         if (x->num)
             sysmem_freeptr(x->num);
@@ -121,39 +115,50 @@ void respscope_size_coefs(t_respscope *x, int64_t nb, int64_t na)
     x->den_count = na;
 }
 
-void respscope_run_all(t_respscope *x) { respscope_run(x, RESPSCOPE_VIEWS_ALL); }
+void respscope_run_all(t_respscope *x) {
+    respscope_run(x, RESPSCOPE_VIEWS_ALL);
+}
 
 // The host calls every handler with its instance as a plain object header; these adapters
 // give each handler exactly the signature its type code implies.
 namespace {
-t_method as_method(void (*f)(t_object *)) { return reinterpret_cast<t_method>(f); }
-t_method as_method(void (*f)(t_object *, t_symbol *)) { return reinterpret_cast<t_method>(f); }
-t_method as_method(void (*f)(t_object *, t_symbol *, long, t_atom *))
-{
+t_method as_method(void (*f)(t_object *)) {
     return reinterpret_cast<t_method>(f);
 }
-t_method as_method(void (*f)(t_object *, void *, long, long, char *))
-{
+t_method as_method(void (*f)(t_object *, t_symbol *)) {
     return reinterpret_cast<t_method>(f);
 }
-t_respscope *self(t_object *o) { return reinterpret_cast<t_respscope *>(o); }
+t_method as_method(void (*f)(t_object *, t_symbol *, long, t_atom *)) {
+    return reinterpret_cast<t_method>(f);
+}
+t_method as_method(void (*f)(t_object *, void *, long, long, char *)) {
+    return reinterpret_cast<t_method>(f);
+}
+t_respscope *self(t_object *o) {
+    return reinterpret_cast<t_respscope *>(o);
+}
 
-void on_free(t_object *o) { respscope_free(self(o)); }
-void on_buttertest_float(t_object *o) { respscope_buttertest_float(self(o)); }
-void on_buttertest_double(t_object *o) { respscope_buttertest_double(self(o)); }
-void on_dictionary(t_object *o, t_symbol *name) { respscope_dictionary(self(o), name); }
-void on_list(t_object *o, t_symbol *s, long argc, t_atom *argv)
-{
+void on_free(t_object *o) {
+    respscope_free(self(o));
+}
+void on_buttertest_float(t_object *o) {
+    respscope_buttertest_float(self(o));
+}
+void on_buttertest_double(t_object *o) {
+    respscope_buttertest_double(self(o));
+}
+void on_dictionary(t_object *o, t_symbol *name) {
+    respscope_dictionary(self(o), name);
+}
+void on_list(t_object *o, t_symbol *s, long argc, t_atom *argv) {
     respscope_biquad(self(o), s, argc, argv);
 }
-void on_assist(t_object *o, void *box, long kind, long index, char *text)
-{
+void on_assist(t_object *o, void *box, long kind, long index, char *text) {
     respscope_assist(self(o), box, kind, index, text);
 }
 } // namespace
 
-extern "C" RESPSCOPE_API void ext_main(void)
-{
+extern "C" RESPSCOPE_API void ext_main(void) {
     t_class *c = class_new("respscope", reinterpret_cast<t_method>(respscope_new),
                            as_method(on_free), sizeof(t_respscope), nullptr, VT_WHOLE, VT_NONE);
     common_symbols_init();

@@ -62,8 +62,7 @@ int32_t respscope_points(const t_respscope *x);
 bool respscope_outlet_connected(const t_outlet *outlet);
 
 // Bytes of `count` doubles, as the host allocator takes sizes.
-inline long respscope_doubles_bytes(int64_t count)
-{
+inline long respscope_doubles_bytes(int64_t count) {
     return static_cast<long>(count) * static_cast<long>(sizeof(double));
 }
 
@@ -146,8 +145,7 @@ void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t 
 
 // Second-order sections (respscope_sections.cpp).
 // Ends the sections' hold on the views: every filter message that installs another form calls it.
-inline void respscope_sections_off(t_respscope *x)
-{
+inline void respscope_sections_off(t_respscope *x) {
     x->sos_form = 0;
     x->sos_time = 0;
 }
@@ -166,11 +164,13 @@ void respscope_sections_freq_views(const double *sos, int64_t sections, const do
 // Impulse and step responses (either output may be null) of a cascade of sections >= 1
 // sections: the input through section 1's difference equation, its output through section 2,
 // and so on, each bit for bit respscope_filter with b = (b0, b1, b2) and a = (1, a1, a2).
-void respscope_sections_time_views(const double *sos, int64_t sections, int32_t n,
-                                   double *impulse, double *step);
+void respscope_sections_time_views(const double *sos, int64_t sections, int32_t n, double *impulse,
+                                   double *step);
 
 // Views of a response run, as bits of their outlet indices.
-constexpr unsigned respscope_view(int outlet) { return 1u << outlet; }
+constexpr unsigned respscope_view(int outlet) {
+    return 1u << outlet;
+}
 constexpr unsigned RESPSCOPE_VIEWS_PHASE = respscope_view(RESPSCOPE_OUT_PHASE) |
                                            respscope_view(RESPSCOPE_OUT_PHASE_DELAY) |
                                            respscope_view(RESPSCOPE_OUT_GROUP_DELAY);

@@ -8,14 +8,15 @@
 
 namespace {
 
-bool is_number(const t_atom *a) { return a->type == VT_FLOAT || a->type == VT_LONG; }
+bool is_number(const t_atom *a) {
+    return a->type == VT_FLOAT || a->type == VT_LONG;
+}
 
 enum class Entry { absent, malformed, valid };
 
 // An atom array of numbers: its count and atoms (owned by the dictionary). Present in any other
 // shape, or holding anything but numbers, it is malformed.
-Entry read_number_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
-{
+Entry read_number_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms) {
     t_object *array = nullptr;
     const long status = dictionary_getatomarray(d, key, &array);
     if (status == VANTRO_ERR_NOT_FOUND)
@@ -36,29 +37,25 @@ Entry read_number_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom *
 }
 
 // A coefficient array that is absent or malformed counts as absent.
-bool read_coef_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms)
-{
+bool read_coef_array(t_dictionary *d, t_symbol *key, int64_t *count, t_atom **atoms) {
     return read_number_array(d, key, count, atoms) == Entry::valid;
 }
 
 // The sections entry: one or more sections of five numbers each.
-Entry read_sections(t_dictionary *d, int64_t *count, t_atom **atoms)
-{
+Entry read_sections(t_dictionary *d, int64_t *count, t_atom **atoms) {
     const Entry e = read_number_array(d, gensym(respscope::description::kSections), count, atoms);
     if (e == Entry::valid && (*count < 5 || *count % 5 != 0))
         return Entry::malformed;
     return e;
 }
 
-void copy_numbers(double *dst, const t_atom *src, int64_t count)
-{
+void copy_numbers(double *dst, const t_atom *src, int64_t count) {
     for (int64_t k = 0; k < count; ++k)
         dst[k] = src[k].type == VT_FLOAT ? src[k].value.f : static_cast<double>(src[k].value.l);
 }
 
 // Replaces an instance array by a new one holding the atoms' values (atom_getfloat).
-void replace_with_atoms(double **array, long argc, const t_atom *argv)
-{
+void replace_with_atoms(double **array, long argc, const t_atom *argv) {
     if (*array)
         sysmem_freeptr(*array);
     const long count = argc > 0 ? argc : 0;
@@ -68,8 +65,7 @@ void replace_with_atoms(double **array, long argc, const t_atom *argv)
 }
 
 // Coefficients for the time views converted from the zeros, poles and gain (n of each).
-void convert_zpk(t_respscope *x, int64_t n)
-{
+void convert_zpk(t_respscope *x, int64_t n) {
     t_zpk *record = zpk_new_init(x->zeros, 2 * n - 2, x->poles, 2 * n - 2, x->gain);
     double *num = nullptr;
     double *den = nullptr;
@@ -87,8 +83,7 @@ void convert_zpk(t_respscope *x, int64_t n)
 
 // Reads gain, zeroes and poles into the instance; false at the first entry that is missing.
 // On success sets the form and its count n; missing zeros are filled in at the origin.
-bool read_zpk(t_respscope *x, t_dictionary *d)
-{
+bool read_zpk(t_respscope *x, t_dictionary *d) {
     double gain = 0.0;
     if (dictionary_getfloat(d, gensym("gain"), &gain) != VANTRO_OK)
         return false;
@@ -115,15 +110,13 @@ bool read_zpk(t_respscope *x, t_dictionary *d)
     return true;
 }
 
-bool connected(const t_respscope *x, int outlet)
-{
+bool connected(const t_respscope *x, int outlet) {
     return respscope_outlet_connected(x->outlets[outlet]);
 }
 
 // Only the connected views run (any of outlets 1 to 3 runs the phase family), in one run that
 // shares the frequency evaluation.
-void run_connected(t_respscope *x)
-{
+void run_connected(t_respscope *x) {
     unsigned views = 0;
     for (int outlet = 0; outlet < RESPSCOPE_OUTLETS; ++outlet)
         if (connected(x, outlet))
@@ -134,8 +127,7 @@ void run_connected(t_respscope *x)
 
 } // namespace
 
-void respscope_dictionary(t_respscope *x, t_symbol *name)
-{
+void respscope_dictionary(t_respscope *x, t_symbol *name) {
     t_dictionary *d = dictobj_findregistered_retain(name);
     if (!d)
         return;

@@ -4,8 +4,7 @@
 
 t_common_symbols *_common_symbols = nullptr;
 
-int32_t respscope_points(const t_respscope *x)
-{
+int32_t respscope_points(const t_respscope *x) {
     // Negative counts serve empty lists; the host's list count is 16-bit.
     if (x->numpoints <= 0)
         return 0;
@@ -14,13 +13,11 @@ int32_t respscope_points(const t_respscope *x)
     return static_cast<int32_t>(x->numpoints);
 }
 
-bool respscope_outlet_connected(const t_outlet *outlet)
-{
+bool respscope_outlet_connected(const t_outlet *outlet) {
     return outlet && reinterpret_cast<void *const *>(outlet)[2] != nullptr;
 }
 
-void respscope_send(t_outlet *outlet, const double *values, int32_t n, t_atom *atoms)
-{
+void respscope_send(t_outlet *outlet, const double *values, int32_t n, t_atom *atoms) {
     for (int32_t i = 0; i < n; ++i)
         atom_setfloat(atoms + i, values[i]);
     outlet_list(outlet, _common_symbols->list, static_cast<short>(n), atoms);

@@ -13,8 +13,7 @@ using respscope::kTwoPi;
 // One unwrapping step at index i: a jump from `prev` above `limit` takes `step` off this and
 // every later element, one below -limit (or not a number) adds it. The shift made so far is
 // carried in `shift` instead of rewriting the later elements, so a pass is linear.
-inline double unwrap_step(double value, double prev, double &shift, double limit, double step)
-{
+inline double unwrap_step(double value, double prev, double &shift, double limit, double step) {
     double v = shift == 0.0 ? value : value + shift;
     const double d = v - prev;
     if (d > limit) {
@@ -29,16 +28,14 @@ inline double unwrap_step(double value, double prev, double &shift, double limit
 
 } // namespace
 
-void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, double *phi)
-{
+void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, double *phi) {
     double *scratch = static_cast<double *>(sysmem_newptr(respscope_doubles_bytes(4 * n)));
     respscope_freq_views(x, omega, n, scratch, nullptr, phi, respscope_isa_best());
     sysmem_freeptr(scratch);
 }
 
 void respscope_phase_views(const double *omega, double *phi, int32_t n, double *phase,
-                           double *phase_delay, double *group_delay)
-{
+                           double *phase_delay, double *group_delay) {
     if (n <= 0)
         return;
     // Both passes in one sweep: the first pass's value at i depends only on its own earlier

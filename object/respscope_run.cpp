@@ -8,8 +8,7 @@ namespace {
 // Carves consecutive arrays of doubles out of one block.
 struct Carver {
     double *next;
-    double *take(int64_t count)
-    {
+    double *take(int64_t count) {
         double *p = next;
         next += count;
         return p;
@@ -18,8 +17,7 @@ struct Carver {
 
 } // namespace
 
-void respscope_run(t_respscope *x, unsigned views)
-{
+void respscope_run(t_respscope *x, unsigned views) {
     const int32_t n = respscope_points(x);
     const bool want_step = views & respscope_view(RESPSCOPE_OUT_STEP);
     const bool want_impulse = views & respscope_view(RESPSCOPE_OUT_IMPULSE);
@@ -27,8 +25,8 @@ void respscope_run(t_respscope *x, unsigned views)
     const bool want_magnitude = views & respscope_view(RESPSCOPE_OUT_MAGNITUDE);
     const bool want_freq = want_phase || want_magnitude;
     // Coefficient sums: 4n; sections: 4n and one section's magnitude.
-    const int64_t sum_count = !want_freq ? 0
-                              : x->sos_form ? 5 * int64_t{n}
+    const int64_t sum_count = !want_freq     ? 0
+                              : x->sos_form  ? 5 * int64_t{n}
                               : !x->zpk_form ? 4 * int64_t{n}
                                              : 0;
 

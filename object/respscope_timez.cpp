@@ -6,8 +6,7 @@
 
 namespace {
 
-bool all_finite(const double *c, int64_t count)
-{
+bool all_finite(const double *c, int64_t count) {
     for (int64_t k = 0; k < count; ++k)
         if (!isfinite(c[k]))
             return false;
@@ -19,8 +18,7 @@ bool all_finite(const double *c, int64_t count)
 // 0 * b[k] = +-0, which leaves the sum as it is; that holds only for finite b (0 * inf is
 // not a number), checked by the caller. The sum starts at +0, so a b[n] of -0 gives +0.
 // Returns the first index from which the sum is +0 for good.
-int32_t impulse_feedforward(const double *b, int64_t nb, double *y, int32_t n)
-{
+int32_t impulse_feedforward(const double *b, int64_t nb, double *y, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         y[i] = i < nb ? 0.0 + b[i] : 0.0;
     return nb < n ? static_cast<int32_t>(nb < 0 ? 0 : nb) : n;
@@ -28,8 +26,7 @@ int32_t impulse_feedforward(const double *b, int64_t nb, double *y, int32_t n)
 
 // Step: every input is exactly 1, so the sum at n is the running sum b[0] + ... + b[n] in
 // the same order, constant once n reaches the numerator's last index. Any b.
-int32_t step_feedforward(const double *b, int64_t nb, double *y, int32_t n)
-{
+int32_t step_feedforward(const double *b, int64_t nb, double *y, int32_t n) {
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         if (i < nb)
@@ -52,8 +49,7 @@ struct Chain {
 // Once the feed-forward sum stays +0 and the last na - 1 outputs are zero, every later output
 // is +0 - (+-0 * a[k]) ... = +0, provided every a[k] is finite: the rest is filled. Checked
 // at block ends; outputs computed before the check are the same +0 values.
-void settle(Chain &c, int32_t end, int32_t n, int64_t taps)
-{
+void settle(Chain &c, int32_t end, int32_t n, int64_t taps) {
     if (!c.active || end < taps || end < c.zero_from)
         return;
     for (int64_t k = 1; k <= taps; ++k)
@@ -73,8 +69,7 @@ constexpr int32_t kSettleBlock = 256;
 // Taps > 0 is the number of feedback terms fixed at compile time (the inner loop unrolled,
 // no loop branch per sample); 0 takes it from `taps`.
 template <int Count, int Taps>
-void feedback_run(const double *a, int64_t taps_in, double *const *y, int32_t begin, int32_t end)
-{
+void feedback_run(const double *a, int64_t taps_in, double *const *y, int32_t begin, int32_t end) {
     const int64_t taps = Taps > 0 ? Taps : taps_in;
     double prev[Count];
     for (int c = 0; c < Count; ++c)
@@ -107,8 +102,7 @@ constexpr int kUnrolledTaps = 24;
 
 template <int Count, int Taps = 1>
 void feedback_dispatch(const double *a, int64_t taps, double *const *y, int32_t begin,
-                       int32_t end)
-{
+                       int32_t end) {
     if constexpr (Taps > kUnrolledTaps) {
         feedback_run<Count, 0>(a, taps, y, begin, end);
     } else {
@@ -119,8 +113,7 @@ void feedback_dispatch(const double *a, int64_t taps, double *const *y, int32_t 
     }
 }
 
-void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n)
-{
+void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n) {
     const int64_t taps = na - 1;
     const bool a_finite = all_finite(a + 1, taps);
     for (int32_t begin = 0; begin < n; begin += kSettleBlock) {
@@ -145,8 +138,7 @@ void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n)
 } // namespace
 
 void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, const double *x,
-                      double *y, int32_t n)
-{
+                      double *y, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         double acc = 0.0;
         const int64_t ff_last = nb - 1 < i ? nb - 1 : i;
@@ -162,8 +154,7 @@ void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, 
 }
 
 void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t na, int32_t n,
-                          double *impulse, double *step)
-{
+                          double *impulse, double *step) {
     Chain chains[2];
     int count = 0;
     if (step)

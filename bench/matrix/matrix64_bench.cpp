@@ -36,7 +36,8 @@ void set_product_rate(benchmark::State &state, int64_t n) {
         benchmark::Counter(2.0 * n * n * n * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-template <class Call> void run(benchmark::State &state, Call call) {
+template <class Call>
+void run(benchmark::State &state, Call call) {
     for (auto _ : state) {
         if (call() != 0) {
             state.SkipWithError("call failed");

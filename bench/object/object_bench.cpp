@@ -37,16 +37,14 @@ struct Received {
     double checksum = 0.0; // keeps the delivered values observable
 };
 
-void receive(void *ctx, t_outlet *, t_symbol *, long argc, const t_atom *argv)
-{
+void receive(void *ctx, t_outlet *, t_symbol *, long argc, const t_atom *argv) {
     Received *r = static_cast<Received *>(ctx);
     ++r->lists;
     if (argc > 0)
         r->checksum += argv[argc - 1].value.f;
 }
 
-t_class *load_class()
-{
+t_class *load_class() {
     static t_class *cls = [] {
         char error[512] = {0};
         if (!vantro_module_load(RESPSCOPE_MODULE_PATH, error, sizeof error)) {
@@ -61,16 +59,14 @@ t_class *load_class()
 using respscope_test::kTestA;
 using respscope_test::kTestB;
 
-void append_numbers(t_dictionary *d, const char *key, const std::vector<double> &v)
-{
+void append_numbers(t_dictionary *d, const char *key, const std::vector<double> &v) {
     std::vector<t_atom> atoms(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         atom_setfloat(&atoms[i], v[i]);
     dictionary_appendatoms(d, gensym(key), static_cast<long>(atoms.size()), atoms.data());
 }
 
-t_symbol *test_filter_dictionary()
-{
+t_symbol *test_filter_dictionary() {
     static t_symbol *name = [] {
         t_dictionary *d = dictionary_new();
         dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
@@ -85,8 +81,7 @@ t_symbol *test_filter_dictionary()
 // One instance with numpoints set and the given outlets connected; runs `message` per
 // iteration and checks that each connected outlet got one list per message.
 void run_message(benchmark::State &state, const char *message, long argc, t_atom *argv,
-                 const std::vector<long> &outlets)
-{
+                 const std::vector<long> &outlets) {
     t_atom args[2];
     atom_setsym(&args[0], gensym("@numpoints"));
     atom_setlong(&args[1], state.range(0));
@@ -115,14 +110,12 @@ void run_message(benchmark::State &state, const char *message, long argc, t_atom
 
 const std::vector<long> kAllOutlets = {0, 1, 2, 3, 4, 5};
 
-void BM_buttertest_double(benchmark::State &state)
-{
+void BM_buttertest_double(benchmark::State &state) {
     run_message(state, "buttertest_double", 0, nullptr, kAllOutlets);
 }
 BENCHMARK(BM_buttertest_double)->Arg(512)->Arg(4096)->Arg(32767)->Unit(benchmark::kMillisecond);
 
-void BM_list_biquad(benchmark::State &state)
-{
+void BM_list_biquad(benchmark::State &state) {
     const double v[5] = {0.5, 0.25, 0.125, -0.5, 0.25};
     t_atom atoms[5];
     for (int i = 0; i < 5; ++i)
@@ -133,17 +126,26 @@ BENCHMARK(BM_list_biquad)->Arg(512)->Arg(4096)->Arg(32767)->Unit(benchmark::kMil
 
 // "dictionary" with the test filter: every outlet, the frequency views only, the time views
 // only, the magnitude only.
-void run_dictionary(benchmark::State &state, const std::vector<long> &outlets)
-{
+void run_dictionary(benchmark::State &state, const std::vector<long> &outlets) {
     t_atom name;
     atom_setsym(&name, test_filter_dictionary());
     run_message(state, "dictionary", 1, &name, outlets);
 }
-void BM_dictionary_all(benchmark::State &state) { run_dictionary(state, kAllOutlets); }
-void BM_dictionary_freq(benchmark::State &state) { run_dictionary(state, {0, 1, 2, 3}); }
-void BM_dictionary_time(benchmark::State &state) { run_dictionary(state, {4, 5}); }
-void BM_dictionary_magnitude(benchmark::State &state) { run_dictionary(state, {0}); }
-void BM_dictionary_step(benchmark::State &state) { run_dictionary(state, {5}); }
+void BM_dictionary_all(benchmark::State &state) {
+    run_dictionary(state, kAllOutlets);
+}
+void BM_dictionary_freq(benchmark::State &state) {
+    run_dictionary(state, {0, 1, 2, 3});
+}
+void BM_dictionary_time(benchmark::State &state) {
+    run_dictionary(state, {4, 5});
+}
+void BM_dictionary_magnitude(benchmark::State &state) {
+    run_dictionary(state, {0});
+}
+void BM_dictionary_step(benchmark::State &state) {
+    run_dictionary(state, {5});
+}
 BENCHMARK(BM_dictionary_all)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dictionary_freq)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dictionary_time)->Arg(4096)->Unit(benchmark::kMillisecond);
@@ -156,8 +158,7 @@ BENCHMARK(BM_dictionary_step)->Arg(4096)->Unit(benchmark::kMillisecond);
 struct Registered {
     t_symbol *sections, *coefficients;
 };
-Registered butterworth_dictionaries(int order, double cutoff)
-{
+Registered butterworth_dictionaries(int order, double cutoff) {
     const double pi = 3.141592653589793;
     const double wa = 2.0 * std::tan(pi * cutoff / 2.0);
     std::vector<double> zeros, poles;
@@ -196,40 +197,59 @@ Registered butterworth_dictionaries(int order, double cutoff)
 
 // Arguments: numpoints, filter order. All six outlets, or the given ones.
 void run_butterworth(benchmark::State &state, bool sections,
-                     const std::vector<long> &outlets = kAllOutlets)
-{
+                     const std::vector<long> &outlets = kAllOutlets) {
     load_class(); // the module's symbols first
-    const Registered r =
-        butterworth_dictionaries(static_cast<int>(state.range(1)), 0.2);
+    const Registered r = butterworth_dictionaries(static_cast<int>(state.range(1)), 0.2);
     t_atom name;
     atom_setsym(&name, sections ? r.sections : r.coefficients);
     run_message(state, "dictionary", 1, &name, outlets);
     dictobj_unregister(r.sections);
     dictobj_unregister(r.coefficients);
 }
-void BM_butterworth_sections(benchmark::State &state) { run_butterworth(state, true); }
-void BM_butterworth_coefficients(benchmark::State &state) { run_butterworth(state, false); }
-void BM_butterworth_sections_magnitude(benchmark::State &state) { run_butterworth(state, true, {0}); }
-void BM_butterworth_sections_phase(benchmark::State &state) { run_butterworth(state, true, {1}); }
-void BM_butterworth_sections_time(benchmark::State &state) { run_butterworth(state, true, {4, 5}); }
-void BM_butterworth_coefficients_magnitude(benchmark::State &state) { run_butterworth(state, false, {0}); }
-void BM_butterworth_coefficients_phase(benchmark::State &state) { run_butterworth(state, false, {1}); }
-void BM_butterworth_coefficients_time(benchmark::State &state) { run_butterworth(state, false, {4, 5}); }
+void BM_butterworth_sections(benchmark::State &state) {
+    run_butterworth(state, true);
+}
+void BM_butterworth_coefficients(benchmark::State &state) {
+    run_butterworth(state, false);
+}
+void BM_butterworth_sections_magnitude(benchmark::State &state) {
+    run_butterworth(state, true, {0});
+}
+void BM_butterworth_sections_phase(benchmark::State &state) {
+    run_butterworth(state, true, {1});
+}
+void BM_butterworth_sections_time(benchmark::State &state) {
+    run_butterworth(state, true, {4, 5});
+}
+void BM_butterworth_coefficients_magnitude(benchmark::State &state) {
+    run_butterworth(state, false, {0});
+}
+void BM_butterworth_coefficients_phase(benchmark::State &state) {
+    run_butterworth(state, false, {1});
+}
+void BM_butterworth_coefficients_time(benchmark::State &state) {
+    run_butterworth(state, false, {4, 5});
+}
 BENCHMARK(BM_butterworth_sections_magnitude)->Args({4096, 20})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_butterworth_sections_phase)->Args({4096, 20})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_butterworth_sections_time)->Args({4096, 20})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_butterworth_coefficients_magnitude)->Args({4096, 20})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_butterworth_coefficients_phase)->Args({4096, 20})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_butterworth_coefficients_time)->Args({4096, 20})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_butterworth_sections)->Args({4096, 4})->Args({4096, 10})->Args({4096, 20})
+BENCHMARK(BM_butterworth_sections)
+    ->Args({4096, 4})
+    ->Args({4096, 10})
+    ->Args({4096, 20})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_butterworth_coefficients)->Args({4096, 4})->Args({4096, 10})->Args({4096, 20})
+BENCHMARK(BM_butterworth_coefficients)
+    ->Args({4096, 4})
+    ->Args({4096, 10})
+    ->Args({4096, 20})
     ->Unit(benchmark::kMillisecond);
 
 // The time views alone (outlets 4 and 5) of a coefficient dictionary.
 t_symbol *coefficient_dictionary(const char *name, const std::vector<double> &b,
-                                 const std::vector<double> &a)
-{
+                                 const std::vector<double> &a) {
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("schema"), gensym("tapsmith"));
     append_numbers(d, "numerator", b);
@@ -237,39 +257,34 @@ t_symbol *coefficient_dictionary(const char *name, const std::vector<double> &b,
     dictobj_register(d, gensym(name));
     return gensym(name);
 }
-void run_time_views(benchmark::State &state, t_symbol *dictionary)
-{
+void run_time_views(benchmark::State &state, t_symbol *dictionary) {
     t_atom name;
     atom_setsym(&name, dictionary);
     run_message(state, "dictionary", 1, &name, {4, 5});
 }
 // A windowed low-pass of the given length (values matter little: no tap is zero).
-std::vector<double> fir_taps(int taps)
-{
+std::vector<double> fir_taps(int taps) {
     std::vector<double> h(static_cast<size_t>(taps));
     for (int k = 0; k < taps; ++k) {
         const double t = k - (taps - 1) / 2.0;
-        const double sinc = t == 0.0 ? 0.25 : std::sin(0.25 * 3.141592653589793 * t) /
-                                                  (3.141592653589793 * t);
+        const double sinc =
+            t == 0.0 ? 0.25 : std::sin(0.25 * 3.141592653589793 * t) / (3.141592653589793 * t);
         h[k] = sinc * (0.54 - 0.46 * std::cos(2 * 3.141592653589793 * k / (taps - 1))) + 1e-9;
     }
     return h;
 }
-void BM_time_testfilter(benchmark::State &state)
-{
+void BM_time_testfilter(benchmark::State &state) {
     load_class();
     static t_symbol *name = coefficient_dictionary("bench_time_test", kTestB, kTestA);
     run_time_views(state, name);
 }
-void BM_time_biquad(benchmark::State &state)
-{
+void BM_time_biquad(benchmark::State &state) {
     load_class();
     static t_symbol *name =
         coefficient_dictionary("bench_time_biquad", {0.5, 0.25, 0.125}, {1, -0.5, 0.25});
     run_time_views(state, name);
 }
-void BM_time_fir(benchmark::State &state)
-{
+void BM_time_fir(benchmark::State &state) {
     load_class();
     const int taps = static_cast<int>(state.range(1));
     const std::string name = "bench_time_fir" + std::to_string(taps);
@@ -278,19 +293,21 @@ void BM_time_fir(benchmark::State &state)
 }
 BENCHMARK(BM_time_testfilter)->Arg(4096)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_time_biquad)->Arg(4096)->Arg(32767)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_time_fir)->Args({4096, 101})->Args({32767, 101})->Args({4096, 1023})
-    ->Args({32767, 1023})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_time_fir)
+    ->Args({4096, 101})
+    ->Args({32767, 101})
+    ->Args({4096, 1023})
+    ->Args({32767, 1023})
+    ->Unit(benchmark::kMicrosecond);
 
 // "dictionary" with a filter of the RESPSCOPE_BENCH_FILTERS file, every outlet connected.
-void run_named_filter(benchmark::State &state, t_symbol *name)
-{
+void run_named_filter(benchmark::State &state, t_symbol *name) {
     t_atom atom;
     atom_setsym(&atom, name);
     run_message(state, "dictionary", 1, &atom, kAllOutlets);
 }
 
-void register_file_filters()
-{
+void register_file_filters() {
     const char *path = std::getenv("RESPSCOPE_BENCH_FILTERS");
     if (!path)
         return;
@@ -317,8 +334,7 @@ void register_file_filters()
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     register_file_filters();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

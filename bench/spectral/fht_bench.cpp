@@ -39,13 +39,15 @@ public:
         std::mt19937 rng(1);
         std::uniform_real_distribution<double> dist(-1.0, 1.0);
         pristine_.resize(arrays * n);
-        for (T &v : pristine_) v = static_cast<T>(dist(rng));
+        for (T &v : pristine_)
+            v = static_cast<T>(dist(rng));
         a_ = a ? a : own_.data();
         b_ = arrays > 1 ? (b ? b : own_.data() + n) : nullptr;
         refresh();
     }
     void maybe_refresh() {
-        if (++calls_ % kRefreshEvery == 0) refresh();
+        if (++calls_ % kRefreshEvery == 0)
+            refresh();
     }
     T *a() { return a_; }
     T *b() { return b_; }
@@ -53,7 +55,8 @@ public:
 private:
     void refresh() {
         std::memcpy(a_, pristine_.data(), n_ * sizeof(T));
-        if (b_) std::memcpy(b_, pristine_.data() + n_, n_ * sizeof(T));
+        if (b_)
+            std::memcpy(b_, pristine_.data() + n_, n_ * sizeof(T));
     }
     size_t n_;
     std::vector<T> own_, pristine_;
@@ -86,13 +89,18 @@ std::vector<Entry> &contenders() {
 
 void add_ours() {
     auto &c = contenders();
-    c.push_back({"fht64", [](int32_t n) { return ours<double>(n, 1, [](int32_t m, double *a, double *) { fht64(a, m); }); }});
-    c.push_back({"fht", [](int32_t n) { return ours<float>(n, 1, [](int32_t m, float *a, float *) { fht(a, m); }); }});
+    c.push_back({"fht64", [](int32_t n) {
+                     return ours<double>(n, 1, [](int32_t m, double *a, double *) { fht64(a, m); });
+                 }});
+    c.push_back({"fht", [](int32_t n) {
+                     return ours<float>(n, 1, [](int32_t m, float *a, float *) { fht(a, m); });
+                 }});
     c.push_back({"fft64", [](int32_t n) { return ours<double>(n, 2, fft64); }});
     c.push_back({"fft", [](int32_t n) { return ours<float>(n, 2, fft); }});
     c.push_back({"ifft64", [](int32_t n) { return ours<double>(n, 2, ifft64); }});
     c.push_back({"realfft64", [](int32_t n) {
-                     return ours<double>(n, 1, [](int32_t m, double *a, double *) { realfft64(m, a); });
+                     return ours<double>(n, 1,
+                                         [](int32_t m, double *a, double *) { realfft64(m, a); });
                  }});
     c.push_back({"realfft", [](int32_t n) {
                      return ours<float>(n, 1, [](int32_t m, float *a, float *) { realfft(m, a); });
@@ -116,7 +124,8 @@ void add_fftw() {
     auto &c = contenders();
     c.push_back({"fftw_dht", [](int32_t n) -> Contender {
                      auto r = std::make_shared<FftwRun>();
-                     r->buf = static_cast<double *>(fftw_malloc(static_cast<size_t>(n) * sizeof(double)));
+                     r->buf = static_cast<double *>(
+                         fftw_malloc(static_cast<size_t>(n) * sizeof(double)));
                      r->plan = fftw_plan_r2r_1d(n, r->buf, r->buf, FFTW_DHT, FFTW_MEASURE);
                      r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 1, r->buf);
                      return [r] {
@@ -124,23 +133,26 @@ void add_fftw() {
                          fftw_execute(r->plan);
                      };
                  }});
-    c.push_back({"fftw_split", [](int32_t n) -> Contender {
-                     auto r = std::make_shared<FftwRun>();
-                     r->buf = static_cast<double *>(fftw_malloc(2 * static_cast<size_t>(n) * sizeof(double)));
-                     double *re = r->buf, *im = r->buf + n;
-                     fftw_iodim dim{n, 1, 1};
-                     r->plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
-                     r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 2, re, im);
-                     return [r] {
-                         r->sig->maybe_refresh();
-                         fftw_execute(r->plan);
-                     };
-                 }});
+    c.push_back(
+        {"fftw_split", [](int32_t n) -> Contender {
+             auto r = std::make_shared<FftwRun>();
+             r->buf =
+                 static_cast<double *>(fftw_malloc(2 * static_cast<size_t>(n) * sizeof(double)));
+             double *re = r->buf, *im = r->buf + n;
+             fftw_iodim dim{n, 1, 1};
+             r->plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
+             r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 2, re, im);
+             return [r] {
+                 r->sig->maybe_refresh();
+                 fftw_execute(r->plan);
+             };
+         }});
     c.push_back({"fftw_r2c", [](int32_t n) -> Contender {
                      auto r = std::make_shared<FftwRun>();
-                     r->buf = static_cast<double *>(fftw_malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));
-                     r->plan = fftw_plan_dft_r2c_1d(n, r->buf, reinterpret_cast<fftw_complex *>(r->buf + n),
-                                                    FFTW_MEASURE);
+                     r->buf = static_cast<double *>(
+                         fftw_malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));
+                     r->plan = fftw_plan_dft_r2c_1d(
+                         n, r->buf, reinterpret_cast<fftw_complex *>(r->buf + n), FFTW_MEASURE);
                      r->sig = std::make_unique<Signal<double>>(static_cast<size_t>(n), 1, r->buf);
                      return [r] {
                          r->sig->maybe_refresh();
@@ -162,18 +174,20 @@ struct FftwfRun {
 };
 
 void add_fftwf() {
-    contenders().push_back({"fftwf_split", [](int32_t n) -> Contender {
-                                auto r = std::make_shared<FftwfRun>();
-                                r->buf = static_cast<float *>(fftwf_malloc(2 * static_cast<size_t>(n) * sizeof(float)));
-                                float *re = r->buf, *im = r->buf + n;
-                                fftwf_iodim dim{n, 1, 1};
-                                r->plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
-                                r->sig = std::make_unique<Signal<float>>(static_cast<size_t>(n), 2, re, im);
-                                return [r] {
-                                    r->sig->maybe_refresh();
-                                    fftwf_execute(r->plan);
-                                };
-                            }});
+    contenders().push_back(
+        {"fftwf_split", [](int32_t n) -> Contender {
+             auto r = std::make_shared<FftwfRun>();
+             r->buf =
+                 static_cast<float *>(fftwf_malloc(2 * static_cast<size_t>(n) * sizeof(float)));
+             float *re = r->buf, *im = r->buf + n;
+             fftwf_iodim dim{n, 1, 1};
+             r->plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
+             r->sig = std::make_unique<Signal<float>>(static_cast<size_t>(n), 2, re, im);
+             return [r] {
+                 r->sig->maybe_refresh();
+                 fftwf_execute(r->plan);
+             };
+         }});
 }
 #endif
 
@@ -185,16 +199,20 @@ void add_kiss() {
     c.push_back({"kiss_complex", [](int32_t n) -> Contender {
                      auto plan = std::make_shared<kissfft<double>>(static_cast<size_t>(n), false);
                      auto s = std::make_shared<Signal<double>>(2 * static_cast<size_t>(n), 1);
-                     auto out = std::make_shared<std::vector<std::complex<double>>>(static_cast<size_t>(n));
+                     auto out = std::make_shared<std::vector<std::complex<double>>>(
+                         static_cast<size_t>(n));
                      return [plan, s, out] {
                          s->maybe_refresh();
-                         plan->transform(reinterpret_cast<const std::complex<double> *>(s->a()), out->data());
+                         plan->transform(reinterpret_cast<const std::complex<double> *>(s->a()),
+                                         out->data());
                      };
                  }});
     c.push_back({"kiss_real", [](int32_t n) -> Contender {
-                     auto plan = std::make_shared<kissfft<double>>(static_cast<size_t>(n) / 2, false);
+                     auto plan =
+                         std::make_shared<kissfft<double>>(static_cast<size_t>(n) / 2, false);
                      auto s = std::make_shared<Signal<double>>(static_cast<size_t>(n), 1);
-                     auto out = std::make_shared<std::vector<std::complex<double>>>(static_cast<size_t>(n) / 2 + 1);
+                     auto out = std::make_shared<std::vector<std::complex<double>>>(
+                         static_cast<size_t>(n) / 2 + 1);
                      return [plan, s, out] {
                          s->maybe_refresh();
                          plan->transform_real(s->a(), out->data());
@@ -205,7 +223,8 @@ void add_kiss() {
 
 const Factory *find(const std::string &name) {
     for (const Entry &e : contenders())
-        if (name == e.name) return &e.make;
+        if (name == e.name)
+            return &e.make;
     return nullptr;
 }
 
@@ -243,12 +262,12 @@ void run_ratio(benchmark::State &state, Factory make_ours, Factory make_peer) {
 
 // (ours, peer) pairs with a target ratio; ratios.py holds the same list with the targets.
 const char *const kPairs[][2] = {
-    {"fht64", "fftw_dht"},      {"fft64", "fftw_split"},  {"realfft64", "fftw_r2c"},
-    {"fft", "fftwf_split"},     {"fht64", "kiss_real"},   {"realfft64", "kiss_real"},
-    {"fft64", "kiss_complex"},  {"fft", "kiss_complex"},
+    {"fht64", "fftw_dht"},     {"fft64", "fftw_split"}, {"realfft64", "fftw_r2c"},
+    {"fft", "fftwf_split"},    {"fht64", "kiss_real"},  {"realfft64", "kiss_real"},
+    {"fft64", "kiss_complex"}, {"fft", "kiss_complex"},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     add_ours();
@@ -276,13 +295,16 @@ int main(int argc, char **argv) {
             ->Range(1 << kMinLog2, 1 << kMaxLog2);
     for (const auto &pair : kPairs) {
         const Factory *a = find(pair[0]), *b = find(pair[1]);
-        if (!a || !b) continue;
-        benchmark::RegisterBenchmark((std::string("ratio:") + pair[0] + ":" + pair[1]).c_str(), run_ratio, *a, *b)
+        if (!a || !b)
+            continue;
+        benchmark::RegisterBenchmark((std::string("ratio:") + pair[0] + ":" + pair[1]).c_str(),
+                                     run_ratio, *a, *b)
             ->RangeMultiplier(2)
             ->Range(1 << kMinLog2, 1 << kMaxLog2);
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -34,8 +34,8 @@ void filtermath_ss2coefs(const _statespace *ss, double ** /*unused_array*/,
     *coefs = block;
 }
 
-void filtermath_ss2zpk(const _statespace *ss, double **zeros, int64_t *zeros_count,
-                       double **poles, int64_t *poles_count, double *gain) {
+void filtermath_ss2zpk(const _statespace *ss, double **zeros, int64_t *zeros_count, double **poles,
+                       int64_t *poles_count, double *gain) {
     const StateSpace system = read_leading_system(ss);
     hand_out(eigenvalues(system.a.view()), poles, poles_count);
     // Order 0: no zeros, and the system is the constant D.

@@ -13,7 +13,9 @@ t_zpk::~t_zpk() {
     complex64_list().swap(zeros);
 }
 
-t_zpk *zpk_new() { return new t_zpk(); }
+t_zpk *zpk_new() {
+    return new t_zpk();
+}
 
 namespace {
 // Appends (v[i], v[i + 1]) for each complete pair; a trailing lone double is not read.
@@ -34,12 +36,22 @@ t_zpk *zpk_new_init(const double *z, int64_t nz, const double *p, int64_t np, do
     return r;
 }
 
-void zpk_free(t_zpk *r) { delete r; }
+void zpk_free(t_zpk *r) {
+    delete r;
+}
 
-bool complex64_cmp(const complex64 &a, const complex64 &b) { return ascending(a, b); }
+bool complex64_cmp(const complex64 &a, const complex64 &b) {
+    return ascending(a, b);
+}
 
-bool complex64_cmp_reverse(const complex64 &a, const complex64 &b) { return complex64_cmp(b, a); }
+bool complex64_cmp_reverse(const complex64 &a, const complex64 &b) {
+    return complex64_cmp(b, a);
+}
 
-bool complex64pair_cmp(const t_complex64pair &a, const t_complex64pair &b) { return a.key < b.key; }
+bool complex64pair_cmp(const t_complex64pair &a, const t_complex64pair &b) {
+    return a.key < b.key;
+}
 
-complex64 filtermath_product(complex64 x, complex64 y) { return product(x, y); }
+complex64 filtermath_product(complex64 x, complex64 y) {
+    return product(x, y);
+}

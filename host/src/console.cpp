@@ -9,7 +9,9 @@
 
 namespace {
 
-void stderr_sink(void *, const char *line) { std::fprintf(stderr, "%s\n", line); }
+void stderr_sink(void *, const char *line) {
+    std::fprintf(stderr, "%s\n", line);
+}
 
 std::mutex g_console_lock;
 t_console_sink g_sink = stderr_sink;

@@ -20,7 +20,8 @@ void *atomarray_getatoms64(t_object *x, void *count, void *atoms);
 t_class *atomarray_class() {
     static t_class *c = [] {
         t_class *k = vantro_internal::host_class("atomarray", destroy_nothing);
-        class_addmethod(k, reinterpret_cast<t_method>(atomarray_getatoms64), "getatoms64", VT_PRIVATE, VT_NONE);
+        class_addmethod(k, reinterpret_cast<t_method>(atomarray_getatoms64), "getatoms64",
+                        VT_PRIVATE, VT_NONE);
         return k;
     }();
     return c;
@@ -28,14 +29,16 @@ t_class *atomarray_class() {
 
 struct AtomArray : HostObject {
     std::vector<t_atom> atoms;
-    explicit AtomArray(std::vector<t_atom> a) : HostObject(atomarray_class()), atoms(std::move(a)) {}
+    explicit AtomArray(std::vector<t_atom> a)
+        : HostObject(atomarray_class()), atoms(std::move(a)) {}
 };
 
 // "getatoms64": p1 is an int64_t * for the count, p2 a t_atom ** for the atoms (owned by the
 // array). Returns null (success).
 void *atomarray_getatoms64(t_object *x, void *count, void *atoms) {
     AtomArray *a = vantro_internal::record_of<AtomArray>(x);
-    if (!a || !count || !atoms) return reinterpret_cast<void *>(static_cast<intptr_t>(VANTRO_ERR_BAD_ARG));
+    if (!a || !count || !atoms)
+        return reinterpret_cast<void *>(static_cast<intptr_t>(VANTRO_ERR_BAD_ARG));
     *static_cast<int64_t *>(count) = static_cast<int64_t>(a->atoms.size());
     *static_cast<t_atom **>(atoms) = a->atoms.data();
     return nullptr;
@@ -46,9 +49,9 @@ enum class Kind { Atom, Array, Dictionary };
 struct Entry {
     t_symbol *key;
     Kind kind;
-    t_atom atom;                        // Kind::Atom
-    std::unique_ptr<AtomArray> array;   // Kind::Array
-    t_dictionary *dict = nullptr;       // Kind::Dictionary, owned
+    t_atom atom;                      // Kind::Atom
+    std::unique_ptr<AtomArray> array; // Kind::Array
+    t_dictionary *dict = nullptr;     // Kind::Dictionary, owned
 };
 
 } // namespace
@@ -58,11 +61,13 @@ struct t_dictionary {
     bool registered = false;
     t_dictionary *parent = nullptr; // the dictionary that holds this one as an entry, if any
     ~t_dictionary() {
-        for (Entry &e : entries) delete e.dict;
+        for (Entry &e : entries)
+            delete e.dict;
     }
     Entry *find(t_symbol *key) {
         for (Entry &e : entries)
-            if (e.key == key) return &e;
+            if (e.key == key)
+                return &e;
         return nullptr;
     }
     // Replaces the entry of that key in place, or appends a new one.
@@ -109,7 +114,8 @@ void retire(Registry &r, Registered reg) {
 }
 
 long lookup(t_dictionary *d, t_symbol *key, Entry **out) {
-    if (!d || !key) return VANTRO_ERR_BAD_ARG;
+    if (!d || !key)
+        return VANTRO_ERR_BAD_ARG;
     *out = d->find(key);
     return *out ? VANTRO_OK : VANTRO_ERR_NOT_FOUND;
 }
@@ -117,30 +123,36 @@ long lookup(t_dictionary *d, t_symbol *key, Entry **out) {
 } // namespace
 
 t_dictionary *dictobj_findregistered_retain(t_symbol *name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.by_name.find(name);
-    if (it == r.by_name.end()) return nullptr;
+    if (it == r.by_name.end())
+        return nullptr;
     ++it->second.retains;
     ++r.retain_total;
     return it->second.dict;
 }
 
 long dictobj_release(t_dictionary *d) {
-    if (!d) return VANTRO_ERR_BAD_ARG;
+    if (!d)
+        return VANTRO_ERR_BAD_ARG;
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     // Every call counts, so that a release without its retain shows in the totals.
     ++r.release_total;
     for (auto &kv : r.by_name) {
-        if (kv.second.dict != d) continue;
-        if (kv.second.retains == 0) return VANTRO_ERR_GENERIC;
+        if (kv.second.dict != d)
+            continue;
+        if (kv.second.retains == 0)
+            return VANTRO_ERR_GENERIC;
         --kv.second.retains;
         return VANTRO_OK;
     }
     for (auto it = r.retired.begin(); it != r.retired.end(); ++it) {
-        if (it->dict != d) continue;
+        if (it->dict != d)
+            continue;
         if (--it->retains == 0) {
             it->dict->registered = false;
             delete it->dict;
@@ -152,7 +164,8 @@ long dictobj_release(t_dictionary *d) {
 }
 
 long dictobj_register(t_dictionary *d, t_symbol *name) {
-    if (!d || !name || d->registered || d->parent) return VANTRO_ERR_BAD_ARG;
+    if (!d || !name || d->registered || d->parent)
+        return VANTRO_ERR_BAD_ARG;
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.by_name.find(name);
@@ -166,11 +179,13 @@ long dictobj_register(t_dictionary *d, t_symbol *name) {
 }
 
 long dictobj_unregister(t_symbol *name) {
-    if (!name) return VANTRO_ERR_BAD_ARG;
+    if (!name)
+        return VANTRO_ERR_BAD_ARG;
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.by_name.find(name);
-    if (it == r.by_name.end()) return VANTRO_ERR_NOT_FOUND;
+    if (it == r.by_name.end())
+        return VANTRO_ERR_NOT_FOUND;
     retire(r, it->second);
     r.by_name.erase(it);
     return VANTRO_OK;
@@ -191,17 +206,21 @@ long dictobj_outstanding(void) {
     return registry().retain_total - registry().release_total;
 }
 
-t_dictionary *dictionary_new(void) { return new t_dictionary; }
+t_dictionary *dictionary_new(void) {
+    return new t_dictionary;
+}
 
 void dictionary_free(t_dictionary *d) {
-    if (!d || d->registered || d->parent) return; // the registry or the parent owns it
+    if (!d || d->registered || d->parent)
+        return; // the registry or the parent owns it
     delete d;
 }
 
 namespace {
 
 long append_atom(t_dictionary *d, t_symbol *key, const t_atom &a) {
-    if (!d || !key) return VANTRO_ERR_BAD_ARG;
+    if (!d || !key)
+        return VANTRO_ERR_BAD_ARG;
     Entry &e = d->slot(key);
     e.kind = Kind::Atom;
     e.atom = a;
@@ -211,7 +230,8 @@ long append_atom(t_dictionary *d, t_symbol *key, const t_atom &a) {
 } // namespace
 
 long dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value) {
-    if (!value) return VANTRO_ERR_BAD_ARG;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
     t_atom a;
     atom_setsym(&a, value);
     return append_atom(d, key, a);
@@ -230,7 +250,8 @@ long dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value) {
 }
 
 long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv) {
-    if (!d || !key || argc < 0 || (argc > 0 && !argv)) return VANTRO_ERR_BAD_ARG;
+    if (!d || !key || argc < 0 || (argc > 0 && !argv))
+        return VANTRO_ERR_BAD_ARG;
     std::vector<t_atom> copy(argv, argv + argc);
     Entry &e = d->slot(key);
     e.kind = Kind::Array;
@@ -239,10 +260,12 @@ long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_a
 }
 
 long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *child) {
-    if (!d || !key || !child || child->registered || child->parent) return VANTRO_ERR_BAD_ARG;
+    if (!d || !key || !child || child->registered || child->parent)
+        return VANTRO_ERR_BAD_ARG;
     // One owner each and no cycle: child must not be d or hold d.
     for (const t_dictionary *p = d; p; p = p->parent)
-        if (p == child) return VANTRO_ERR_BAD_ARG;
+        if (p == child)
+            return VANTRO_ERR_BAD_ARG;
     child->parent = d;
     Entry &e = d->slot(key);
     e.kind = Kind::Dictionary;
@@ -252,17 +275,22 @@ long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *c
 
 long dictionary_getsym(t_dictionary *d, t_symbol *key, t_symbol **value) {
     Entry *e = nullptr;
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (long status = lookup(d, key, &e)) return status;
-    if (e->kind != Kind::Atom || e->atom.type != VT_SYM) return VANTRO_ERR_WRONG_TYPE;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (long status = lookup(d, key, &e))
+        return status;
+    if (e->kind != Kind::Atom || e->atom.type != VT_SYM)
+        return VANTRO_ERR_WRONG_TYPE;
     *value = e->atom.value.s;
     return VANTRO_OK;
 }
 
 long dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value) {
     Entry *e = nullptr;
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (long status = lookup(d, key, &e)) return status;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (long status = lookup(d, key, &e))
+        return status;
     if (e->kind != Kind::Atom || (e->atom.type != VT_FLOAT && e->atom.type != VT_LONG))
         return VANTRO_ERR_WRONG_TYPE;
     *value = atom_getfloat(&e->atom);
@@ -271,8 +299,10 @@ long dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value) {
 
 long dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv) {
     Entry *e = nullptr;
-    if (!argc || !argv) return VANTRO_ERR_BAD_ARG;
-    if (long status = lookup(d, key, &e)) return status;
+    if (!argc || !argv)
+        return VANTRO_ERR_BAD_ARG;
+    if (long status = lookup(d, key, &e))
+        return status;
     if (e->kind == Kind::Array) {
         *argc = static_cast<long>(e->array->atoms.size());
         *argv = e->array->atoms.data();
@@ -288,37 +318,50 @@ long dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **ar
 
 long dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object **value) {
     Entry *e = nullptr;
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (long status = lookup(d, key, &e)) return status;
-    if (e->kind != Kind::Array) return VANTRO_ERR_WRONG_TYPE;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (long status = lookup(d, key, &e))
+        return status;
+    if (e->kind != Kind::Array)
+        return VANTRO_ERR_WRONG_TYPE;
     *value = &e->array->ob;
     return VANTRO_OK;
 }
 
 long dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_dictionary **value) {
     Entry *e = nullptr;
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (long status = lookup(d, key, &e)) return status;
-    if (e->kind != Kind::Dictionary) return VANTRO_ERR_WRONG_TYPE;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (long status = lookup(d, key, &e))
+        return status;
+    if (e->kind != Kind::Dictionary)
+        return VANTRO_ERR_WRONG_TYPE;
     *value = e->dict;
     return VANTRO_OK;
 }
 
 long dictionary_getdefsym(t_dictionary *d, t_symbol *key, t_symbol **value, t_symbol *def) {
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (dictionary_getsym(d, key, value) != VANTRO_OK) *value = def;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (dictionary_getsym(d, key, value) != VANTRO_OK)
+        *value = def;
     return d && key ? VANTRO_OK : VANTRO_ERR_BAD_ARG;
 }
 
 long dictionary_getdeffloat(t_dictionary *d, t_symbol *key, double *value, double def) {
-    if (!value) return VANTRO_ERR_BAD_ARG;
-    if (dictionary_getfloat(d, key, value) != VANTRO_OK) *value = def;
+    if (!value)
+        return VANTRO_ERR_BAD_ARG;
+    if (dictionary_getfloat(d, key, value) != VANTRO_OK)
+        *value = def;
     return d && key ? VANTRO_OK : VANTRO_ERR_BAD_ARG;
 }
 
-long dictionary_entry_count(t_dictionary *d) { return d ? static_cast<long>(d->entries.size()) : 0; }
+long dictionary_entry_count(t_dictionary *d) {
+    return d ? static_cast<long>(d->entries.size()) : 0;
+}
 
 t_symbol *dictionary_entry_key(t_dictionary *d, long index) {
-    if (!d || index < 0 || index >= static_cast<long>(d->entries.size())) return nullptr;
+    if (!d || index < 0 || index >= static_cast<long>(d->entries.size()))
+        return nullptr;
     return d->entries[static_cast<size_t>(index)].key;
 }

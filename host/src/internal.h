@@ -46,7 +46,8 @@ struct HostObject {
 };
 
 // The record of type T behind a host object's header (null for module instances).
-template <class T> T *record_of(t_object *x) {
+template <class T>
+T *record_of(t_object *x) {
     return x && x->host_private ? static_cast<T *>(private_of(x)->self) : nullptr;
 }
 
@@ -99,7 +100,7 @@ struct t_class {
     t_hashtab methods; // values are MethodRecord objects
     std::vector<std::unique_ptr<vantro_internal::MethodRecord>> method_records;
     std::vector<std::unique_ptr<vantro_internal::AttrRecord>> attrs;
-    t_module *module = nullptr;   // the module whose ext_main made the class, if any
+    t_module *module = nullptr;     // the module whose ext_main made the class, if any
     t_symbol *name_space = nullptr; // set by class_register
     // Host classes (atom arrays, records) free their instances themselves.
     void (*host_destroy)(t_object *) = nullptr;

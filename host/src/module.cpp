@@ -27,7 +27,8 @@ std::map<void *, t_module *> &modules() {
 }
 
 void set_error(char *error, long size, const std::string &text) {
-    if (error && size > 0) std::snprintf(error, static_cast<size_t>(size), "%s", text.c_str());
+    if (error && size > 0)
+        std::snprintf(error, static_cast<size_t>(size), "%s", text.c_str());
 }
 
 } // namespace
@@ -66,10 +67,12 @@ t_module *vantro_module_load(const char *path, char *error, long error_size) {
 }
 
 void vantro_module_unload(t_module *m) {
-    if (!m) return;
+    if (!m)
+        return;
     std::lock_guard<std::mutex> guard(g_module_lock);
     dlclose(m->handle); // balances this load's dlopen
-    if (--m->refs > 0) return;
+    if (--m->refs > 0)
+        return;
     modules().erase(m->handle);
     vantro_internal::destroy_classes_of(m);
     delete m;

@@ -23,16 +23,22 @@ SymbolTable &table() {
 } // namespace
 
 t_symbol *gensym(const char *text) {
-    if (!text) text = "";
+    if (!text)
+        text = "";
     SymbolTable &t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.entries.find(text);
-    if (it != t.entries.end()) return it->second.get();
+    if (it != t.entries.end())
+        return it->second.get();
     auto inserted = t.entries.emplace(std::string(text), std::make_unique<t_symbol>());
     inserted.first->second->name = inserted.first->first.c_str();
     return inserted.first->second.get();
 }
 
-t_symbol *gensym_tr(const char *text) { return gensym(str_tr(text)); }
+t_symbol *gensym_tr(const char *text) {
+    return gensym(str_tr(text));
+}
 
-const char *str_tr(const char *text) { return text ? text : ""; }
+const char *str_tr(const char *text) {
+    return text ? text : "";
+}

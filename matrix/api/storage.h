@@ -23,7 +23,9 @@ inline bool well_formed(const _matrix64 *m) {
            int64_t{m->columns} * m->rows == m->count && (m->data != nullptr || m->count == 0);
 }
 
-inline int64_t element_count(const _matrix64 *m) { return int64_t{m->columns} * m->rows; }
+inline int64_t element_count(const _matrix64 *m) {
+    return int64_t{m->columns} * m->rows;
+}
 
 // Brings m to columns x rows as matrix64_resize documents. Returns false, leaving m as it
 // was, when m is null or malformed, the shape is out of range or the host allocator gives no
@@ -35,7 +37,11 @@ bool ensure_shape(_matrix64 *m, int32_t columns, int32_t rows);
 void adopt_storage(_matrix64 *dst, _matrix64 *scratch);
 
 // A well-formed record as a read-only row-major view, and as a destination.
-inline ConstView const_view(const _matrix64 *m) { return row_major(m->data, m->rows, m->columns); }
-inline View view(_matrix64 *m) { return View{m->data, m->rows, m->columns}; }
+inline ConstView const_view(const _matrix64 *m) {
+    return row_major(m->data, m->rows, m->columns);
+}
+inline View view(_matrix64 *m) {
+    return View{m->data, m->rows, m->columns};
+}
 
 } // namespace respscope::matrix

@@ -92,8 +92,9 @@ TEST(CharPoly, MatchesDeterminantAtTestPoints) {
                 value = value * x + p.m->data[k];
                 growth = growth * std::abs(x) + std::fabs(p.m->data[k]);
             }
-            const cplx det =
-                (x * Eigen::MatrixXcd::Identity(n, n) - a.cast<cplx>()).partialPivLu().determinant();
+            const cplx det = (x * Eigen::MatrixXcd::Identity(n, n) - a.cast<cplx>())
+                                 .partialPivLu()
+                                 .determinant();
             EXPECT_LE(std::abs(value - det), kDetRelTol * std::max(growth, std::abs(det)))
                 << "n=" << n << " x=" << x;
         }

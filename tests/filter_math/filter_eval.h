@@ -96,13 +96,14 @@ inline cplx ss_response(const Dense &m, cplx x) {
     if (n == 0) {
         return cplx(m.d, 0.0);
     }
-    const Eigen::MatrixXcd shifted =
-        x * Eigen::MatrixXcd::Identity(n, n) - m.a.cast<cplx>();
+    const Eigen::MatrixXcd shifted = x * Eigen::MatrixXcd::Identity(n, n) - m.a.cast<cplx>();
     const Eigen::VectorXcd y = shifted.partialPivLu().solve(m.b.cast<cplx>().col(0));
     return (m.c.cast<cplx>().row(0) * y)(0) + m.d;
 }
 
-inline cplx ss_response(const _statespace &ss, cplx x) { return ss_response(to_dense(ss), x); }
+inline cplx ss_response(const _statespace &ss, cplx x) {
+    return ss_response(to_dense(ss), x);
+}
 
 // |a - b| / |b|, or |a - b| when b is 0.
 inline double rel_error(cplx a, cplx b) {

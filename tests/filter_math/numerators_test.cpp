@@ -157,7 +157,8 @@ TEST(Cheby1num, RippleScale) {
                 if (order % 2 == 1) {
                     EXPECT_EQ(c.num[k], b.num[k]); // odd: exactly the Butterworth numerator
                 } else {
-                    EXPECT_NEAR(c.num[k], b.num[k] * scale, kFixedTol * std::fabs(b.num[k]) + 1e-300);
+                    EXPECT_NEAR(c.num[k], b.num[k] * scale,
+                                kFixedTol * std::fabs(b.num[k]) + 1e-300);
                 }
             }
         }
@@ -167,7 +168,8 @@ TEST(Cheby1num, RippleScale) {
 TEST(Cheby2num, OneStateAndOrderZero) {
     Eigen::MatrixXd a(1, 1);
     a << 0.5;
-    const StatespacePtr ss = zeros_eval::make_statespace(a, Eigen::VectorXd::Ones(1), Eigen::VectorXd::Ones(1), 2.0);
+    const StatespacePtr ss =
+        zeros_eval::make_statespace(a, Eigen::VectorXd::Ones(1), Eigen::VectorXd::Ones(1), 2.0);
     Numerator n;
     filtermath_cheby2num(ss.get(), &n.num, &n.count);
     ASSERT_EQ(n.count, 2);
@@ -192,10 +194,12 @@ TEST(Cheby2num, StrictlyProperPrototypeIsPadded) {
         filtermath_cheby2num(ss.get(), &n.num, &n.count);
         ASSERT_EQ(n.count, order + 1);
         EXPECT_EQ(n.num[0], 0.0);
-        const std::vector<double> ref = zeros_eval::numerator_coefficients(filter_eval::to_dense(*ss));
+        const std::vector<double> ref =
+            zeros_eval::numerator_coefficients(filter_eval::to_dense(*ss));
         for (int k = 0; k <= order; ++k) {
             // n.num[k] multiplies s^(order - k); ref[j] multiplies s^j.
-            EXPECT_NEAR(n.num[k], ref[static_cast<size_t>(order - k)], kPrototypeCoefRelTol * zeros_eval::max_abs(ref))
+            EXPECT_NEAR(n.num[k], ref[static_cast<size_t>(order - k)],
+                        kPrototypeCoefRelTol * zeros_eval::max_abs(ref))
                 << "order " << order << " k " << k;
         }
         zpk_free(proto);
@@ -227,7 +231,8 @@ struct Design {
 
 std::vector<Design> designs() {
     std::vector<Design> out;
-    for (zeros_eval::Family f : {zeros_eval::Family::butterworth, zeros_eval::Family::cheby1, zeros_eval::Family::cheby2}) {
+    for (zeros_eval::Family f : {zeros_eval::Family::butterworth, zeros_eval::Family::cheby1,
+                                 zeros_eval::Family::cheby2}) {
         for (zeros_eval::Band b : {zeros_eval::Band::lowpass, zeros_eval::Band::highpass,
                                    zeros_eval::Band::bandpass, zeros_eval::Band::bandstop}) {
             for (int order = 1; order <= 10; ++order) {
@@ -272,8 +277,9 @@ TEST_P(DigitalNumerator, MatchesStateSpace) {
     double gain_tol = 0.0;
     if (d.family != zeros_eval::Family::cheby2) {
         const double w = d.band == zeros_eval::Band::highpass ? M_PI
-                         : d.band == zeros_eval::Band::bandpass ? 2.0 * std::atan2(zeros_eval::kCentre, 4.0)
-                                                               : 0.0;
+                         : d.band == zeros_eval::Band::bandpass
+                             ? 2.0 * std::atan2(zeros_eval::kCentre, 4.0)
+                             : 0.0;
         double sum = 0.0, magnitude = 0.0;
         for (int k = 0; k <= states; ++k) {
             sum += den[static_cast<size_t>(k)] * std::cos(w * k);
@@ -315,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Chain, DigitalNumerator, ::testing::ValuesIn(designs())
 
 TEST(Numerators, NoBlocksLeftAfterFreeingOutputs) {
     const std::vector<double> den(9, 0.25);
-    const StatespacePtr ss = zeros_eval::design(zeros_eval::Family::cheby2, zeros_eval::Band::bandstop, 3, true);
+    const StatespacePtr ss =
+        zeros_eval::design(zeros_eval::Family::cheby2, zeros_eval::Band::bandstop, 3, true);
     const long before = sysmem_live_blocks();
     for (const char *type : {"lowpass", "highpass", "bandpass", "bandstop"}) {
         double *num = nullptr;

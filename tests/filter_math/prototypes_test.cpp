@@ -41,9 +41,15 @@ using filter_eval::ZpkPtr;
 ZpkPtr design(Family family, int32_t order, double db) {
     t_zpk *r = nullptr;
     switch (family) {
-    case Family::butterworth: filtermath_buttap(order, &r); break;
-    case Family::cheby1: filtermath_cheby1ap(order, db, &r); break;
-    case Family::cheby2: filtermath_cheby2ap(order, db, &r); break;
+    case Family::butterworth:
+        filtermath_buttap(order, &r);
+        break;
+    case Family::cheby1:
+        filtermath_cheby1ap(order, db, &r);
+        break;
+    case Family::cheby2:
+        filtermath_cheby2ap(order, db, &r);
+        break;
     }
     return ZpkPtr(r);
 }
@@ -65,7 +71,8 @@ double chebyshev_t(int n, double x) {
 // |H(j w)|^2 as each family defines it.
 double defining_power(Family family, int n, double db, double w) {
     switch (family) {
-    case Family::butterworth: return 1.0 / (1.0 + std::pow(w, 2.0 * n));
+    case Family::butterworth:
+        return 1.0 / (1.0 + std::pow(w, 2.0 * n));
     case Family::cheby1: {
         const double e2 = std::pow(10.0, db / 10.0) - 1.0;
         const double t = chebyshev_t(n, w);
@@ -200,9 +207,15 @@ TEST_P(PrototypeFamily, NegativeOrderWritesNothing) {
     t_zpk sentinel;
     t_zpk *place = &sentinel;
     switch (c.family) {
-    case Family::butterworth: filtermath_buttap(-3, &place); break;
-    case Family::cheby1: filtermath_cheby1ap(-1, c.db, &place); break;
-    case Family::cheby2: filtermath_cheby2ap(INT32_MIN, c.db, &place); break;
+    case Family::butterworth:
+        filtermath_buttap(-3, &place);
+        break;
+    case Family::cheby1:
+        filtermath_cheby1ap(-1, c.db, &place);
+        break;
+    case Family::cheby2:
+        filtermath_cheby2ap(INT32_MIN, c.db, &place);
+        break;
     }
     EXPECT_EQ(place, &sentinel);
 }
@@ -240,15 +253,40 @@ TEST(PrototypeEdges, TableOfFixedValues) {
         {"cheby2_order0", Family::cheby2, 0, 40.0, {}, {}, 1.0},
         {"butter_order1", Family::butterworth, 1, 0.0, {}, {cplx(-1.0, 0.0)}, 1.0},
         {"cheby1_order1", Family::cheby1, 1, 1.0, {}, {cplx(-std::sinh(mu1), 0.0)}, std::sinh(mu1)},
-        {"cheby2_order1", Family::cheby2, 1, 40.0, {}, {cplx(-1.0 / std::sinh(mu40), 0.0)},
+        {"cheby2_order1",
+         Family::cheby2,
+         1,
+         40.0,
+         {},
+         {cplx(-1.0 / std::sinh(mu40), 0.0)},
          1.0 / std::sinh(mu40)},
-        {"butter_order2", Family::butterworth, 2, 0.0, {},
-         {cplx(-half, half), cplx(-half, -half)}, 1.0},
-        {"butter_order3", Family::butterworth, 3, 0.0, {},
-         {cplx(-0.5, std::sqrt(0.75)), cplx(-0.5, -std::sqrt(0.75)), cplx(-1.0, 0.0)}, 1.0},
-        {"cheby2_order4_rs40", Family::cheby2, 4, 40.0,
-         {cplx(0.0, z8), cplx(0.0, -z8), cplx(0.0, z38), cplx(0.0, -z38)}, {}, 0.01},
-        {"cheby2_order3_rs40", Family::cheby2, 3, 40.0, {cplx(0.0, z6), cplx(0.0, -z6)}, {},
+        {"butter_order2",
+         Family::butterworth,
+         2,
+         0.0,
+         {},
+         {cplx(-half, half), cplx(-half, -half)},
+         1.0},
+        {"butter_order3",
+         Family::butterworth,
+         3,
+         0.0,
+         {},
+         {cplx(-0.5, std::sqrt(0.75)), cplx(-0.5, -std::sqrt(0.75)), cplx(-1.0, 0.0)},
+         1.0},
+        {"cheby2_order4_rs40",
+         Family::cheby2,
+         4,
+         40.0,
+         {cplx(0.0, z8), cplx(0.0, -z8), cplx(0.0, z38), cplx(0.0, -z38)},
+         {},
+         0.01},
+        {"cheby2_order3_rs40",
+         Family::cheby2,
+         3,
+         40.0,
+         {cplx(0.0, z6), cplx(0.0, -z6)},
+         {},
          std::nan("")},
     };
     for (const EdgeCase &e : table) {

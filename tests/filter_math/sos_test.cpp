@@ -28,7 +28,9 @@ constexpr double kRelTolDesign = 1e-8;
 // Section coefficients against closed forms of size about 1 (|p|^2 of a polar-form pole).
 constexpr double kCoefTol = 1e-14;
 
-t_symbol *sym(const char *s) { return gensym(s); }
+t_symbol *sym(const char *s) {
+    return gensym(s);
+}
 
 // Runs zpk2sos, copies the sections out and checks that the output block is the only host
 // allocation it leaves behind.
@@ -129,19 +131,24 @@ TEST(Zpk2sos, ButterworthBandpassFixedNumerators) {
     const Sections s = run(make({1, 1, -1, -1}, poles, 3.0), "butterworth", "bandpass");
     ASSERT_EQ(s.count, 10);
     EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3), (std::vector<double>{3, 0, -3}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8), (std::vector<double>{1, 0, -1}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8),
+              (std::vector<double>{1, 0, -1}));
     // |0.5 + 0.7j| = 0.86 lies nearer the unit circle than |0.2 + 0.4j| = 0.447.
     EXPECT_DOUBLE_EQ(s.c[4], 0.74);
     EXPECT_DOUBLE_EQ(s.c[9], 0.2);
 }
 
 TEST(Zpk2sos, FivePolesFirstOrderSectionLast) {
-    const std::vector<complex64> poles = {{0.1, 0.2}, {0.1, -0.2}, {-0.6, 0}, {0.3, 0.9}, {0.3, -0.9}};
+    const std::vector<complex64> poles = {
+        {0.1, 0.2}, {0.1, -0.2}, {-0.6, 0}, {0.3, 0.9}, {0.3, -0.9}};
     const Sections s = run(make({-1, -1, -1, -1, -1}, poles, 0.01), "chebyshev-1", "lowpass");
     ASSERT_EQ(s.count, 15);
-    EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3), (std::vector<double>{0.01, 0.02, 0.01}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8), (std::vector<double>{1, 2, 1}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 10, s.c.end()), (std::vector<double>{1, 1, 0, 0.6, 0}));
+    EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3),
+              (std::vector<double>{0.01, 0.02, 0.01}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8),
+              (std::vector<double>{1, 2, 1}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 10, s.c.end()),
+              (std::vector<double>{1, 1, 0, 0.6, 0}));
     EXPECT_DOUBLE_EQ(s.c[4], 0.9); // 0.3 ± 0.9j first: |p| = 0.949
 }
 
@@ -161,11 +168,13 @@ TEST(Zpk2sos, SectionsOrderedByDistanceFromUnitCircle) {
 
 TEST(Zpk2sos, ButterworthFirstOrderNumeratorIgnoresTopologyExceptHighpass) {
     // Band-stop makes the quadratic sections matched; the first-order one stays fixed at 1 + z^-1.
-    const Sections s = run(make({{0, 1}, {0, -1}, {5, 0}}, {{0.5, 0.5}, {0.5, -0.5}, {0.25, 0}}, 1.0),
-                           "butterworth", "bandstop");
+    const Sections s =
+        run(make({{0, 1}, {0, -1}, {5, 0}}, {{0.5, 0.5}, {0.5, -0.5}, {0.25, 0}}, 1.0),
+            "butterworth", "bandstop");
     ASSERT_EQ(s.count, 10);
     EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3), (std::vector<double>{1, 0, 1}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.end()), (std::vector<double>{1, 1, 0, -0.25, 0}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.end()),
+              (std::vector<double>{1, 1, 0, -0.25, 0}));
 }
 
 TEST(Zpk2sos, MatchingTakesNearestZeroPair) {
@@ -205,18 +214,22 @@ TEST(Zpk2sos, Cheby2BandpassRotationKeepsConjugatesTogether) {
 // ---- Inputs outside conjugate symmetry: never read past a list. ----
 
 TEST(Zpk2sosMended, NoZerosInMatchedModeMeansZerosAtOrigin) {
-    const std::vector<complex64> poles = {{0.5, 0.5}, {0.5, -0.5}, {0.2, 0.6}, {0.2, -0.6}, {-0.3, 0}};
+    const std::vector<complex64> poles = {
+        {0.5, 0.5}, {0.5, -0.5}, {0.2, 0.6}, {0.2, -0.6}, {-0.3, 0}};
     const t_zpk r = make({}, poles, 4.0);
     const Sections s = run(r, "chebyshev-2", "lowpass");
     ASSERT_EQ(s.count, 15);
     EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3), (std::vector<double>{4, 0, 0}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8), (std::vector<double>{1, 0, 0}));
-    EXPECT_EQ(std::vector<double>(s.c.begin() + 10, s.c.end()), (std::vector<double>{1, 0, 0, 0.3, 0}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 5, s.c.begin() + 8),
+              (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(std::vector<double>(s.c.begin() + 10, s.c.end()),
+              (std::vector<double>{1, 0, 0, 0.3, 0}));
 }
 
 TEST(Zpk2sosMended, FewerZerosThanPolesKeepTransferFunction) {
     std::mt19937_64 rng(5);
-    const std::vector<complex64> poles = {{0.5, 0.5}, {0.5, -0.5}, {0.2, 0.6}, {0.2, -0.6}, {-0.3, 0}};
+    const std::vector<complex64> poles = {
+        {0.5, 0.5}, {0.5, -0.5}, {0.2, 0.6}, {0.2, -0.6}, {-0.3, 0}};
     const t_zpk r = make({{0.9, 0.2}, {0.9, -0.2}}, poles, 1.5);
     for (const char *resp : {"chebyshev-2", "other"}) {
         SCOPED_TRACE(resp);
@@ -234,10 +247,14 @@ TEST(Zpk2sosMended, OddComplexPolesUseEveryPoleOnce) {
         std::vector<complex64> order;
     };
     const Case cases[] = {
-        {"three_complex", {{0.1, 0.5}, {0.3, 0.2}, {-0.4, 0.1}}, {{-0.4, 0.1}, {0.1, 0.5}, {0.3, 0.2}}},
+        {"three_complex",
+         {{0.1, 0.5}, {0.3, 0.2}, {-0.4, 0.1}},
+         {{-0.4, 0.1}, {0.1, 0.5}, {0.3, 0.2}}},
         {"complex_and_real", {{0.25, 0}, {0.5, 0.5}}, {{0.5, 0.5}, {0.25, 0}}},
         {"one_complex", {{0.5, 0.5}}, {{0.5, 0.5}}},
-        {"complex_and_two_real", {{0.25, 0}, {0.5, 0.5}, {-0.1, 0}}, {{0.5, 0.5}, {0.25, 0}, {-0.1, 0}}},
+        {"complex_and_two_real",
+         {{0.25, 0}, {0.5, 0.5}, {-0.1, 0}},
+         {{0.5, 0.5}, {0.25, 0}, {-0.1, 0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +287,8 @@ TEST(Zpk2sosMended, NullArgumentsWriteNothing) {
 }
 
 TEST(Zpk2sosMended, UnpairedComplexZeroPairsWithOrigin) {
-    const Sections s = run(make({{0.3, 0.7}}, {{0.5, 0.5}, {0.5, -0.5}}, 1.0), "chebyshev-2", "lowpass");
+    const Sections s =
+        run(make({{0.3, 0.7}}, {{0.5, 0.5}, {0.5, -0.5}}, 1.0), "chebyshev-2", "lowpass");
     ASSERT_EQ(s.count, 5);
     EXPECT_EQ(std::vector<double>(s.c.begin(), s.c.begin() + 3), (std::vector<double>{1, -0.3, 0}));
 }
@@ -300,10 +318,10 @@ TEST(Zpk2sosMended, NonFiniteValuesNeitherCrashNorLeak) {
 // ---- Random conjugate-symmetric filters: the cascade is the filter. ----
 
 enum class Zeros {
-    Implied,     // the zeros the fixed numerators stand for
-    SharedReal,  // P/2 copies each of c + jb and c - jb (band-stop-like)
-    NearPoles,   // a conjugate pair next to each complex pole pair, a real zero near the origin
-    FewerByOne,  // NearPoles without the real zero (odd P): one zero at the origin
+    Implied,    // the zeros the fixed numerators stand for
+    SharedReal, // P/2 copies each of c + jb and c - jb (band-stop-like)
+    NearPoles,  // a conjugate pair next to each complex pole pair, a real zero near the origin
+    FewerByOne, // NearPoles without the real zero (odd P): one zero at the origin
 };
 
 struct RandomCase {

@@ -72,11 +72,14 @@ TEST(Ss2zpk, RoundTripRandomSystems) {
     std::mt19937_64 rng(17);
     for (int n = 1; n <= 12; ++n) {
         const Dense proper{zeros_eval::random_matrix(rng, n, n, 1.0 / std::sqrt(double(n))),
-                           zeros_eval::random_matrix(rng, n, 1), zeros_eval::random_matrix(rng, 1, n), -0.8};
-        expect_round_trip(zeros_eval::make_statespace(proper).get(), "proper n=" + std::to_string(n));
+                           zeros_eval::random_matrix(rng, n, 1),
+                           zeros_eval::random_matrix(rng, 1, n), -0.8};
+        expect_round_trip(zeros_eval::make_statespace(proper).get(),
+                          "proper n=" + std::to_string(n));
         for (int lag = 1; lag <= std::min(n, 3); ++lag) {
-            expect_round_trip(zeros_eval::make_statespace(zeros_eval::random_lagged(rng, n, lag)).get(),
-                              "lag " + std::to_string(lag) + " n=" + std::to_string(n));
+            expect_round_trip(
+                zeros_eval::make_statespace(zeros_eval::random_lagged(rng, n, lag)).get(),
+                "lag " + std::to_string(lag) + " n=" + std::to_string(n));
         }
     }
 }
@@ -155,7 +158,8 @@ TEST(Ss2zpk, OrderZeroIsTheConstantD) {
 TEST(Ss2coefs, FixedCaseAndUnusedArguments) {
     Eigen::MatrixXd a(2, 2);
     a << 0.0, 1.0, -2.0, -3.0;
-    const StatespacePtr ss = zeros_eval::make_statespace(a, Eigen::VectorXd::Ones(2), Eigen::VectorXd::Ones(2), 0.0);
+    const StatespacePtr ss =
+        zeros_eval::make_statespace(a, Eigen::VectorXd::Ones(2), Eigen::VectorXd::Ones(2), 0.0);
     double marker = 0.0;
     double *unused_array = &marker;
     int64_t unused_count = 77;
@@ -195,7 +199,8 @@ struct ButterCase {
 };
 
 std::vector<ButterCase> butter_cases() {
-    const cplx one(1.0, 0.0), minus(-1.0, 0.0), up(std::cos(M_PI / 2), 1.0), down(std::cos(M_PI / 2), -1.0);
+    const cplx one(1.0, 0.0), minus(-1.0, 0.0), up(std::cos(M_PI / 2), 1.0),
+        down(std::cos(M_PI / 2), -1.0);
     return {
         {"bandpass_odd5", "bandpass", 5, 0.0, {one, one, minus, minus, minus}},
         {"bandpass_one", "bandpass", 1, 0.0, {minus}},
@@ -213,7 +218,8 @@ TEST(Ss2zpkButterworth, ZerosByBandType) {
     for (const ButterCase &bc : butter_cases()) {
         SCOPED_TRACE(bc.name);
         const Dense m{zeros_eval::random_matrix(rng, bc.order, bc.order),
-                      zeros_eval::random_matrix(rng, bc.order, 1), zeros_eval::random_matrix(rng, 1, bc.order), 0.125};
+                      zeros_eval::random_matrix(rng, bc.order, 1),
+                      zeros_eval::random_matrix(rng, 1, bc.order), 0.125};
         const StatespacePtr ss = zeros_eval::make_statespace(m);
         Zpk z;
         filtermath_ss2zpk_butterworth(ss.get(), gensym(bc.type), &z.zeros, &z.zeros_count, &z.poles,
@@ -233,17 +239,19 @@ TEST(Ss2zpkButterworth, ZerosByBandType) {
         EXPECT_EQ(general.pole_list(), z.pole_list());
     }
     // A null symbol is no band type either.
-    const StatespacePtr ss = zeros_eval::make_statespace(Eigen::MatrixXd::Identity(2, 2), Eigen::VectorXd::Ones(2),
-                                                         Eigen::VectorXd::Ones(2), 1.0);
+    const StatespacePtr ss = zeros_eval::make_statespace(
+        Eigen::MatrixXd::Identity(2, 2), Eigen::VectorXd::Ones(2), Eigen::VectorXd::Ones(2), 1.0);
     Zpk z;
-    filtermath_ss2zpk_butterworth(ss.get(), nullptr, &z.zeros, &z.zeros_count, &z.poles, &z.poles_count, &z.gain, 1.0);
+    filtermath_ss2zpk_butterworth(ss.get(), nullptr, &z.zeros, &z.zeros_count, &z.poles,
+                                  &z.poles_count, &z.gain, 1.0);
     EXPECT_EQ(z.zero_list(), (std::vector<cplx>{{-1.0, 0.0}, {-1.0, 0.0}}));
 }
 
 TEST(Ss2zpk, NoBlocksLeftAfterFreeingOutputs) {
     std::mt19937_64 rng(6);
     const StatespacePtr proper = zeros_eval::make_statespace(
-        Dense{zeros_eval::random_matrix(rng, 4, 4), zeros_eval::random_matrix(rng, 4, 1), zeros_eval::random_matrix(rng, 1, 4), 1.0});
+        Dense{zeros_eval::random_matrix(rng, 4, 4), zeros_eval::random_matrix(rng, 4, 1),
+              zeros_eval::random_matrix(rng, 1, 4), 1.0});
     const StatespacePtr lagged = zeros_eval::make_statespace(zeros_eval::random_lagged(rng, 4, 2));
     const long before = sysmem_live_blocks();
     for (const StatespacePtr *ss : {&proper, &lagged}) {
@@ -254,8 +262,8 @@ TEST(Ss2zpk, NoBlocksLeftAfterFreeingOutputs) {
         }
         {
             Zpk z;
-            filtermath_ss2zpk_butterworth(ss->get(), gensym("bandstop"), &z.zeros, &z.zeros_count, &z.poles,
-                                          &z.poles_count, &z.gain, 1.0);
+            filtermath_ss2zpk_butterworth(ss->get(), gensym("bandstop"), &z.zeros, &z.zeros_count,
+                                          &z.poles, &z.poles_count, &z.gain, 1.0);
             EXPECT_EQ(sysmem_live_blocks(), before + 2);
         }
         double *coefs = nullptr;

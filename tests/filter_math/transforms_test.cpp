@@ -41,11 +41,11 @@ std::vector<Prototype> prototypes() {
     out.push_back({"cheby2_5", ZpkPtr(r)});
     filtermath_cheby2ap(6, 60.0, &r);
     out.push_back({"cheby2_6", ZpkPtr(r)});
-    out.push_back({"zeros_and_poles",
-                   make_zpk({{0.3, 2.0}, {0.3, -2.0}, {-4.0, 0.0}, {1.5, 0.0}},
-                            {{-0.4, 1.1}, {-0.4, -1.1}, {-2.0, 0.0}, {-0.9, 0.0}, {-1.3, 3.0},
-                             {-1.3, -3.0}},
-                            -2.5)});
+    out.push_back(
+        {"zeros_and_poles",
+         make_zpk({{0.3, 2.0}, {0.3, -2.0}, {-4.0, 0.0}, {1.5, 0.0}},
+                  {{-0.4, 1.1}, {-0.4, -1.1}, {-2.0, 0.0}, {-0.9, 0.0}, {-1.3, 3.0}, {-1.3, -3.0}},
+                  -2.5)});
     return out;
 }
 
@@ -113,14 +113,30 @@ StatespacePtr first_order(double gain = 1.0) {
 TEST(Transforms, OneStatePrototype) {
     t_symbol *other = gensym("butterworth");
     const OneStateCase table[] = {
-        {"lp2lp_wo2", [](_statespace *ss) { filtermath_lp2lp(ss, 2.0); },
-         {-2.0}, {2.0}, {1.0}, 0.0},
-        {"lp2hp_wo1", [](_statespace *ss) { filtermath_lp2hp(ss, 1.0); },
-         {-1.0}, {1.0}, {-1.0}, 1.0},
-        {"lp2bp_wo1_bw1", [](_statespace *ss) { filtermath_lp2bp(ss, 1.0, 1.0); },
-         {-1.0, 1.0, -1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}, 0.0},
-        {"lp2bs_wo1_bw1", [=](_statespace *ss) { filtermath_lp2bs(ss, other, 1.0, 1.0); },
-         {-1.0, 1.0, -1.0, 0.0}, {1.0, 0.0}, {-1.0, 0.0}, 1.0},
+        {"lp2lp_wo2",
+         [](_statespace *ss) { filtermath_lp2lp(ss, 2.0); },
+         {-2.0},
+         {2.0},
+         {1.0},
+         0.0},
+        {"lp2hp_wo1",
+         [](_statespace *ss) { filtermath_lp2hp(ss, 1.0); },
+         {-1.0},
+         {1.0},
+         {-1.0},
+         1.0},
+        {"lp2bp_wo1_bw1",
+         [](_statespace *ss) { filtermath_lp2bp(ss, 1.0, 1.0); },
+         {-1.0, 1.0, -1.0, 0.0},
+         {1.0, 0.0},
+         {1.0, 0.0},
+         0.0},
+        {"lp2bs_wo1_bw1",
+         [=](_statespace *ss) { filtermath_lp2bs(ss, other, 1.0, 1.0); },
+         {-1.0, 1.0, -1.0, 0.0},
+         {1.0, 0.0},
+         {-1.0, 0.0},
+         1.0},
     };
     for (const OneStateCase &c : table) {
         SCOPED_TRACE(c.name);

@@ -79,7 +79,8 @@ void expect_numerator(const _statespace *ss, const Dense &m, int degree, bool si
 TEST(Tzero, OneStateWithFeedthrough) {
     Eigen::MatrixXd a(1, 1);
     a << 0.5;
-    const StatespacePtr ss = make_statespace(a, Eigen::VectorXd::Ones(1), Eigen::VectorXd::Ones(1), 2.0);
+    const StatespacePtr ss =
+        make_statespace(a, Eigen::VectorXd::Ones(1), Eigen::VectorXd::Ones(1), 2.0);
     const ZeroSet z = zeros_of(ss.get());
     ASSERT_EQ(z.zeros.size(), 1u);
     EXPECT_NEAR(std::abs(z.zeros[0]), 0.0, kSmallTol); // A - BC/D = 0.5 - 0.5
@@ -158,7 +159,8 @@ TEST(Tzero, ProperSystemsAreEigenvaluesOfClosedLoop) {
                       zeros_eval::random_matrix(rng, 1, n), 0.7};
         const ZeroSet z = zeros_of(make_statespace(m).get());
         const Eigen::MatrixXd closed = m.a - m.b * m.c / m.d;
-        const Eigen::VectorXcd ev = Eigen::EigenSolver<Eigen::MatrixXd>(closed, false).eigenvalues();
+        const Eigen::VectorXcd ev =
+            Eigen::EigenSolver<Eigen::MatrixXd>(closed, false).eigenvalues();
         const std::vector<cplx> expected(ev.data(), ev.data() + ev.size());
         EXPECT_LE(zeros_eval::multiset_error(z.zeros, expected, 1.0), kZeroRelTol) << "n=" << n;
         EXPECT_EQ(z.gain, 0.7);
@@ -176,11 +178,8 @@ struct RandomCase {
 };
 
 const RandomCase kRandomCases[] = {
-    {"d_nonzero", Feed::nonzero, 0},
-    {"d_tiny", Feed::tiny, 1},
-    {"d_zero", Feed::zero, 1},
-    {"d_zero_lag2", Feed::zero, 2},
-    {"d_zero_lag3", Feed::zero, 3},
+    {"d_nonzero", Feed::nonzero, 0}, {"d_tiny", Feed::tiny, 1},      {"d_zero", Feed::zero, 1},
+    {"d_zero_lag2", Feed::zero, 2},  {"d_zero_lag3", Feed::zero, 3},
 };
 
 class TzeroRandom : public ::testing::TestWithParam<RandomCase> {};
@@ -196,8 +195,8 @@ TEST_P(TzeroRandom, ZerosAreNumeratorRoots) {
             Dense m;
             if (rc.feed == Feed::nonzero) {
                 m = Dense{zeros_eval::random_matrix(rng, n, n, 1.0 / std::sqrt(double(n))),
-                          zeros_eval::random_matrix(rng, n, 1), zeros_eval::random_matrix(rng, 1, n),
-                          0.0};
+                          zeros_eval::random_matrix(rng, n, 1),
+                          zeros_eval::random_matrix(rng, 1, n), 0.0};
                 m.d = std::normal_distribution<double>(0.0, 1.0)(rng);
             } else {
                 m = zeros_eval::random_lagged(rng, n, rc.lag);
@@ -264,7 +263,8 @@ TEST_P(TzeroDesign, ZerosAreNumeratorRoots) {
     expect_numerator(ss.get(), filter_eval::to_dense(*ss),
                      zeros_eval::expected_zero_count(dc.family, dc.band, dc.order, dc.digital),
                      false, zeros_eval::design_name(dc.family, dc.band, dc.order, dc.digital));
-    const std::vector<cplx> exact = zeros_eval::analytic_zeros(dc.family, dc.band, dc.order, dc.digital);
+    const std::vector<cplx> exact =
+        zeros_eval::analytic_zeros(dc.family, dc.band, dc.order, dc.digital);
     const ZeroSet z = zeros_of(ss.get());
     // Butterworth and type I zeros sit N-fold at 0, +-1 or +-i wo, where single zeros move by
     // eps^(1/N); their group means and multiplicities are checked. Type II zeros are simple.
@@ -316,7 +316,8 @@ TEST(Tzero, DegenerateStrictlyProperSystems) {
         const ZeroSet z = zeros_of(make_statespace(dc.system).get());
         std::vector<cplx> expected = dc.zeros;
         if (std::string(dc.name) == "b_zero_d_nonzero") {
-            const Eigen::VectorXcd ev = Eigen::EigenSolver<Eigen::MatrixXd>(dc.system.a, false).eigenvalues();
+            const Eigen::VectorXcd ev =
+                Eigen::EigenSolver<Eigen::MatrixXd>(dc.system.a, false).eigenvalues();
             expected.assign(ev.data(), ev.data() + ev.size());
         }
         EXPECT_LE(zeros_eval::multiset_error(z.zeros, expected, 1.0), kSmallTol);
@@ -356,7 +357,8 @@ TEST(Tzero, PolynomialModeMatchesZeros) {
             if (lag > n) {
                 continue;
             }
-            Dense m = lag == 0 ? Dense{zeros_eval::random_matrix(rng, n, n), zeros_eval::random_matrix(rng, n, 1),
+            Dense m = lag == 0 ? Dense{zeros_eval::random_matrix(rng, n, n),
+                                       zeros_eval::random_matrix(rng, n, 1),
                                        zeros_eval::random_matrix(rng, 1, n), 1.25}
                                : zeros_eval::random_lagged(rng, n, lag);
             const StatespacePtr ss = make_statespace(m);
@@ -370,7 +372,8 @@ TEST(Tzero, PolynomialModeMatchesZeros) {
             EXPECT_EQ(poly.gain, z.gain);
             const std::vector<double> from_zeros = zeros_eval::expand(z.zeros, 1.0); // ascending
             for (size_t k = 0; k < count; ++k) {
-                EXPECT_NEAR(poly.zeros[k].real(), from_zeros[count - 1 - k], kModesRelTol * std::max(1.0, std::fabs(from_zeros[count - 1 - k])));
+                EXPECT_NEAR(poly.zeros[k].real(), from_zeros[count - 1 - k],
+                            kModesRelTol * std::max(1.0, std::fabs(from_zeros[count - 1 - k])));
                 EXPECT_EQ(poly.zeros[k].imag(), 0.0);
             }
         }
@@ -407,7 +410,8 @@ TEST(Tzero, NoBlocksLeft) {
     const long before = sysmem_live_blocks();
     for (int lag : {0, 2}) {
         std::mt19937_64 rng(3);
-        Dense m = lag == 0 ? Dense{zeros_eval::random_matrix(rng, 5, 5), zeros_eval::random_matrix(rng, 5, 1),
+        Dense m = lag == 0 ? Dense{zeros_eval::random_matrix(rng, 5, 5),
+                                   zeros_eval::random_matrix(rng, 5, 1),
                                    zeros_eval::random_matrix(rng, 1, 5), 1.0}
                            : zeros_eval::random_lagged(rng, 5, lag);
         const StatespacePtr ss = make_statespace(m);
@@ -461,7 +465,8 @@ TEST(TzReduce, FullRankFeedthroughLeavesMatrixUnchanged) {
         const Eigen::MatrixXd a = zeros_eval::random_matrix(rng, n, n);
         const double eps = zeros_eval::zero_tolerance(a);
         Compound s(n + 1, n + 1);
-        fill_compound(s, a, zeros_eval::random_matrix(rng, n, 1), zeros_eval::random_matrix(rng, 1, n),
+        fill_compound(s, a, zeros_eval::random_matrix(rng, n, 1),
+                      zeros_eval::random_matrix(rng, 1, n),
                       Eigen::MatrixXd::Constant(1, 1, n == 0 ? 0.5 : eps)); // |D| = eps: kept
         std::vector<double> before(s.m->data, s.m->data + s.m->count);
         int32_t mu = -7, nu = -7;
@@ -469,7 +474,8 @@ TEST(TzReduce, FullRankFeedthroughLeavesMatrixUnchanged) {
         EXPECT_EQ(mu, 1);
         EXPECT_EQ(nu, n);
         for (int32_t k = 0; k < s.m->count; ++k) {
-            EXPECT_EQ(filter_eval::bits(s.m->data[k]), filter_eval::bits(before[static_cast<size_t>(k)]));
+            EXPECT_EQ(filter_eval::bits(s.m->data[k]),
+                      filter_eval::bits(before[static_cast<size_t>(k)]));
         }
     }
 }
@@ -507,7 +513,8 @@ TEST(TzReduce, ReducedSystemKeepsZeros) {
             for (int j = 0; j <= nu; ++j) {
                 EXPECT_NEAR(red[static_cast<size_t>(j)] / red[static_cast<size_t>(nu)],
                             orig[static_cast<size_t>(j)] / orig[static_cast<size_t>(nu)],
-                            kPolyRelTol * zeros_eval::max_abs(orig) / std::fabs(orig[static_cast<size_t>(nu)]))
+                            kPolyRelTol * zeros_eval::max_abs(orig) /
+                                std::fabs(orig[static_cast<size_t>(nu)]))
                     << "n=" << n << " lag=" << lag << " j=" << j;
             }
         }
@@ -559,7 +566,8 @@ TEST(TzReduce, MixedNonFiniteInputEnds) {
         if (mu == 0) {
             EXPECT_EQ(nu, 0);
         }
-        Dense m{Eigen::MatrixXd(n, n), Eigen::MatrixXd(n, 1), Eigen::MatrixXd(1, n), pool[pick(rng)]};
+        Dense m{Eigen::MatrixXd(n, n), Eigen::MatrixXd(n, 1), Eigen::MatrixXd(1, n),
+                pool[pick(rng)]};
         for (int r = 0; r < n; ++r) {
             for (int c = 0; c < n; ++c) {
                 m.a(r, c) = pool[pick(rng)];
@@ -614,7 +622,9 @@ TEST(TzReduce, TwoInputsTwoOutputs) {
         c.block(0, 0, 1, 3) = g1.c;
         c.block(1, 3, 1, 3) = g2.c;
         const auto orth = [&](int k) {
-            return Eigen::MatrixXd(Eigen::HouseholderQR<Eigen::MatrixXd>(zeros_eval::random_matrix(rng, k, k)).householderQ());
+            return Eigen::MatrixXd(
+                Eigen::HouseholderQR<Eigen::MatrixXd>(zeros_eval::random_matrix(rng, k, k))
+                    .householderQ());
         };
         const Eigen::MatrixXd t = orth(n), u = orth(2), v = orth(2);
         a = t.transpose() * a * t;
@@ -653,7 +663,8 @@ TEST(TzReduce, TwoInputsTwoOutputs) {
             }
         }
         const Eigen::MatrixXd closed = ra - rb * rd.inverse() * rc;
-        const Eigen::VectorXcd ev = Eigen::EigenSolver<Eigen::MatrixXd>(closed, false).eigenvalues();
+        const Eigen::VectorXcd ev =
+            Eigen::EigenSolver<Eigen::MatrixXd>(closed, false).eigenvalues();
         const std::vector<cplx> got(ev.data(), ev.data() + ev.size());
         EXPECT_LE(zeros_eval::multiset_error(got, expected, 1.0), kZeroRelTol) << "trial " << trial;
     }

@@ -45,7 +45,9 @@ inline StatespacePtr make_statespace(const Eigen::MatrixXd &a, const Eigen::Vect
 }
 
 // The zero tolerance of the library, 2.2204e-15 ||A||_F.
-inline double zero_tolerance(const Eigen::MatrixXd &a) { return 2.2204e-15 * a.norm(); }
+inline double zero_tolerance(const Eigen::MatrixXd &a) {
+    return 2.2204e-15 * a.norm();
+}
 
 // Numerator N(s) = det(sI - A) H(s) = det [sI - A, -B; C, D] (Schur complement), which needs
 // no solve at a pole. Evaluated at n + 1 points rho e^(i (theta + 2 pi k / (n + 1))) and
@@ -96,7 +98,8 @@ inline std::vector<cplx> polynomial_roots(const std::vector<double> &coef, int d
     }
     Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(degree, degree);
     for (int j = 0; j < degree; ++j) {
-        companion(0, j) = -coef[static_cast<size_t>(degree - 1 - j)] / coef[static_cast<size_t>(degree)];
+        companion(0, j) =
+            -coef[static_cast<size_t>(degree - 1 - j)] / coef[static_cast<size_t>(degree)];
         if (j + 1 < degree) {
             companion(j + 1, j) = 1.0;
         }
@@ -137,7 +140,8 @@ inline double multiset_error(const std::vector<cplx> &got, const std::vector<cpl
     for (const cplx &e : expected) {
         size_t best = got.size();
         for (size_t i = 0; i < got.size(); ++i) {
-            if (!used[i] && (best == got.size() || std::abs(got[i] - e) < std::abs(got[best] - e))) {
+            if (!used[i] &&
+                (best == got.size() || std::abs(got[i] - e) < std::abs(got[best] - e))) {
                 best = i;
             }
         }
@@ -159,7 +163,8 @@ inline double cluster_error(const std::vector<cplx> &got, const std::vector<cplx
     std::vector<int> multiplicity;
     for (const cplx &e : expected) {
         size_t k = 0;
-        while (k < values.size() && std::abs(values[k] - e) > kSameValueRelTol * std::max(std::abs(e), scale)) {
+        while (k < values.size() &&
+               std::abs(values[k] - e) > kSameValueRelTol * std::max(std::abs(e), scale)) {
             ++k;
         }
         if (k == values.size()) {
@@ -217,14 +222,20 @@ constexpr double kBandwidth = 0.5; // bw of the band transforms
 constexpr double kRate = 2.0;      // bilinear sample rate: Wn = 4 tan(w / 2) pre-warps
 
 inline const char *family_name(Family f) {
-    return f == Family::butterworth ? "butterworth" : f == Family::cheby1 ? "chebyshev-1" : "chebyshev-2";
+    return f == Family::butterworth ? "butterworth"
+           : f == Family::cheby1    ? "chebyshev-1"
+                                    : "chebyshev-2";
 }
 inline const char *band_name(Band b) {
     switch (b) {
-    case Band::lowpass: return "lowpass";
-    case Band::highpass: return "highpass";
-    case Band::bandpass: return "bandpass";
-    default: return "bandstop";
+    case Band::lowpass:
+        return "lowpass";
+    case Band::highpass:
+        return "highpass";
+    case Band::bandpass:
+        return "bandpass";
+    default:
+        return "bandstop";
     }
 }
 
@@ -240,10 +251,18 @@ inline StatespacePtr design(Family f, Band band, int order, bool digital) {
     StatespacePtr ss = filter_eval::realise(*proto);
     zpk_free(proto);
     switch (band) {
-    case Band::lowpass: filtermath_lp2lp(ss.get(), kCentre); break;
-    case Band::highpass: filtermath_lp2hp(ss.get(), kCentre); break;
-    case Band::bandpass: filtermath_lp2bp(ss.get(), kCentre, kBandwidth); break;
-    case Band::bandstop: filtermath_lp2bs(ss.get(), gensym(family_name(f)), kCentre, kBandwidth); break;
+    case Band::lowpass:
+        filtermath_lp2lp(ss.get(), kCentre);
+        break;
+    case Band::highpass:
+        filtermath_lp2hp(ss.get(), kCentre);
+        break;
+    case Band::bandpass:
+        filtermath_lp2bp(ss.get(), kCentre, kBandwidth);
+        break;
+    case Band::bandstop:
+        filtermath_lp2bs(ss.get(), gensym(family_name(f)), kCentre, kBandwidth);
+        break;
     }
     if (digital) {
         filtermath_bilinear(ss.get(), kRate);
@@ -261,10 +280,14 @@ inline int expected_zero_count(Family f, Band band, int order, bool digital) {
     }
     const int finite = f == Family::cheby2 ? order - order % 2 : 0;
     switch (band) {
-    case Band::lowpass: return finite;
-    case Band::highpass: return order;
-    case Band::bandpass: return order + finite;
-    default: return 2 * order;
+    case Band::lowpass:
+        return finite;
+    case Band::highpass:
+        return order;
+    case Band::bandpass:
+        return order + finite;
+    default:
+        return 2 * order;
     }
 }
 
@@ -289,8 +312,12 @@ inline std::vector<cplx> analytic_zeros(Family f, Band band, int order, bool dig
     for (const cplx &z : proto) {
         const bool at_inf = std::isinf(z.real());
         switch (band) {
-        case Band::lowpass: analog.push_back(at_inf ? z : wo * z); break;
-        case Band::highpass: analog.push_back(at_inf ? cplx(0.0, 0.0) : wo / z); break;
+        case Band::lowpass:
+            analog.push_back(at_inf ? z : wo * z);
+            break;
+        case Band::highpass:
+            analog.push_back(at_inf ? cplx(0.0, 0.0) : wo / z);
+            break;
         case Band::bandpass:
             if (at_inf) {
                 analog.push_back(0.0);
@@ -327,8 +354,11 @@ inline std::vector<cplx> analytic_zeros(Family f, Band band, int order, bool dig
 }
 
 inline std::string design_name(Family f, Band band, int order, bool digital) {
-    std::string name = f == Family::butterworth ? "butter" : f == Family::cheby1 ? "cheby1" : "cheby2";
-    return name + "_" + band_name(band) + std::to_string(order) + (digital ? "_digital" : "_analog");
+    std::string name = f == Family::butterworth ? "butter"
+                       : f == Family::cheby1    ? "cheby1"
+                                                : "cheby2";
+    return name + "_" + band_name(band) + std::to_string(order) +
+           (digital ? "_digital" : "_analog");
 }
 
 // ---- Random systems ----

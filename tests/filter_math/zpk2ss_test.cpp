@@ -144,13 +144,24 @@ TEST(Zpk2ss, FixedSmallRealisations) {
         {"no_poles_no_zeros", {}, {}, 2.5, {{}, {}, {}, 2.5}},
         {"no_poles_one_zero", {{4.0, 0.0}}, {}, -1.5, {{}, {}, {}, -1.5}},
         {"one_real_pole", {}, {{-3.0, 0.0}}, 2.0, {{-3.0}, {1.0}, {2.0}, 0.0}},
-        {"pair_minus1_pm_j", {}, {{-1.0, 1.0}, {-1.0, -1.0}}, 1.0,
+        {"pair_minus1_pm_j",
+         {},
+         {{-1.0, 1.0}, {-1.0, -1.0}},
+         1.0,
          {{-2.0, -r2, r2, 0.0}, {1.0, 0.0}, {0.0, 1.0 / r2}, 0.0}},
-        {"pair_then_real", {}, {{-1.0, 1.0}, {-1.0, -1.0}, {-2.0, 0.0}}, 1.0,
-         {{-2.0, 0.0, 0.0, 1.0, -2.0, -r2, 0.0, r2, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0 / r2},
+        {"pair_then_real",
+         {},
+         {{-1.0, 1.0}, {-1.0, -1.0}, {-2.0, 0.0}},
+         1.0,
+         {{-2.0, 0.0, 0.0, 1.0, -2.0, -r2, 0.0, r2, 0.0},
+          {1.0, 0.0, 0.0},
+          {0.0, 0.0, 1.0 / r2},
           0.0}},
         // wn = 0 keeps T = I: the companion form itself, den = [1, 1, 0].
-        {"pole_at_origin", {}, {{0.0, 0.0}, {-1.0, 0.0}}, 1.0,
+        {"pole_at_origin",
+         {},
+         {{0.0, 0.0}, {-1.0, 0.0}},
+         1.0,
          {{-1.0, 0.0, 1.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, 0.0}},
     };
     for (const FixedCase &c : table) {
@@ -176,9 +187,9 @@ TEST(Zpk2ss, FixedSmallRealisations) {
 }
 
 TEST(Zpk2ss, PoleOrderDoesNotMatter) {
-    const std::vector<cplx> sorted = {{-3.0, 2.0}, {-3.0, -2.0}, {-1.0, 0.5}, {-1.0, -0.5},
-                                      {-0.5, 4.0}, {-0.5, -4.0}, {-2.0, 0.0}, {-0.7, 0.0},
-                                      {-0.2, 0.0}};
+    const std::vector<cplx> sorted = {{-3.0, 2.0},  {-3.0, -2.0}, {-1.0, 0.5},
+                                      {-1.0, -0.5}, {-0.5, 4.0},  {-0.5, -4.0},
+                                      {-2.0, 0.0},  {-0.7, 0.0},  {-0.2, 0.0}};
     const std::vector<cplx> zeros = {{0.0, 1.5}, {0.0, -1.5}, {1.0, 0.0}, {-2.0, 0.0}};
     const StatespacePtr want = realise(*make_zpk(zeros, sorted, 0.75));
     std::mt19937 rng(7);
@@ -234,9 +245,9 @@ TEST(Zpk2ss, DroppedZerosLeaveTheRealisationOfTheRest) {
 }
 
 TEST(Zpk2ss, StaleStorageOfTheRightShapeDoesNotLeakIn) {
-    const ZpkPtr r = make_zpk({{0.0, 1.5}, {0.0, -1.5}},
-                              {{-1.0, 1.0}, {-1.0, -1.0}, {-2.0, 0.5}, {-2.0, -0.5}, {-0.3, 0.0}},
-                              0.5);
+    const ZpkPtr r =
+        make_zpk({{0.0, 1.5}, {0.0, -1.5}},
+                 {{-1.0, 1.0}, {-1.0, -1.0}, {-2.0, 0.5}, {-2.0, -0.5}, {-0.3, 0.0}}, 0.5);
     const StatespacePtr want = realise(*r);
     StatespacePtr stale(statespace_new());
     matrix64_resize(stale->a, 5, 5);

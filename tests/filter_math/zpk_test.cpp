@@ -98,7 +98,9 @@ TEST(ZpkRecord, InitKeepsNonFiniteValuesAndGain) {
     zpk_free(r);
 }
 
-TEST(ZpkRecord, FreeOfNullDoesNothing) { zpk_free(nullptr); }
+TEST(ZpkRecord, FreeOfNullDoesNothing) {
+    zpk_free(nullptr);
+}
 
 TEST(ComplexOrder, SortsAscendingRealThenDescendingImaginary) {
     std::vector<complex64> v = {{0, -1}, {-1, 0}, {0, 1}, {-1, 2}};
@@ -116,8 +118,8 @@ TEST(ComplexOrder, ConjugatePairPutsPositiveImaginaryFirst) {
 
 TEST(ComplexOrder, IrreflexiveAndReverseIsSwapped) {
     const std::vector<complex64> values = {
-        {0, 0}, {-0.0, 0}, {1, -1}, {1, 1}, {-2, 3}, {kInf, 0}, {-kInf, kInf}, {0, kNaN},
-        {kNaN, 0}, {kNaN, kNaN}, {1e-300, -1e300},
+        {0, 0},        {-0.0, 0}, {1, -1},   {1, 1},       {-2, 3},          {kInf, 0},
+        {-kInf, kInf}, {0, kNaN}, {kNaN, 0}, {kNaN, kNaN}, {1e-300, -1e300},
     };
     for (const complex64 &a : values) {
         EXPECT_FALSE(complex64_cmp(a, a)) << a;

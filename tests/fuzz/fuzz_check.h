@@ -12,8 +12,7 @@ namespace fuzz {
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-inline void fail(const char *fmt, ...)
-{
+inline void fail(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
     std::fputs("invariant broken: ", stderr);
@@ -25,8 +24,8 @@ inline void fail(const char *fmt, ...)
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(cond, ...)                                                                    \
-    do {                                                                                         \
-        if (!(cond))                                                                             \
-            ::fuzz::fail(__VA_ARGS__);                                                           \
+#define FUZZ_CHECK(cond, ...)                                                                      \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::fuzz::fail(__VA_ARGS__);                                                             \
     } while (0)

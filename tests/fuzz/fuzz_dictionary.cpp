@@ -13,14 +13,12 @@ namespace {
 t_class *g_class = nullptr;
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_class = fuzz::respscope_class(RESPSCOPE_MODULE_PATH);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     const fuzz::Limits lim;
     t_symbol *const names[] = {gensym("fuzz-a"), gensym("fuzz-b"), gensym("fuzz-unregistered")};
@@ -33,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Huge arrays with many points would make one input slow; the lengths are what matters.
         t_atom args[2];
         atom_setsym(&args[0], gensym("@numpoints"));
-        atom_setlong(&args[1], huge ? in.range(-2, 48)
-                               : in.chance(230) ? in.range(-2, 600) : in.range(INT32_MIN, INT32_MAX));
+        atom_setlong(&args[1], huge             ? in.range(-2, 48)
+                               : in.chance(230) ? in.range(-2, 600)
+                                                : in.range(INT32_MIN, INT32_MAX));
         int connections[6];
         for (int &c : connections)
             c = static_cast<int>(in.range(0, 4)) % 3;

@@ -18,26 +18,22 @@
 #include "respscope/filtermath.h"
 #include "vantro/memory.h"
 
-
 namespace {
 
 constexpr int kMaxStates = 48; // transformations double the order; keep one input cheap
 
-const char *const kSymbols[] = {"lowpass", "highpass", "bandpass", "bandstop", "butterworth",
-                                "chebyshev-1", "chebyshev-2", ""};
-t_symbol *random_symbol(fuzz::ByteSource &in)
-{
+const char *const kSymbols[] = {"lowpass",     "highpass",    "bandpass",    "bandstop",
+                                "butterworth", "chebyshev-1", "chebyshev-2", ""};
+t_symbol *random_symbol(fuzz::ByteSource &in) {
     return in.chance(20) ? nullptr : gensym(in.pick(kSymbols));
 }
 
-double value(fuzz::ByteSource &in, double scale)
-{
+double value(fuzz::ByteSource &in, double scale) {
     return in.chance(10) ? in.number() : in.moderate(scale);
 }
 
 // Mostly conjugate pairs next to each other, some real values, now and then a lone complex one.
-void roots(fuzz::ByteSource &in, complex64_list &out, int64_t max)
-{
+void roots(fuzz::ByteSource &in, complex64_list &out, int64_t max) {
     const int64_t n = in.range(0, max);
     while (static_cast<int64_t>(out.size()) < n) {
         const double re = value(in, 2.0);
@@ -54,13 +50,11 @@ void roots(fuzz::ByteSource &in, complex64_list &out, int64_t max)
     }
 }
 
-bool shape(const _matrix64 *m, int32_t columns, int32_t rows)
-{
+bool shape(const _matrix64 *m, int32_t columns, int32_t rows) {
     return m->columns == columns && m->rows == rows && m->count == columns * rows &&
            (m->count == 0 || m->data);
 }
-void expect_states(const _statespace *ss, int32_t n, const char *what)
-{
+void expect_states(const _statespace *ss, int32_t n, const char *what) {
     FUZZ_CHECK(shape(ss->a, n, n) && shape(ss->b, 1, n) && shape(ss->c, n, 1) && shape(ss->d, 1, 1),
                "%s: not a state space of %d states", what, n);
 }
@@ -70,16 +64,14 @@ struct MatrixSnap {
     double *data;
     std::vector<uint8_t> bytes;
 };
-MatrixSnap snap(const _matrix64 *m)
-{
+MatrixSnap snap(const _matrix64 *m) {
     MatrixSnap s{m->columns, m->rows, m->count, m->data, {}};
     if (m->data && m->count > 0)
         s.bytes.assign(reinterpret_cast<const uint8_t *>(m->data),
                        reinterpret_cast<const uint8_t *>(m->data + m->count));
     return s;
 }
-bool same(const _matrix64 *m, const MatrixSnap &s)
-{
+bool same(const _matrix64 *m, const MatrixSnap &s) {
     return m->columns == s.columns && m->rows == s.rows && m->count == s.count &&
            m->data == s.data &&
            (s.bytes.empty() || std::memcmp(m->data, s.bytes.data(), s.bytes.size()) == 0);
@@ -87,8 +79,7 @@ bool same(const _matrix64 *m, const MatrixSnap &s)
 
 // Applies one transformation and checks the order it leaves; a record of the wrong shape must
 // stay untouched.
-void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shaped)
-{
+void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shaped) {
     const double wo = value(in, 4.0), bw = value(in, 2.0);
     const int64_t op = in.range(0, 4);
     if ((op == 2 || op == 3) && 2 * n > kMaxStates)
@@ -96,11 +87,26 @@ void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shap
     const MatrixSnap before[4] = {snap(ss->a), snap(ss->b), snap(ss->c), snap(ss->d)};
     const char *what = "";
     switch (op) {
-    case 0: filtermath_lp2lp(ss, wo); what = "lp2lp"; break;
-    case 1: filtermath_lp2hp(ss, wo); what = "lp2hp"; break;
-    case 2: filtermath_lp2bp(ss, wo, bw); what = "lp2bp"; break;
-    case 3: filtermath_lp2bs(ss, random_symbol(in), wo, bw); what = "lp2bs"; break;
-    default: filtermath_bilinear(ss, in.chance(200) ? in.moderate(4.0) + 4.5 : in.number()); what = "bilinear"; break;
+    case 0:
+        filtermath_lp2lp(ss, wo);
+        what = "lp2lp";
+        break;
+    case 1:
+        filtermath_lp2hp(ss, wo);
+        what = "lp2hp";
+        break;
+    case 2:
+        filtermath_lp2bp(ss, wo, bw);
+        what = "lp2bp";
+        break;
+    case 3:
+        filtermath_lp2bs(ss, random_symbol(in), wo, bw);
+        what = "lp2bs";
+        break;
+    default:
+        filtermath_bilinear(ss, in.chance(200) ? in.moderate(4.0) + 4.5 : in.number());
+        what = "bilinear";
+        break;
     }
     if (!well_shaped) {
         FUZZ_CHECK(same(ss->a, before[0]) && same(ss->b, before[1]) && same(ss->c, before[2]) &&
@@ -115,8 +121,7 @@ void transform(fuzz::ByteSource &in, _statespace *ss, int32_t &n, bool well_shap
 
 // The transmission zeros, then one of the four calls that solve an eigenvalue problem of A
 // (one per input: with non-finite elements each runs the solver to its iteration limit).
-void back_to_zpk(fuzz::ByteSource &in, const _statespace *ss, int32_t n)
-{
+void back_to_zpk(fuzz::ByteSource &in, const _statespace *ss, int32_t n) {
     t_zpk *out = zpk_new();
     const bool polynomial = in.flag();
     filtermath_ss_tzero(ss, out, polynomial);
@@ -166,15 +171,15 @@ void back_to_zpk(fuzz::ByteSource &in, const _statespace *ss, int32_t n)
     sysmem_freeptr(poles);
 }
 
-void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk)
-{
+void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk) {
     double *sos = nullptr;
     int64_t count = -1;
     t_symbol *const response = random_symbol(in);
     t_symbol *const topology = random_symbol(in);
     filtermath_zpk2sos(zpk, response, topology, &sos, &count);
     const int64_t sections = (static_cast<int64_t>(zpk->poles.size()) + 1) / 2;
-    FUZZ_CHECK(count == 5 * sections, "zpk2sos: %lld doubles for %zu poles", (long long)count, zpk->poles.size());
+    FUZZ_CHECK(count == 5 * sections, "zpk2sos: %lld doubles for %zu poles", (long long)count,
+               zpk->poles.size());
     FUZZ_CHECK(count == 0 || sos, "zpk2sos: no array");
     sysmem_freeptr(sos);
 
@@ -188,8 +193,7 @@ void sections_and_coefficients(fuzz::ByteSource &in, const t_zpk *zpk)
     sysmem_freeptr(den);
 }
 
-void prototypes(fuzz::ByteSource &in)
-{
+void prototypes(fuzz::ByteSource &in) {
     const int32_t n = static_cast<int32_t>(in.range(-3, 40));
     const double db = in.chance(200) ? in.moderate(20.0) + 20.5 : in.number();
     t_zpk *r = nullptr;
@@ -207,13 +211,15 @@ void prototypes(fuzz::ByteSource &in)
     case 2:
         filtermath_cheby2ap(n, db, &r);
         if (n >= 0)
-            FUZZ_CHECK(r && r->zeros.size() == size_t(n - n % 2) && r->poles.size() == size_t(n), "cheby2ap %d", n);
+            FUZZ_CHECK(r && r->zeros.size() == size_t(n - n % 2) && r->poles.size() == size_t(n),
+                       "cheby2ap %d", n);
         break;
     case 3: {
         const double rs = in.chance(200) ? db + in.moderate(40.0) + 40.0 : in.number();
         filtermath_ellipap(n, db, rs, &r);
         if (n >= 0)
-            FUZZ_CHECK(r && r->zeros.size() == size_t(n < 2 ? 0 : n - n % 2) && r->poles.size() == size_t(n),
+            FUZZ_CHECK(r && r->zeros.size() == size_t(n < 2 ? 0 : n - n % 2) &&
+                           r->poles.size() == size_t(n),
                        "ellipap %d", n);
         break;
     }
@@ -222,7 +228,8 @@ void prototypes(fuzz::ByteSource &in)
         const int64_t k = in.range(0, 4);
         filtermath_besselap_norm(n, k < 4 ? gensym(norms[k]) : nullptr, &r);
         if (n >= 0 && k < 3) {
-            FUZZ_CHECK(r && r->zeros.empty() && r->poles.size() == size_t(n), "besselap_norm %d", n);
+            FUZZ_CHECK(r && r->zeros.empty() && r->poles.size() == size_t(n), "besselap_norm %d",
+                       n);
             // Either poles in the left half-plane or, for orders they cannot be placed at,
             // every value NaN.
             const bool placed = !std::isnan(r->gain);
@@ -243,8 +250,7 @@ void prototypes(fuzz::ByteSource &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     const long blocks_before = sysmem_live_blocks();
     t_zpk *zpk = zpk_new();

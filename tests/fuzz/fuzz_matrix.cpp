@@ -15,7 +15,6 @@
 #include "support/bit_compare.h"
 #include "vantro/memory.h"
 
-
 namespace {
 
 struct Slot {
@@ -25,10 +24,8 @@ struct Slot {
     std::vector<double> buf; // its data, if any
 };
 
-bool well_formed(const _matrix64 *m)
-{
-    return m->columns >= 0 && m->rows >= 0 &&
-           int64_t{m->columns} * m->rows <= INT32_MAX &&
+bool well_formed(const _matrix64 *m) {
+    return m->columns >= 0 && m->rows >= 0 && int64_t{m->columns} * m->rows <= INT32_MAX &&
            m->count == m->columns * m->rows && (m->count == 0 || m->data);
 }
 
@@ -37,8 +34,7 @@ struct Snap {
     double *data;
     std::vector<double> values;
 };
-Snap snap(const Slot &s)
-{
+Snap snap(const Slot &s) {
     Snap r{s.m->columns, s.m->rows, s.m->count, s.m->data, {}};
     if (s.owned && s.m->data)
         r.values.assign(s.m->data, s.m->data + s.m->count);
@@ -47,8 +43,7 @@ Snap snap(const Slot &s)
     return r;
 }
 using respscope::test::same_bits;
-bool unchanged(const Slot &s, const Snap &r)
-{
+bool unchanged(const Slot &s, const Snap &r) {
     if (s.m->columns != r.columns || s.m->rows != r.rows || s.m->count != r.count ||
         s.m->data != r.data)
         return false;
@@ -59,19 +54,26 @@ bool unchanged(const Slot &s, const Snap &r)
     return true;
 }
 // Equal, or both NaN (NaN payloads may differ).
-bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool same_value(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
-int32_t small_dim(fuzz::ByteSource &in) { return static_cast<int32_t>(in.range(0, 7)); }
+int32_t small_dim(fuzz::ByteSource &in) {
+    return static_cast<int32_t>(in.range(0, 7));
+}
 // A shape for resize: mostly small; sometimes a negative dimension, a shape whose count does
 // not fit 32 bits, or a long empty one (count 0). Never a representable shape too large to
 // allocate, multiply or invert quickly.
-void any_shape(fuzz::ByteSource &in, int32_t &c, int32_t &r)
-{
+void any_shape(fuzz::ByteSource &in, int32_t &c, int32_t &r) {
     c = small_dim(in);
     r = small_dim(in);
     switch (in.range(0, 11)) {
-    case 0: c = static_cast<int32_t>(in.range(INT32_MIN, -1)); break;
-    case 1: r = static_cast<int32_t>(in.range(INT32_MIN, -1)); break;
+    case 0:
+        c = static_cast<int32_t>(in.range(INT32_MIN, -1));
+        break;
+    case 1:
+        r = static_cast<int32_t>(in.range(INT32_MIN, -1));
+        break;
     case 2:
         c = static_cast<int32_t>(in.range(46341, INT32_MAX));
         r = static_cast<int32_t>(in.range(46341, INT32_MAX));
@@ -80,27 +82,28 @@ void any_shape(fuzz::ByteSource &in, int32_t &c, int32_t &r)
         c = static_cast<int32_t>(in.range(0, 40)); // products of two stay small
         r = 0;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 // An order for identity: mostly small, sometimes negative or too large to represent.
-int32_t any_order(fuzz::ByteSource &in)
-{
+int32_t any_order(fuzz::ByteSource &in) {
     switch (in.range(0, 9)) {
-    case 0: return static_cast<int32_t>(in.range(INT32_MIN, -1));
-    case 1: return static_cast<int32_t>(in.range(46341, INT32_MAX));
-    default: return small_dim(in);
+    case 0:
+        return static_cast<int32_t>(in.range(INT32_MIN, -1));
+    case 1:
+        return static_cast<int32_t>(in.range(46341, INT32_MAX));
+    default:
+        return small_dim(in);
     }
 }
 
-void fill(fuzz::ByteSource &in, _matrix64 *m)
-{
+void fill(fuzz::ByteSource &in, _matrix64 *m) {
     for (int32_t i = 0; i < m->count; ++i)
         m->data[i] = in.chance(16) ? in.number() : in.moderate(3.0);
 }
 
-void make(fuzz::ByteSource &in, Slot &s)
-{
+void make(fuzz::ByteSource &in, Slot &s) {
     if (!in.chance(28)) {
         s.owned = true;
         s.m = matrix64_new();
@@ -116,25 +119,33 @@ void make(fuzz::ByteSource &in, Slot &s)
     s.m = &s.bad;
     s.buf.assign(4, 1.5);
     switch (in.range(0, 3)) {
-    case 0: s.bad = {2, 2, 3, s.buf.data()}; break;  // count is not columns x rows
-    case 1: s.bad = {2, 1, 2, nullptr}; break;        // no data behind a count
-    case 2: s.bad = {-2, -2, 4, s.buf.data()}; break; // negative shape
-    default: s.bad = {65536, 65536, 0, s.buf.data()}; break; // unrepresentable shape
+    case 0:
+        s.bad = {2, 2, 3, s.buf.data()};
+        break; // count is not columns x rows
+    case 1:
+        s.bad = {2, 1, 2, nullptr};
+        break; // no data behind a count
+    case 2:
+        s.bad = {-2, -2, 4, s.buf.data()};
+        break; // negative shape
+    default:
+        s.bad = {65536, 65536, 0, s.buf.data()};
+        break; // unrepresentable shape
     }
 }
 
-void expect_shape(const _matrix64 *m, int32_t c, int32_t r, const char *what)
-{
+void expect_shape(const _matrix64 *m, int32_t c, int32_t r, const char *what) {
     FUZZ_CHECK(m->columns == c && m->rows == r && well_formed(m), "%s: shape %d x %d, %d x %d due",
                what, m->columns, m->rows, c, r);
 }
 
-double at(const Snap &s, int32_t row, int32_t col) { return s.values[size_t(row) * s.columns + col]; }
+double at(const Snap &s, int32_t row, int32_t col) {
+    return s.values[size_t(row) * s.columns + col];
+}
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     const long blocks_before = sysmem_live_blocks();
     Slot slots[3];
@@ -172,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 for (int32_t i = 0; i < sa.count; ++i)
                     FUZZ_CHECK(same_bits(o.m->data[i], sa.values[i]), "copy element %d", i);
             } else {
-                FUZZ_CHECK(unchanged(o, so), "copy with a malformed record changed the destination");
+                FUZZ_CHECK(unchanged(o, so),
+                           "copy with a malformed record changed the destination");
             }
             break;
         case 2: // clear
@@ -180,12 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (ok_o)
                 for (int32_t i = 0; i < o.m->count; ++i)
                     FUZZ_CHECK(o.m->data[i] == 0.0, "clear");
-            FUZZ_CHECK(o.m->columns == so.columns && o.m->rows == so.rows, "clear changed the shape");
+            FUZZ_CHECK(o.m->columns == so.columns && o.m->rows == so.rows,
+                       "clear changed the shape");
             if (!ok_o)
                 FUZZ_CHECK(unchanged(o, so), "clear of a malformed record");
             break;
         case 3: { // get
-            const int32_t c = static_cast<int32_t>(in.range(-2, 8)), r = static_cast<int32_t>(in.range(-2, 8));
+            const int32_t c = static_cast<int32_t>(in.range(-2, 8)),
+                          r = static_cast<int32_t>(in.range(-2, 8));
             const double v = matrix64_get(a.m, c, r);
             if (ok_a && c >= 0 && r >= 0 && c < sa.columns && r < sa.rows)
                 FUZZ_CHECK(same_bits(v, at(sa, r, c)), "get (%d, %d)", c, r);
@@ -194,11 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 4: { // set
-            const int32_t c = static_cast<int32_t>(in.range(-2, 8)), r = static_cast<int32_t>(in.range(-2, 8));
+            const int32_t c = static_cast<int32_t>(in.range(-2, 8)),
+                          r = static_cast<int32_t>(in.range(-2, 8));
             const double v = in.number();
             matrix64_set(o.m, c, r, v);
             if (ok_o && c >= 0 && r >= 0 && c < so.columns && r < so.rows) {
-                FUZZ_CHECK(same_bits(o.m->data[size_t(r) * so.columns + c], v), "set (%d, %d)", c, r);
+                FUZZ_CHECK(same_bits(o.m->data[size_t(r) * so.columns + c], v), "set (%d, %d)", c,
+                           r);
                 so.values[size_t(r) * so.columns + c] = v;
             }
             FUZZ_CHECK(unchanged(o, so), "set (%d, %d) changed other elements", c, r);
@@ -210,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (ok_o && n >= 0 && int64_t{n} * n <= INT32_MAX) {
                 expect_shape(o.m, n, n, "identity");
                 for (int32_t i = 0; i < n * n; ++i)
-                    FUZZ_CHECK(o.m->data[i] == (i % (n + 1) == 0 ? 1.0 : 0.0), "identity element %d", i);
+                    FUZZ_CHECK(o.m->data[i] == (i % (n + 1) == 0 ? 1.0 : 0.0),
+                               "identity element %d", i);
             } else {
                 FUZZ_CHECK(unchanged(o, so), "identity %d changed the record", n);
             }
@@ -240,14 +257,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 8: case 9: { // add, subtract
+        case 8:
+        case 9: { // add, subtract
             has_status = true;
             status = op == 8 ? matrix64_add(o.m, a.m, b.m) : matrix64_subtract(o.m, a.m, b.m);
             due = usable && sa.columns == sb.columns && sa.rows == sb.rows ? 0 : -1;
             if (status == 0 && due == 0) {
                 expect_shape(o.m, sa.columns, sa.rows, "add/subtract");
                 for (int32_t i = 0; i < sa.count; ++i) {
-                    const double want = op == 8 ? sa.values[i] + sb.values[i] : sa.values[i] - sb.values[i];
+                    const double want =
+                        op == 8 ? sa.values[i] + sb.values[i] : sa.values[i] - sb.values[i];
                     FUZZ_CHECK(same_value(o.m->data[i], want), "add/subtract element %d", i);
                 }
             }
@@ -286,7 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         }
                         const double got = o.m->data[size_t(i) * h + j];
                         if (std::isfinite(mag))
-                            FUZZ_CHECK(std::fabs(got - s) <= 1e-13 * mag, "multiply_correctly (%d, %d)", i, j);
+                            FUZZ_CHECK(std::fabs(got - s) <= 1e-13 * mag,
+                                       "multiply_correctly (%d, %d)", i, j);
                     }
             }
             break;
@@ -314,11 +334,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         if (has_status) {
-            FUZZ_CHECK(status == 0 || status == -1, "operation %d: status %lld", int(op), (long long)status);
-            FUZZ_CHECK(status == due, "operation %d: status %lld, %lld due", int(op), (long long)status,
-                       (long long)due);
+            FUZZ_CHECK(status == 0 || status == -1, "operation %d: status %lld", int(op),
+                       (long long)status);
+            FUZZ_CHECK(status == due, "operation %d: status %lld, %lld due", int(op),
+                       (long long)status, (long long)due);
             if (status == -1)
-                FUZZ_CHECK(unchanged(o, so), "operation %d refused but changed the destination", int(op));
+                FUZZ_CHECK(unchanged(o, so), "operation %d refused but changed the destination",
+                           int(op));
         }
         // Sources are only read (unless they are the destination); malformed records never change.
         if (&a != &o)
@@ -326,7 +348,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (&b != &o)
             FUZZ_CHECK(unchanged(b, sb), "operation %d changed its second source", int(op));
         for (const Slot &s : slots)
-            FUZZ_CHECK(!s.owned || well_formed(s.m), "operation %d left a record malformed", int(op));
+            FUZZ_CHECK(!s.owned || well_formed(s.m), "operation %d left a record malformed",
+                       int(op));
     }
     for (Slot &s : slots)
         if (s.owned)

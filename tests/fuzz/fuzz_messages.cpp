@@ -11,14 +11,12 @@ namespace {
 t_class *g_class = nullptr;
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_class = fuzz::respscope_class(RESPSCOPE_MODULE_PATH);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     const fuzz::Limits lim;
     const long blocks_before = sysmem_live_blocks();

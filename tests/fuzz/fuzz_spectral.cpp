@@ -14,7 +14,6 @@
 #include "fuzz_check.h"
 #include "respscope/spectral.h"
 
-
 namespace {
 
 // Round-trip error bound, relative to n * max |x| and per log2 n butterfly stage: a few units
@@ -24,16 +23,16 @@ constexpr double kRoundTripFloat = 5e-7;
 // Window values computed two ways (the documented formula here, the library's there).
 constexpr double kWindowTol = 1e-12;
 
-template <class T> bool finite(const std::vector<T> &v)
-{
+template <class T>
+bool finite(const std::vector<T> &v) {
     for (T x : v)
         if (!std::isfinite(x))
             return false;
     return true;
 }
 
-template <class T> double peak_of(const std::vector<T> &x)
-{
+template <class T>
+double peak_of(const std::vector<T> &x) {
     double peak = 0.0;
     for (T v : x)
         peak = std::fmax(peak, std::fabs(static_cast<double>(v)));
@@ -43,8 +42,7 @@ template <class T> double peak_of(const std::vector<T> &x)
 // got must be n x; peak is the largest magnitude among all inputs of the transform.
 template <class T>
 void expect_times_n(const std::vector<T> &got, const std::vector<T> &x, int32_t n, double rel,
-                    const char *what, double peak)
-{
+                    const char *what, double peak) {
     // Values so large that n^2 times them leave the type's range overflow legitimately.
     if (!(peak * n * n < 0.01 * static_cast<double>(std::numeric_limits<T>::max())))
         return;
@@ -55,16 +53,15 @@ void expect_times_n(const std::vector<T> &got, const std::vector<T> &x, int32_t 
                    std::fabs(static_cast<double>(got[i]) - n * static_cast<double>(x[i])), tol);
 }
 
-template <class T> std::vector<T> signal(fuzz::ByteSource &in, int32_t n, bool special)
-{
+template <class T>
+std::vector<T> signal(fuzz::ByteSource &in, int32_t n, bool special) {
     std::vector<T> v(static_cast<size_t>(n));
     for (T &x : v)
         x = static_cast<T>(special && in.chance(4) ? in.number() : in.moderate(1.0));
     return v;
 }
 
-void transforms(fuzz::ByteSource &in)
-{
+void transforms(fuzz::ByteSource &in) {
     const int32_t n = int32_t{1} << in.range(2, 14);
     const bool special = in.chance(40);
     switch (in.range(0, 7)) {
@@ -85,13 +82,16 @@ void transforms(fuzz::ByteSource &in)
         break;
     }
     case 2: {
-        std::vector<double> re = signal<double>(in, n, special), im = signal<double>(in, n, special);
+        std::vector<double> re = signal<double>(in, n, special),
+                            im = signal<double>(in, n, special);
         std::vector<double> r = re, i = im;
         fft64(n, r.data(), i.data());
         ifft64(n, r.data(), i.data());
         if (finite(re) && finite(im)) {
-            expect_times_n(r, re, n, kRoundTripDouble, "fft64 re", std::fmax(peak_of(re), peak_of(im)));
-            expect_times_n(i, im, n, kRoundTripDouble, "fft64 im", std::fmax(peak_of(re), peak_of(im)));
+            expect_times_n(r, re, n, kRoundTripDouble, "fft64 re",
+                           std::fmax(peak_of(re), peak_of(im)));
+            expect_times_n(i, im, n, kRoundTripDouble, "fft64 im",
+                           std::fmax(peak_of(re), peak_of(im)));
         }
         break;
     }
@@ -101,8 +101,10 @@ void transforms(fuzz::ByteSource &in)
         fft(n, r.data(), i.data());
         ifft(n, r.data(), i.data());
         if (finite(re) && finite(im)) {
-            expect_times_n(r, re, n, kRoundTripFloat, "fft re", std::fmax(peak_of(re), peak_of(im)));
-            expect_times_n(i, im, n, kRoundTripFloat, "fft im", std::fmax(peak_of(re), peak_of(im)));
+            expect_times_n(r, re, n, kRoundTripFloat, "fft re",
+                           std::fmax(peak_of(re), peak_of(im)));
+            expect_times_n(i, im, n, kRoundTripFloat, "fft im",
+                           std::fmax(peak_of(re), peak_of(im)));
         }
         break;
     }
@@ -132,7 +134,8 @@ void transforms(fuzz::ByteSource &in)
         for (double v : im)
             peak = std::fmax(peak, std::fabs(v));
         const double tol = kRoundTripDouble * std::log2(double(n)) * (peak + 1.0) * 4.0;
-        FUZZ_CHECK(std::fabs(x[0] - re[0]) <= tol && std::fabs(x[n / 2] - re[n / 2]) <= tol, "realfft64 ends");
+        FUZZ_CHECK(std::fabs(x[0] - re[0]) <= tol && std::fabs(x[n / 2] - re[n / 2]) <= tol,
+                   "realfft64 ends");
         for (int32_t k = 1; k < n / 2; ++k)
             FUZZ_CHECK(std::fabs(x[k] - re[k]) <= tol && std::fabs(x[n - k] + im[k]) <= tol,
                        "realfft64 packing at %d (n=%d)", k, n);
@@ -148,8 +151,7 @@ void transforms(fuzz::ByteSource &in)
     }
 }
 
-void windows(fuzz::ByteSource &in)
-{
+void windows(fuzz::ByteSource &in) {
     const int64_t n = in.chance(200) ? in.range(-3, 300) : in.range(300, 5000);
     // An array of exactly n doubles (none for n < 1), so any access past it is caught.
     std::vector<double> w(static_cast<size_t>(n > 0 ? n : 0), -7.0);
@@ -174,7 +176,9 @@ void windows(fuzz::ByteSource &in)
     case 2:
         window_hanning(p, n);
         for (int64_t i = 0; i < n; ++i)
-            FUZZ_CHECK(std::fabs(w[size_t(i)] - (0.5 * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) + 0.5)) <= kWindowTol,
+            FUZZ_CHECK(std::fabs(w[size_t(i)] -
+                                 (0.5 * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) + 0.5)) <=
+                           kWindowTol,
                        "hanning");
         break;
     case 3:
@@ -186,8 +190,9 @@ void windows(fuzz::ByteSource &in)
         window_ghamming(p, n, a);
         if (std::isfinite(a) && std::fabs(a) < 1e6)
             for (int64_t i = 0; i < n; ++i)
-                FUZZ_CHECK(std::fabs(w[size_t(i)] - ((1 - a) * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) + a)) <=
-                               kWindowTol * (1 + std::fabs(a)),
+                FUZZ_CHECK(std::fabs(w[size_t(i)] -
+                                     ((1 - a) * std::cos(double(i) / double(n) * 2 * M_PI + M_PI) +
+                                      a)) <= kWindowTol * (1 + std::fabs(a)),
                            "ghamming");
         break;
     case 5:
@@ -198,9 +203,15 @@ void windows(fuzz::ByteSource &in)
     case 6: { // square-root windows over a Hann window
         window_hanning(p, n);
         switch (m & 3) {
-        case 0: window_sqrtmult(p, n, m); break;
-        case 1: window_sqrt(p, n); break;
-        default: window_adjsqrt(p, n); break;
+        case 0:
+            window_sqrtmult(p, n, m);
+            break;
+        case 1:
+            window_sqrt(p, n);
+            break;
+        default:
+            window_adjsqrt(p, n);
+            break;
         }
         for (double v : w)
             FUZZ_CHECK(!(v < 0.0), "square-root window gave %g", v);
@@ -222,7 +233,8 @@ void windows(fuzz::ByteSource &in)
         FUZZ_CHECK(std::fabs(energy - sq) <= kWindowTol * (1.0 + sq), "getsum");
         const double scale = window_getscale(p, n, m);
         if (n >= 2)
-            FUZZ_CHECK(std::fabs(scale - double(m) / sq) <= kWindowTol * (1.0 + std::fabs(scale)), "getscale");
+            FUZZ_CHECK(std::fabs(scale - double(m) / sq) <= kWindowTol * (1.0 + std::fabs(scale)),
+                       "getscale");
         const double sqrt_scale = window_getsqrtscale(p, n);
         if (n < 1)
             FUZZ_CHECK(std::isnan(sqrt_scale), "getsqrtscale of nothing");
@@ -235,8 +247,7 @@ void windows(fuzz::ByteSource &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     if (in.flag())
         transforms(in);

@@ -18,32 +18,48 @@ long g_console_lines = 0;
 bool g_last_is_error = false;
 const char *const kFilterError = "respscope: invalid filter specification";
 
-void console_sink(void *, const char *line)
-{
+void console_sink(void *, const char *line) {
     ++g_console_lines;
     g_last_is_error = std::strcmp(line, kFilterError) == 0;
 }
 
-t_symbol *sym(const char *s) { return gensym(s); }
+t_symbol *sym(const char *s) {
+    return gensym(s);
+}
 
 // Names a patch could use for symbols: the ones the object knows and a few it does not.
-const char *const kNames[] = {"tapsmith", "", "lowpass", "highpass", "bandpass", "bandstop",
-                              "butterworth", "chebyshev-1", "chebyshev-2", "numpoints", "list",
-                              "dictionary", "d0", "d1", "x"};
+const char *const kNames[] = {"tapsmith",
+                              "",
+                              "lowpass",
+                              "highpass",
+                              "bandpass",
+                              "bandstop",
+                              "butterworth",
+                              "chebyshev-1",
+                              "chebyshev-2",
+                              "numpoints",
+                              "list",
+                              "dictionary",
+                              "d0",
+                              "d1",
+                              "x"};
 
 int dummy_object;
 
-int64_t clamp_points(int64_t v) { return v <= 0 ? 0 : v > RESPSCOPE_MAX_POINTS ? RESPSCOPE_MAX_POINTS : v; }
+int64_t clamp_points(int64_t v) {
+    return v <= 0 ? 0 : v > RESPSCOPE_MAX_POINTS ? RESPSCOPE_MAX_POINTS : v;
+}
 
-bool is_number(const t_atom &a) { return a.type == VT_LONG || a.type == VT_FLOAT; }
+bool is_number(const t_atom &a) {
+    return a.type == VT_LONG || a.type == VT_FLOAT;
+}
 
 enum class Outcome { silent, error, views };
 
 // What "dictionary name" must do, from the registry's entry alone: nothing for an unknown name
 // or another schema; with a sections entry the views when it is well formed, else the error
 // line; without one the views when either other form is complete, else the error line.
-Outcome predict(t_symbol *name)
-{
+Outcome predict(t_symbol *name) {
     t_dictionary *d = dictobj_findregistered_retain(name);
     if (!d)
         return Outcome::silent;
@@ -69,7 +85,7 @@ Outcome predict(t_symbol *name)
                          dictionary_getatoms(d, sym("zeroes"), &argc, &argv) == VANTRO_OK &&
                          dictionary_getatoms(d, sym("poles"), &argc, &argv) == VANTRO_OK;
         out = zpk || (numbers("numerator") && numbers("denominator")) ? Outcome::views
-                                                                        : Outcome::error;
+                                                                      : Outcome::error;
         // Sections, in any shape, decide alone: one or more whole sections of numbers give
         // the views, anything else the error.
         t_object *sections = nullptr;
@@ -79,7 +95,7 @@ Outcome predict(t_symbol *name)
             if (sections)
                 object_method_imp(sections, sym("getatoms64"), &count, &atoms);
             out = sections && count >= 5 && count % 5 == 0 && numbers("sos") ? Outcome::views
-                                                                                : Outcome::error;
+                                                                             : Outcome::error;
         }
     }
     dictobj_release(d);
@@ -89,8 +105,7 @@ Outcome predict(t_symbol *name)
 // An array entry; `longest` allows the rare very long array (beyond the host's 16-bit list
 // counts) where its length costs only linear work (coefficients, zeros).
 std::vector<t_atom> random_array(ByteSource &in, const Limits &lim, bool numbers_only, bool longest,
-                                 bool *huge)
-{
+                                 bool *huge) {
     int64_t n = in.range(0, lim.max_array);
     if (in.chance(6)) {
         n = in.range(lim.max_array, lim.max_huge_array);
@@ -112,8 +127,7 @@ std::vector<t_atom> random_array(ByteSource &in, const Limits &lim, bool numbers
 
 } // namespace
 
-t_symbol *random_symbol(ByteSource &in, const Limits &lim)
-{
+t_symbol *random_symbol(ByteSource &in, const Limits &lim) {
     if (!lim.fresh_symbols || !in.chance(40))
         return sym(in.pick(kNames));
     char text[9] = {0};
@@ -123,8 +137,7 @@ t_symbol *random_symbol(ByteSource &in, const Limits &lim)
     return gensym(text);
 }
 
-t_class *respscope_class(const char *module_path)
-{
+t_class *respscope_class(const char *module_path) {
     static t_class *cls = nullptr;
     if (cls)
         return cls;
@@ -136,20 +149,27 @@ t_class *respscope_class(const char *module_path)
     return cls;
 }
 
-long console_lines() { return g_console_lines; }
-bool last_line_is_filter_error() { return g_last_is_error; }
+long console_lines() {
+    return g_console_lines;
+}
+bool last_line_is_filter_error() {
+    return g_last_is_error;
+}
 
-t_atom random_atom(ByteSource &in, const Limits &lim)
-{
+t_atom random_atom(ByteSource &in, const Limits &lim) {
     t_atom a;
     switch (in.range(0, 9)) {
-    case 0: case 1: case 2:
+    case 0:
+    case 1:
+    case 2:
         atom_setfloat(&a, in.number());
         break;
-    case 3: case 4:
+    case 3:
+    case 4:
         atom_setlong(&a, in.chance(128) ? in.range(-4, 40) : static_cast<int64_t>(in.bits(8)));
         break;
-    case 5: case 6:
+    case 5:
+    case 6:
         atom_setsym(&a, random_symbol(in, lim));
         break;
     case 7:
@@ -167,8 +187,7 @@ t_atom random_atom(ByteSource &in, const Limits &lim)
     return a;
 }
 
-t_atom random_points_atom(ByteSource &in, const Limits &lim)
-{
+t_atom random_points_atom(ByteSource &in, const Limits &lim) {
     t_atom a;
     int64_t v;
     if (lim.small_points)
@@ -195,11 +214,11 @@ t_atom random_points_atom(ByteSource &in, const Limits &lim)
     return a;
 }
 
-Message random_message(ByteSource &in, const Limits &lim)
-{
-    static const char *const kSelectors[] = {"list", "list", "list", "buttertest_float",
-                                             "buttertest_double", "numpoints", "numpoints",
-                                             "dictionary", "assist", "bang", "float"};
+Message random_message(ByteSource &in, const Limits &lim) {
+    static const char *const kSelectors[] = {
+        "list",      "list",      "list",       "buttertest_float", "buttertest_double",
+        "numpoints", "numpoints", "dictionary", "assist",           "bang",
+        "float"};
     Message m;
     m.selector = in.chance(20) ? random_symbol(in, lim) : sym(in.pick(kSelectors));
     int64_t n = in.chance(100) ? 5 : in.range(0, lim.max_atoms);
@@ -214,10 +233,10 @@ Message random_message(ByteSource &in, const Limits &lim)
     return m;
 }
 
-t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
-{
-    static const char *const kKeys[] = {"schema", "response", "topology", "ripple", "numerator",
-                                        "denominator", "gain", "zeroes", "poles", "sos"};
+t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge) {
+    static const char *const kKeys[] = {"schema",    "response",    "topology", "ripple",
+                                        "numerator", "denominator", "gain",     "zeroes",
+                                        "poles",     "sos"};
     constexpr int64_t kKnown = 10;
     constexpr int64_t kPolesKey = 8, kSectionsKey = 9;
     t_dictionary *d = dictionary_new();
@@ -232,7 +251,8 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
         switch (in.chance(190) ? 0 : in.range(1, 6)) {
         case 0: // the value type the key expects
             if (k == 0)
-                dictionary_appendsym(d, key, in.chance(220) ? sym("tapsmith") : random_symbol(in, lim));
+                dictionary_appendsym(d, key,
+                                     in.chance(220) ? sym("tapsmith") : random_symbol(in, lim));
             else if (k == 1 || k == 2)
                 dictionary_appendsym(d, key, random_symbol(in, lim));
             else if (array_key) {
@@ -279,8 +299,7 @@ t_dictionary *random_dictionary(ByteSource &in, const Limits &lim, bool *huge)
 namespace {
 
 // One receiver per connection, outlet by outlet.
-std::vector<int> receivers(const int (&connections)[6])
-{
+std::vector<int> receivers(const int (&connections)[6]) {
     std::vector<int> out;
     for (int i = 0; i < 6; ++i)
         out.insert(out.end(), static_cast<size_t>(connections[i]), i);
@@ -290,8 +309,7 @@ std::vector<int> receivers(const int (&connections)[6])
 } // namespace
 
 Instance::Instance(t_class *cls, std::vector<t_atom> args, const int (&connections)[6])
-    : instance_(cls, std::move(args), receivers(connections), false)
-{
+    : instance_(cls, std::move(args), receivers(connections), false) {
     FUZZ_CHECK(object(), "object_new_typed failed");
     FUZZ_CHECK(object_outlet_count(object()) == RESPSCOPE_OUTLETS, "outlet count");
     FUZZ_CHECK(own_blocks() == 0, "a new instance holds no arrays");
@@ -299,23 +317,20 @@ Instance::Instance(t_class *cls, std::vector<t_atom> args, const int (&connectio
         connections_[i] = connections[i];
 }
 
-Instance::~Instance()
-{
+Instance::~Instance() {
     const long own = own_blocks();
     const long left = instance_.release();
     FUZZ_CHECK(left == 0, "release left %ld host blocks (owned %ld)", left, own);
 }
 
-int64_t Instance::served_points() const
-{
+int64_t Instance::served_points() const {
     t_atom a;
     FUZZ_CHECK(object_attr_getatoms(object(), sym("numpoints"), 1, &a) == 1,
                "numpoints unreadable");
     return clamp_points(atom_getlong(&a));
 }
 
-void Instance::expect_all_views(const char *what) const
-{
+void Instance::expect_all_views(const char *what) const {
     const int64_t points = served_points();
     const std::vector<respscope::test::ReceivedList> &lists = instance_.received();
     size_t at = 0;
@@ -332,29 +347,25 @@ void Instance::expect_all_views(const char *what) const
     FUZZ_CHECK(at == lists.size(), "%s: %zu lists where %zu were due", what, lists.size(), at);
 }
 
-void Instance::expect_nothing(const char *what) const
-{
+void Instance::expect_nothing(const char *what) const {
     const size_t lists = instance_.received().size();
     FUZZ_CHECK(lists == 0, "%s: %zu lists sent where none were due", what, lists);
 }
 
-void Instance::check_balance(const char *what) const
-{
+void Instance::check_balance(const char *what) const {
     const long extra = instance_.extra_blocks();
     FUZZ_CHECK(extra == 0, "%s: %ld host blocks left behind", what, extra);
     FUZZ_CHECK(dictobj_outstanding() == 0, "%s: %ld dictionary retains outstanding", what,
                dictobj_outstanding());
 }
 
-void Instance::send_dictionary(t_symbol *name)
-{
+void Instance::send_dictionary(t_symbol *name) {
     t_atom a;
     atom_setsym(&a, name);
     send(Message{sym("dictionary"), {a}});
 }
 
-void Instance::send(const Message &m)
-{
+void Instance::send(const Message &m) {
     instance_.clear_received();
     const char *what = m.selector->name;
     t_symbol *dict_name = nullptr;

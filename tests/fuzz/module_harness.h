@@ -15,7 +15,6 @@
 
 namespace fuzz {
 
-
 // Loads the module once per process (aborts when it cannot) and routes the console to a
 // counter; returns the class.
 t_class *respscope_class(const char *module_path);
@@ -31,13 +30,13 @@ struct Message {
 
 // Limits of what the generators draw, so that one message stays cheap.
 struct Limits {
-    int max_atoms = 8;          // atoms of a message
-    int max_array = 48;         // doubles of an ordinary dictionary array
-    int max_huge_array = 3000;  // doubles of an occasional huge array
+    int max_atoms = 8;             // atoms of a message
+    int max_array = 48;            // doubles of an ordinary dictionary array
+    int max_huge_array = 3000;     // doubles of an occasional huge array
     int max_longest_array = 70000; // coefficients or zeros of a rare very long array (> 32767)
-    int64_t max_points = 32767; // the largest numpoints drawn outside the full 64-bit range
-    bool small_points = false;  // numpoints mostly below 64 (the soak)
-    bool fresh_symbols = true;  // symbols of random text too (they stay interned for good)
+    int64_t max_points = 32767;    // the largest numpoints drawn outside the full 64-bit range
+    bool small_points = false;     // numpoints mostly below 64 (the soak)
+    bool fresh_symbols = true;     // symbols of random text too (they stay interned for good)
 };
 
 // An atom of any type the host knows (and now and then an unknown type code).

@@ -60,7 +60,9 @@ TEST(Class, MethodTableAndMethodAttributes) {
     t_object *bang = nullptr;
     ASSERT_EQ(hashtab_lookup(methods, gensym("bang"), &bang), 0);
     ASSERT_NE(bang, nullptr);
-    EXPECT_EQ(object_addattr_parse(bang, "undocumented", common_symbols_gettable()->long_type, 0, "1"), 0);
+    EXPECT_EQ(
+        object_addattr_parse(bang, "undocumented", common_symbols_gettable()->long_type, 0, "1"),
+        0);
     long n = -1;
     const t_atom *a = class_method_getattr(c, gensym("bang"), gensym("undocumented"), &n);
     ASSERT_NE(a, nullptr);
@@ -74,11 +76,17 @@ TEST(Class, MethodTableAndMethodAttributes) {
 TEST(Class, AttributeAttributesByFormatAndParse) {
     t_class *c = test_class();
     t_common_symbols *cs = common_symbols_gettable();
-    ASSERT_EQ(class_attr_addattr_format(c, "count", "label", cs->symbol_type, 0, "s", gensym_tr("Number of Things")), 0);
-    ASSERT_EQ(class_attr_addattr_parse(c, "count", "category", cs->symbol_type, 0, str_tr("Miscellaneous")), 0);
+    ASSERT_EQ(class_attr_addattr_format(c, "count", "label", cs->symbol_type, 0, "s",
+                                        gensym_tr("Number of Things")),
+              0);
+    ASSERT_EQ(class_attr_addattr_parse(c, "count", "category", cs->symbol_type, 0,
+                                       str_tr("Miscellaneous")),
+              0);
     ASSERT_EQ(class_attr_addattr_parse(c, "count", "basic", cs->long_type, 0, "1"), 0);
-    EXPECT_EQ(class_attr_addattr_parse(c, "nosuchattr", "basic", cs->long_type, 0, "1"), VANTRO_ERR_NOT_FOUND);
-    EXPECT_EQ(class_attr_addattr_format(c, "count", "odd", cs->symbol_type, 0, "q", 1), VANTRO_ERR_BAD_ARG);
+    EXPECT_EQ(class_attr_addattr_parse(c, "nosuchattr", "basic", cs->long_type, 0, "1"),
+              VANTRO_ERR_NOT_FOUND);
+    EXPECT_EQ(class_attr_addattr_format(c, "count", "odd", cs->symbol_type, 0, "q", 1),
+              VANTRO_ERR_BAD_ARG);
 
     struct Expect {
         const char *attr;
@@ -159,7 +167,9 @@ struct AttrArgsCase {
     size_t console_lines;
 };
 
-void PrintTo(const AttrArgsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const AttrArgsCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class AttrArgs : public ::testing::TestWithParam<AttrArgsCase> {};
 
@@ -242,7 +252,9 @@ struct DispatchCase {
     const char *console; // expected console line, null: none
 };
 
-void PrintTo(const DispatchCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DispatchCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -297,10 +309,11 @@ const DispatchCase kDispatchCases[] = {
     {"attribute_without_value", "count", 0, 0, nullptr, nullptr, nullptr, 1, nullptr},
     {"unknown_selector", "foo 1 2", VANTRO_ERR_NOT_FOUND, 0, nullptr, nullptr, nullptr, 1,
      "testobj: no method for 'foo'"},
-    {"private_hook_is_not_a_message", "assist 1 0", VANTRO_ERR_NOT_FOUND, 0, nullptr, nullptr, nullptr, 1,
-     "testobj: no method for 'assist'"},
+    {"private_hook_is_not_a_message", "assist 1 0", VANTRO_ERR_NOT_FOUND, 0, nullptr, nullptr,
+     nullptr, 1, "testobj: no method for 'assist'"},
     {"empty_text", "   ", VANTRO_ERR_BAD_ARG, 0, nullptr, nullptr, nullptr, 1, nullptr},
-    {"unterminated_quote", "name \"abc", VANTRO_ERR_BAD_ARG, 0, nullptr, nullptr, nullptr, 1, nullptr},
+    {"unterminated_quote", "name \"abc", VANTRO_ERR_BAD_ARG, 0, nullptr, nullptr, nullptr, 1,
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dispatch, ::testing::ValuesIn(kDispatchCases),
@@ -315,9 +328,9 @@ TEST(Dispatch, NumberTypes) {
         int64_t l;
         double f;
     } const cases[] = {
-        {"setlong 7", 0, 7, 0.0},      {"setlong 7.9", 0, 7, 0.0},   {"setlong", 0, 0, 0.0},
-        {"setfloat 3", 0, 0, 3.0},     {"setfloat -0.25", 0, 0, -0.25},
-        {"setlong x", VANTRO_ERR_BAD_ARG, 0, 0.0},
+        {"setlong 7", 0, 7, 0.0},        {"setlong 7.9", 0, 7, 0.0},
+        {"setlong", 0, 0, 0.0},          {"setfloat 3", 0, 0, 3.0},
+        {"setfloat -0.25", 0, 0, -0.25}, {"setlong x", VANTRO_ERR_BAD_ARG, 0, 0.0},
     };
     for (const Case &c : cases) {
         i.x->got_long = 0;
@@ -383,20 +396,25 @@ struct Sink {
     std::vector<Received> got;
 };
 
-template <int Id> void receive(void *ctx, t_outlet *o, t_symbol *s, long argc, const t_atom *argv) {
+template <int Id>
+void receive(void *ctx, t_outlet *o, t_symbol *s, long argc, const t_atom *argv) {
     Received r{o, s, {}, Id};
-    for (long k = 0; k < argc; ++k) r.values.push_back(atom_getfloat(&argv[k]));
+    for (long k = 0; k < argc; ++k)
+        r.values.push_back(atom_getfloat(&argv[k]));
     static_cast<Sink *>(ctx)->got.push_back(r);
 }
 
 // The field modules test for a connection: the third pointer-sized one.
-void *connection_field(t_outlet *o) { return reinterpret_cast<void **>(o)[2]; }
+void *connection_field(t_outlet *o) {
+    return reinterpret_cast<void **>(o)[2];
+}
 
 TEST(Outlet, NewOutletsGoLeftOfExistingOnes) {
     Instance i;
     ASSERT_EQ(object_outlet_count(i.ob()), 3);
     // The constructor made outlets[2] first, then [1], then [0].
-    for (long k = 0; k < 3; ++k) EXPECT_EQ(object_outlet(i.ob(), k), i.x->outlets[k]) << k;
+    for (long k = 0; k < 3; ++k)
+        EXPECT_EQ(object_outlet(i.ob(), k), i.x->outlets[k]) << k;
     EXPECT_EQ(object_outlet(i.ob(), 3), nullptr);
     EXPECT_EQ(object_outlet(i.ob(), -1), nullptr);
     t_outlet *extra = outlet_new(i.x, nullptr);

@@ -37,7 +37,9 @@ struct GetCase {
     long array_status;
 };
 
-void PrintTo(const GetCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GetCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DictionaryGet : public ::testing::TestWithParam<GetCase> {};
 
@@ -77,12 +79,9 @@ constexpr long WT = VANTRO_ERR_WRONG_TYPE;
 constexpr long NF = VANTRO_ERR_NOT_FOUND;
 
 const GetCase kGetCases[] = {
-    {"symbol_entry", "schema", OK, WT, OK, WT},
-    {"float_entry", "gain", WT, OK, OK, WT},
-    {"long_entry", "order", WT, OK, OK, WT},
-    {"array_entry", "zeroes", WT, WT, OK, OK},
-    {"empty_array", "empty", WT, WT, OK, OK},
-    {"sub_dictionary", "sub", WT, WT, WT, WT},
+    {"symbol_entry", "schema", OK, WT, OK, WT}, {"float_entry", "gain", WT, OK, OK, WT},
+    {"long_entry", "order", WT, OK, OK, WT},    {"array_entry", "zeroes", WT, WT, OK, OK},
+    {"empty_array", "empty", WT, WT, OK, OK},   {"sub_dictionary", "sub", WT, WT, WT, WT},
     {"absent", "poles", NF, NF, NF, NF},
 };
 

@@ -54,14 +54,16 @@ TEST(Sysmem, LiveBlocksAndBytesFollowEachCall) {
 TEST(Sysmem, ZeroByteRequestsGiveUniqueBlocks) {
     const long blocks = sysmem_live_blocks();
     std::set<void *> seen;
-    void *p[4] = {sysmem_newptr(0), sysmem_newptrclear(0), sysmem_newptr(0), sysmem_resizeptrclear(nullptr, 0)};
+    void *p[4] = {sysmem_newptr(0), sysmem_newptrclear(0), sysmem_newptr(0),
+                  sysmem_resizeptrclear(nullptr, 0)};
     for (void *q : p) {
         ASSERT_NE(q, nullptr);
         seen.insert(q);
     }
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(sysmem_live_blocks(), blocks + 4);
-    for (void *q : p) sysmem_freeptr(q);
+    for (void *q : p)
+        sysmem_freeptr(q);
     EXPECT_EQ(sysmem_live_blocks(), blocks);
 }
 
@@ -83,7 +85,8 @@ TEST(Sysmem, BlocksAreAlignedForDoubles) {
 TEST(Sysmem, NewptrclearIsZeroFilled) {
     const long n = 4096;
     unsigned char *p = static_cast<unsigned char *>(sysmem_newptrclear(n));
-    for (long i = 0; i < n; ++i) ASSERT_EQ(p[i], 0) << i;
+    for (long i = 0; i < n; ++i)
+        ASSERT_EQ(p[i], 0) << i;
     sysmem_freeptr(p);
 }
 
@@ -93,7 +96,9 @@ struct ResizeCase {
     long to;
 };
 
-void PrintTo(const ResizeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ResizeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SysmemResize : public ::testing::TestWithParam<ResizeCase> {};
 
@@ -101,7 +106,8 @@ class SysmemResize : public ::testing::TestWithParam<ResizeCase> {};
 TEST_P(SysmemResize, KeepsPrefixAndClearsTheRest) {
     const ResizeCase c = GetParam();
     unsigned char *p = static_cast<unsigned char *>(sysmem_newptr(c.from));
-    for (long i = 0; i < c.from; ++i) p[i] = static_cast<unsigned char>(0xA0 + i % 31);
+    for (long i = 0; i < c.from; ++i)
+        p[i] = static_cast<unsigned char>(0xA0 + i % 31);
     // Dirty heap memory first, so that clearing is not an accident of fresh pages.
     void *junk = sysmem_newptr(c.to + 64);
     std::memset(junk, 0xFF, static_cast<size_t>(c.to + 64));
@@ -109,14 +115,16 @@ TEST_P(SysmemResize, KeepsPrefixAndClearsTheRest) {
     p = static_cast<unsigned char *>(sysmem_resizeptrclear(p, c.to));
     ASSERT_NE(p, nullptr);
     const long kept = c.from < c.to ? c.from : c.to;
-    for (long i = 0; i < kept; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(0xA0 + i % 31)) << i;
-    for (long i = kept; i < c.to; ++i) ASSERT_EQ(p[i], 0) << i;
+    for (long i = 0; i < kept; ++i)
+        ASSERT_EQ(p[i], static_cast<unsigned char>(0xA0 + i % 31)) << i;
+    for (long i = kept; i < c.to; ++i)
+        ASSERT_EQ(p[i], 0) << i;
     sysmem_freeptr(p);
 }
 
 const ResizeCase kResizeCases[] = {
-    {"grow_small", 3, 17},    {"grow_large", 64, 100000}, {"grow_from_empty", 0, 33},
-    {"shrink", 200, 5},       {"shrink_to_empty", 9, 0},  {"same", 16, 16},
+    {"grow_small", 3, 17}, {"grow_large", 64, 100000}, {"grow_from_empty", 0, 33},
+    {"shrink", 200, 5},    {"shrink_to_empty", 9, 0},  {"same", 16, 16},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SysmemResize, ::testing::ValuesIn(kResizeCases),

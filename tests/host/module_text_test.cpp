@@ -28,10 +28,14 @@ TEST(Module, LoadCallsExtMainAndUnloadRemovesItsClasses) {
     t_object *x = object_new_typed(c, 0, nullptr);
     ASSERT_NE(x, nullptr);
     std::vector<int64_t> got;
-    outlet_connect(object_outlet(x, 0), [](void *ctx, t_outlet *, t_symbol *s, long argc, const t_atom *argv) {
-        EXPECT_EQ(s, gensym("list")); // a null selector goes out as "list"
-        for (long k = 0; k < argc; ++k) static_cast<std::vector<int64_t> *>(ctx)->push_back(atom_getlong(&argv[k]));
-    }, &got);
+    outlet_connect(
+        object_outlet(x, 0),
+        [](void *ctx, t_outlet *, t_symbol *s, long argc, const t_atom *argv) {
+            EXPECT_EQ(s, gensym("list")); // a null selector goes out as "list"
+            for (long k = 0; k < argc; ++k)
+                static_cast<std::vector<int64_t> *>(ctx)->push_back(atom_getlong(&argv[k]));
+        },
+        &got);
     EXPECT_EQ(object_send_text(x, "bang"), 0);
     EXPECT_EQ(object_send_text(x, "bang"), 0);
     ASSERT_EQ(got.size(), 2u);
@@ -79,7 +83,9 @@ struct TextCase {
     std::vector<AtomExpect> atoms;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TextCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class AtomsFromText : public ::testing::TestWithParam<TextCase> {};
 
@@ -88,7 +94,8 @@ TEST_P(AtomsFromText, Parses) {
     long argc = -1;
     t_atom *argv = nullptr;
     ASSERT_EQ(atoms_from_text(c.text, &argc, &argv), c.status);
-    if (c.status != 0) return;
+    if (c.status != 0)
+        return;
     ASSERT_EQ(argc, static_cast<long>(c.atoms.size()));
     for (long k = 0; k < argc; ++k) {
         const AtomExpect &e = c.atoms[static_cast<size_t>(k)];
@@ -104,20 +111,34 @@ TEST_P(AtomsFromText, Parses) {
     std::free(argv);
 }
 
-AtomExpect L(int64_t v) { return {VT_LONG, v, 0, nullptr}; }
-AtomExpect F(double v) { return {VT_FLOAT, 0, v, nullptr}; }
-AtomExpect S(const char *v) { return {VT_SYM, 0, 0, v}; }
+AtomExpect L(int64_t v) {
+    return {VT_LONG, v, 0, nullptr};
+}
+AtomExpect F(double v) {
+    return {VT_FLOAT, 0, v, nullptr};
+}
+AtomExpect S(const char *v) {
+    return {VT_SYM, 0, 0, v};
+}
 
 const TextCase kTextCases[] = {
     {"empty", "", 0, {}},
     {"blanks", " \t\r\n ", 0, {}},
     {"selector_and_numbers", "list 1 0 0 -0.5 0", 0, {S("list"), L(1), L(0), L(0), F(-0.5), L(0)}},
     {"floats", ".5 1. 2e3 -1E-2 +4", 0, {F(0.5), F(1.0), F(2000.0), F(-0.01), L(4)}},
-    {"words_that_look_numeric", "inf nan 0x10 1e 1.2.3 - +", 0, {S("inf"), S("nan"), S("0x10"), S("1e"), S("1.2.3"), S("-"), S("+")}},
-    {"big_integer_becomes_float", "9223372036854775807 9223372036854775808", 0,
+    {"words_that_look_numeric",
+     "inf nan 0x10 1e 1.2.3 - +",
+     0,
+     {S("inf"), S("nan"), S("0x10"), S("1e"), S("1.2.3"), S("-"), S("+")}},
+    {"big_integer_becomes_float",
+     "9223372036854775807 9223372036854775808",
+     0,
      {L(INT64_MAX), F(9223372036854775808.0)}},
     {"at_names", "@numpoints 1024", 0, {S("@numpoints"), L(1024)}},
-    {"quoted_symbol", "set \"a b\" \"\" \"say \\\"hi\\\"\"", 0, {S("set"), S("a b"), S(""), S("say \"hi\"")}},
+    {"quoted_symbol",
+     "set \"a b\" \"\" \"say \\\"hi\\\"\"",
+     0,
+     {S("set"), S("a b"), S(""), S("say \"hi\"")}},
     {"quoted_number_is_symbol", "\"12\"", 0, {S("12")}},
     {"unterminated_quote", "set \"abc", VANTRO_ERR_BAD_ARG, {}},
 };
@@ -151,8 +172,11 @@ TEST(Atom, GettersByType) {
     atom_setfloat(&big, 1e300);
     atom_setfloat(&nan_atom, std::nan(""));
     const GetCase cases[] = {
-        {"float", fl, -2.75, -2, ""},     {"long", lo, 7.0, 7, ""},          {"symbol", sy, 0.0, 0, "x"},
-        {"none", none, 0.0, 0, ""},       {"huge_float", big, 1e300, INT64_MAX, ""},
+        {"float", fl, -2.75, -2, ""},
+        {"long", lo, 7.0, 7, ""},
+        {"symbol", sy, 0.0, 0, "x"},
+        {"none", none, 0.0, 0, ""},
+        {"huge_float", big, 1e300, INT64_MAX, ""},
     };
     for (const GetCase &c : cases) {
         EXPECT_EQ(atom_getfloat(&c.atom), c.f) << c.name;

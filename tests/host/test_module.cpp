@@ -17,7 +17,8 @@ long s_bangs = 0;
 
 void *hostmod_new(t_symbol *, long, t_atom *) {
     t_hostmod *x = static_cast<t_hostmod *>(object_alloc(s_class));
-    if (x) x->out = outlet_new(x, nullptr);
+    if (x)
+        x->out = outlet_new(x, nullptr);
     return x;
 }
 
@@ -31,8 +32,8 @@ void hostmod_bang(t_hostmod *x) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void ext_main(void) {
-    s_class = class_new("hostmod", reinterpret_cast<t_method>(hostmod_new), nullptr, sizeof(t_hostmod), nullptr,
-                        VT_WHOLE, VT_NONE);
+    s_class = class_new("hostmod", reinterpret_cast<t_method>(hostmod_new), nullptr,
+                        sizeof(t_hostmod), nullptr, VT_WHOLE, VT_NONE);
     class_addmethod(s_class, reinterpret_cast<t_method>(hostmod_bang), "bang", VT_NONE);
     class_register(common_symbols_gettable()->class_namespace, s_class);
 }

@@ -51,7 +51,9 @@ TEST_P(RepeatNoAllocationTest, KeepsStorageAndAllocatesNothing) {
     EXPECT_EQ(out->data, storage);
 }
 
-void expect_ok(int64_t status) { ASSERT_EQ(status, 0); }
+void expect_ok(int64_t status) {
+    ASSERT_EQ(status, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Operations, RepeatNoAllocationTest,
                          ::testing::Values(RepeatCase{"resize",

@@ -32,8 +32,12 @@ struct CombineCase {
     Dest dest;
 };
 
-double plus(double x, double y) { return x + y; }
-double minus(double x, double y) { return x - y; }
+double plus(double x, double y) {
+    return x + y;
+}
+double minus(double x, double y) {
+    return x - y;
+}
 
 class CombineTest : public MatrixParamTest<CombineCase> {};
 

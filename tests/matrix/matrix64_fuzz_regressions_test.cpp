@@ -29,24 +29,50 @@ struct Call {
 
 // Every call that writes a destination; void calls report 0.
 const Call kCalls[] = {
-    {"resize", [](_matrix64 *o, const _matrix64 *, const _matrix64 *) { matrix64_resize(o, 2, 2); return int64_t{0}; }},
-    {"copy", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { matrix64_copy(o, s); return int64_t{0}; }},
-    {"identity", [](_matrix64 *o, const _matrix64 *, const _matrix64 *) { matrix64_identity(o, 2); return int64_t{0}; }},
-    {"transpose", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { matrix64_transpose(s, o); return int64_t{0}; }},
-    {"scale", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { matrix64_scale(o, s, 2.0); return int64_t{0}; }},
-    {"add", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_add(o, s, s); }},
-    {"subtract", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_subtract(o, s, s); }},
-    {"multiply", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *c) { return matrix64_multiply(o, s, c, false); }},
-    {"multiply_correctly", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_multiply_correctly(o, s, s); }},
-    {"inverse", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_inverse(o, s); }},
-    {"divide_left", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *c) { return matrix64_divide_left(o, s, c, false); }},
-    {"divide_right", [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_divide_right(o, s, s); }},
+    {"resize",
+     [](_matrix64 *o, const _matrix64 *, const _matrix64 *) {
+         matrix64_resize(o, 2, 2);
+         return int64_t{0};
+     }},
+    {"copy",
+     [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) {
+         matrix64_copy(o, s);
+         return int64_t{0};
+     }},
+    {"identity",
+     [](_matrix64 *o, const _matrix64 *, const _matrix64 *) {
+         matrix64_identity(o, 2);
+         return int64_t{0};
+     }},
+    {"transpose",
+     [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) {
+         matrix64_transpose(s, o);
+         return int64_t{0};
+     }},
+    {"scale",
+     [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) {
+         matrix64_scale(o, s, 2.0);
+         return int64_t{0};
+     }},
+    {"add",
+     [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_add(o, s, s); }},
+    {"subtract", [](_matrix64 *o, const _matrix64 *s,
+                    const _matrix64 *) { return matrix64_subtract(o, s, s); }},
+    {"multiply", [](_matrix64 *o, const _matrix64 *s,
+                    const _matrix64 *c) { return matrix64_multiply(o, s, c, false); }},
+    {"multiply_correctly", [](_matrix64 *o, const _matrix64 *s,
+                              const _matrix64 *) { return matrix64_multiply_correctly(o, s, s); }},
+    {"inverse",
+     [](_matrix64 *o, const _matrix64 *s, const _matrix64 *) { return matrix64_inverse(o, s); }},
+    {"divide_left", [](_matrix64 *o, const _matrix64 *s,
+                       const _matrix64 *c) { return matrix64_divide_left(o, s, c, false); }},
+    {"divide_right", [](_matrix64 *o, const _matrix64 *s,
+                        const _matrix64 *) { return matrix64_divide_right(o, s, s); }},
 };
 
 class MalformedDestinationTest : public ::testing::TestWithParam<DestinationCase> {};
 
-TEST_P(MalformedDestinationTest, EveryWritingCallRefusesIt)
-{
+TEST_P(MalformedDestinationTest, EveryWritingCallRefusesIt) {
     Mat square(2, 2, {4, 1, 2, 3}), column(1, 2, {1, 2});
     const long blocks = sysmem_live_blocks();
     for (const Call &call : kCalls) {
@@ -76,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{"negative_shape", {-2, -2, 4, g_storage}},
                       DestinationCase{"unrepresentable_shape", {65536, 65536, 0, g_storage}},
                       DestinationCase{"elements_without_storage", {2, 1, 2, nullptr}}),
-    [](const ::testing::TestParamInfo<DestinationCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DestinationCase> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -31,7 +31,9 @@ constexpr double kWorkedTol = 8 * kEps;
 // max |A x A^-1 - I| for the diagonally dominant test matrices (condition number below 3):
 // LU with partial pivoting gives residuals of order n x eps x cond; the worst seen over 50
 // matrices of each order 2 ... 64 was 1.0 n eps (at n = 2), so 4 n eps keeps a margin.
-double residual_tol(int32_t n) { return 4.0 * n * kEps; }
+double residual_tol(int32_t n) {
+    return 4.0 * n * kEps;
+}
 
 // Random entries in [-1, 1) plus n on the diagonal: strictly diagonally dominant, so well
 // conditioned; `reverse_rows` moves the large entries off the diagonal so pivoting must act.
@@ -166,7 +168,7 @@ struct DivideCase {
 };
 
 class DivideTest : public MatrixParamTest<DivideCase> {
-  protected:
+protected:
     // a, b shaped for the case; the inverted operand well conditioned.
     void make_operands(_matrix64 *a, _matrix64 *b, std::mt19937_64 &rng) const {
         const DivideCase &c = GetParam();

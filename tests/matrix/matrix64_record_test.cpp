@@ -262,7 +262,7 @@ struct TransposeCase {
 };
 
 class TransposeTest : public MatrixParamTest<TransposeCase> {
-  protected:
+protected:
     void expect_result(const _matrix64 *t) const {
         const TransposeCase &c = GetParam();
         EXPECT_EQ(t->columns, c.rows);

@@ -18,7 +18,7 @@ namespace matrix_test {
 
 // Owns one record from matrix64_new for the length of a test.
 class Mat {
-  public:
+public:
     Mat() : m_(matrix64_new()) {}
     // columns x rows holding `values` in storage order (row-major).
     Mat(int32_t columns, int32_t rows, std::initializer_list<double> values) : Mat() {
@@ -35,7 +35,7 @@ class Mat {
     _matrix64 *operator->() const { return m_; }
     operator _matrix64 *() const { return m_; }
 
-  private:
+private:
     _matrix64 *m_;
 };
 
@@ -93,13 +93,13 @@ struct Snapshot {
 
 // Every matrix test ends with as many live host blocks as it started with.
 class MatrixTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { live_at_start_ = sysmem_live_blocks(); }
     void TearDown() override {
         EXPECT_EQ(sysmem_live_blocks(), live_at_start_) << "host blocks leaked by this test";
     }
 
-  private:
+private:
     long live_at_start_ = 0;
 };
 

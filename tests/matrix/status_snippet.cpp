@@ -7,7 +7,9 @@
 #define DROP 0
 #endif
 
-static void keep(int64_t status) { (void)status; }
+static void keep(int64_t status) {
+    (void)status;
+}
 
 void calls(_matrix64 *o, const _matrix64 *a, const _matrix64 *b) {
 #if DROP == 1

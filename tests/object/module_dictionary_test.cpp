@@ -32,8 +32,7 @@ struct Zpk {
     double gain;
 };
 
-double coef_magnitude(const Coefs &c, double w)
-{
+double coef_magnitude(const Coefs &c, double w) {
     auto eval = [w](const std::vector<double> &v) {
         cplx s = 0.0;
         for (size_t k = 0; k < v.size(); ++k)
@@ -43,8 +42,7 @@ double coef_magnitude(const Coefs &c, double w)
     return std::abs(eval(c.b)) / std::abs(eval(c.a));
 }
 
-double zpk_magnitude(const Zpk &z, double w)
-{
+double zpk_magnitude(const Zpk &z, double w) {
     const cplx e = std::polar(1.0, w);
     cplx pz = 1.0, pp = 1.0;
     for (const cplx &r : z.zeros)
@@ -55,8 +53,7 @@ double zpk_magnitude(const Zpk &z, double w)
 }
 
 // y[n] = sum b[k] x[n-k] - sum_{k>=1} a[k] y[n-k], a[0] taken as 1.
-std::vector<double> run(const Coefs &c, bool step, int n)
-{
+std::vector<double> run(const Coefs &c, bool step, int n) {
     std::vector<double> y(n, 0.0);
     for (int i = 0; i < n; ++i) {
         double acc = 0.0;
@@ -69,8 +66,8 @@ std::vector<double> run(const Coefs &c, bool step, int n)
     return y;
 }
 
-void expect_close(const std::vector<double> &got, const std::vector<double> &want, const char *what)
-{
+void expect_close(const std::vector<double> &got, const std::vector<double> &want,
+                  const char *what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], want[i], kRelTol * (1.0 + std::fabs(want[i]))) << what << " " << i;
@@ -78,18 +75,15 @@ void expect_close(const std::vector<double> &got, const std::vector<double> &wan
 
 using Fill = std::function<void(DictBuilder &)>;
 
-Fill coefs(std::vector<double> b, std::vector<double> a)
-{
+Fill coefs(std::vector<double> b, std::vector<double> a) {
     return [b, a](DictBuilder &d) { d.numbers("numerator", b).numbers("denominator", a); };
 }
-Fill zpk(double gain, std::vector<double> zeros, std::vector<double> poles)
-{
+Fill zpk(double gain, std::vector<double> zeros, std::vector<double> poles) {
     return [=](DictBuilder &d) {
         d.number("gain", gain).numbers("zeroes", zeros).numbers("poles", poles);
     };
 }
-Fill both(Fill f, Fill g)
-{
+Fill both(Fill f, Fill g) {
     return [f, g](DictBuilder &d) {
         f(d);
         g(d);
@@ -108,68 +102,152 @@ struct FormCase {
 };
 
 const FormCase kFormCases[] = {
-    {"coefficients_only", coefs({0.25, 0.5, 0.25}, {1, -0.5, 0}), false, 0,
-     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}, {}, Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
-    {"zpk_only_converted", zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0}), false, 1, {},
-     Zpk{{-1.0, -1.0}, {0.5, 0.0}, 0.25}, Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+    {"coefficients_only",
+     coefs({0.25, 0.5, 0.25}, {1, -0.5, 0}),
+     false,
+     0,
+     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}},
+     {},
+     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+    {"zpk_only_converted",
+     zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0}),
+     false,
+     1,
+     {},
+     Zpk{{-1.0, -1.0}, {0.5, 0.0}, 0.25},
+     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
     // Both forms, coefficient lengths unlike n: the time views keep the dictionary's own.
     {"both_forms_own_coefficients",
-     both(coefs({1, 0.5}, {1, -0.25}), zpk(2, {0.3, 0, 0.1, 0}, {0.2, 0, -0.2, 0})), false, 1, {},
-     Zpk{{0.3, 0.1}, {0.2, -0.2}, 2.0}, Coefs{{1, 0.5}, {1, -0.25}}},
+     both(coefs({1, 0.5}, {1, -0.25}), zpk(2, {0.3, 0, 0.1, 0}, {0.2, 0, -0.2, 0})),
+     false,
+     1,
+     {},
+     Zpk{{0.3, 0.1}, {0.2, -0.2}, 2.0},
+     Coefs{{1, 0.5}, {1, -0.25}}},
     {"numerator_only_with_zpk_converted",
-     [](DictBuilder &d) { d.numbers("numerator", {9, 9, 9}); zpk(0.5, {-1, 0}, {0.25, 0})(d); },
-     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+     [](DictBuilder &d) {
+         d.numbers("numerator", {9, 9, 9});
+         zpk(0.5, {-1, 0}, {0.25, 0})(d);
+     },
+     false,
+     1,
+     {},
+     Zpk{{-1.0}, {0.25}, 0.5},
+     Coefs{{0.5, 0.5}, {1, -0.25}}},
     {"denominator_only_with_zpk_converted",
-     [](DictBuilder &d) { d.numbers("denominator", {9, 9, 9}); zpk(0.5, {-1, 0}, {0.25, 0})(d); },
-     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+     [](DictBuilder &d) {
+         d.numbers("denominator", {9, 9, 9});
+         zpk(0.5, {-1, 0}, {0.25, 0})(d);
+     },
+     false,
+     1,
+     {},
+     Zpk{{-1.0}, {0.25}, 0.5},
+     Coefs{{0.5, 0.5}, {1, -0.25}}},
     // Fewer zeros than poles: the missing ones sit at the origin.
-    {"zeroes_empty_at_origin", zpk(1, {}, {0.5, 0}), false, 1, {}, Zpk{{0.0}, {0.5}, 1.0},
+    {"zeroes_empty_at_origin",
+     zpk(1, {}, {0.5, 0}),
+     false,
+     1,
+     {},
+     Zpk{{0.0}, {0.5}, 1.0},
      Coefs{{1, 0}, {1, -0.5}}},
-    {"zeroes_odd_count_at_origin", zpk(1, {-1}, {0.5, 0, 0.25, 0}), false, 1, {},
-     Zpk{{-1.0, 0.0}, {0.5, 0.25}, 1.0}, Coefs{{1, 1, 0}, {1, -0.75, 0.125}}},
-    {"poles_odd_last_value_ignored", zpk(1, {0, 0}, {0.5, 0, 0.9}), false, 1, {},
-     Zpk{{0.0}, {0.5}, 1.0}, Coefs{{1, 0}, {1, -0.5}}},
-    {"zeroes_extra_ignored", zpk(1, {-1, 0, 0.5, 0}, {0.5, 0}), false, 1, {},
-     Zpk{{-1.0}, {0.5}, 1.0}, Coefs{{1, 1}, {1, -0.5}}},
+    {"zeroes_odd_count_at_origin",
+     zpk(1, {-1}, {0.5, 0, 0.25, 0}),
+     false,
+     1,
+     {},
+     Zpk{{-1.0, 0.0}, {0.5, 0.25}, 1.0},
+     Coefs{{1, 1, 0}, {1, -0.75, 0.125}}},
+    {"poles_odd_last_value_ignored",
+     zpk(1, {0, 0}, {0.5, 0, 0.9}),
+     false,
+     1,
+     {},
+     Zpk{{0.0}, {0.5}, 1.0},
+     Coefs{{1, 0}, {1, -0.5}}},
+    {"zeroes_extra_ignored",
+     zpk(1, {-1, 0, 0.5, 0}, {0.5, 0}),
+     false,
+     1,
+     {},
+     Zpk{{-1.0}, {0.5}, 1.0},
+     Coefs{{1, 1}, {1, -0.5}}},
     {"integer_gain_no_roots",
      [](DictBuilder &d) { d.integer("gain", 2).numbers("zeroes", {}).numbers("poles", {}); },
-     false, 1, {}, Zpk{{}, {}, 2.0}, Coefs{{2}, {1}}},
+     false,
+     1,
+     {},
+     Zpk{{}, {}, 2.0},
+     Coefs{{2}, {1}}},
     {"integer_coefficients",
      [](DictBuilder &d) {
          d.atoms("numerator", {long_atom(1), long_atom(2)}).atoms("denominator", {long_atom(1)});
      },
-     false, 0, Coefs{{1, 2}, {1}}, {}, Coefs{{1, 2}, {1}}},
+     false,
+     0,
+     Coefs{{1, 2}, {1}},
+     {},
+     Coefs{{1, 2}, {1}}},
     {"gain_missing_coefficients_used",
-     both(coefs({0.5, 0.5}, {1}), [](DictBuilder &d) {
-         d.numbers("zeroes", {1, 0}).numbers("poles", {0.5, 0});
-     }),
-     false, 0, Coefs{{0.5, 0.5}, {1}}, {}, Coefs{{0.5, 0.5}, {1}}},
+     both(coefs({0.5, 0.5}, {1}),
+          [](DictBuilder &d) {
+              d.numbers("zeroes", {1, 0}).numbers("poles", {0.5, 0});
+          }),
+     false,
+     0,
+     Coefs{{0.5, 0.5}, {1}},
+     {},
+     Coefs{{0.5, 0.5}, {1}}},
     // A coefficient array holding a non-number is not a coefficient array.
     {"symbol_coefficient_with_zpk_converted",
      [](DictBuilder &d) {
          d.atoms("numerator", {float_atom(1), kSymbolAtom}).numbers("denominator", {1, 0.5});
          zpk(0.5, {-1, 0}, {0.25, 0})(d);
      },
-     false, 1, {}, Zpk{{-1.0}, {0.25}, 0.5}, Coefs{{0.5, 0.5}, {1, -0.25}}},
+     false,
+     1,
+     {},
+     Zpk{{-1.0}, {0.25}, 0.5},
+     Coefs{{0.5, 0.5}, {1, -0.25}}},
     {"symbol_coefficient_without_zpk_error",
      [](DictBuilder &d) {
          d.atoms("numerator", {float_atom(1), kSymbolAtom}).numbers("denominator", {1, 0.5});
      },
-     true, 0, {}, {}, {}},
-    {"numerator_only_error", [](DictBuilder &d) { d.numbers("numerator", {1, 2}); }, true, 0, {},
-     {}, {}},
+     true,
+     0,
+     {},
+     {},
+     {}},
+    {"numerator_only_error",
+     [](DictBuilder &d) {
+         d.numbers("numerator", {1, 2});
+     },
+     true,
+     0,
+     {},
+     {},
+     {}},
     {"nothing_error", [](DictBuilder &) {}, true, 0, {}, {}, {}},
-    {"poles_missing_error", [](DictBuilder &d) { d.number("gain", 1).numbers("zeroes", {0, 0}); },
-     true, 0, {}, {}, {}},
+    {"poles_missing_error",
+     [](DictBuilder &d) {
+         d.number("gain", 1).numbers("zeroes", {0, 0});
+     },
+     true,
+     0,
+     {},
+     {},
+     {}},
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FormCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DictionaryForms : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(DictionaryForms, Result)
-{
+TEST_P(DictionaryForms, Result) {
     const FormCase &k = GetParam();
     DictBuilder d;
     d.sym("schema", "tapsmith").sym("response", "lowpass").sym("topology", "direct");
@@ -219,8 +297,7 @@ struct SilentCase {
     bool publish;
 };
 
-TEST(DictionarySilent, IgnoredWithoutTraceAndBalanced)
-{
+TEST(DictionarySilent, IgnoredWithoutTraceAndBalanced) {
     const SilentCase cases[] = {
         {"no_schema", coefs({1}, {1}), true},
         {"other_schema",
@@ -260,8 +337,7 @@ TEST(DictionarySilent, IgnoredWithoutTraceAndBalanced)
     }
 }
 
-TEST(DictionaryError, KeepsEarlierCoefficientsAndStoresReadValues)
-{
+TEST(DictionaryError, KeepsEarlierCoefficientsAndStoresReadValues) {
     DictBuilder d;
     d.sym("schema", "tapsmith").number("ripple", 3).number("gain", 2).numbers("zeroes", {0.5, 0});
     d.numbers("numerator", {1, 2});
@@ -293,8 +369,7 @@ struct Work {
     long bytes;
     std::vector<int> order;
 };
-Work work(const char *dict, std::initializer_list<int> connect)
-{
+Work work(const char *dict, std::initializer_list<int> connect) {
     Scope s("@numpoints 16", connect);
     s.send_dictionary(dict); // installs the arrays once, so the next message has them
     s.clear();
@@ -313,8 +388,7 @@ enum class Form { coefficients, zpk, sections };
 // view one array; the frequency evaluation the grid (one more entry) and, in coefficient
 // form, four arrays of sums (sections: one section's sums and its magnitude); the magnitude
 // one array; the phase family four. Plus one atom buffer for all lists.
-long run_bytes(bool step, bool impulse, bool phase, bool magnitude, Form form)
-{
+long run_bytes(bool step, bool impulse, bool phase, bool magnitude, Form form) {
     const long n = kPoints;
     long doubles = (step + impulse) * n;
     if (phase || magnitude)
@@ -323,8 +397,7 @@ long run_bytes(bool step, bool impulse, bool phase, bool magnitude, Form form)
     return doubles * static_cast<long>(sizeof(double)) + n * static_cast<long>(sizeof(t_atom));
 }
 
-TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
-{
+TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun) {
     for (const char *dict : {"outlets_coefs", "outlets_both", "outlets_sections"}) {
         const Form form = dict == std::string("outlets_both")       ? Form::zpk
                           : dict == std::string("outlets_sections") ? Form::sections
@@ -367,8 +440,7 @@ TEST(DictionaryOutlets, OnlyViewsOfConnectedOutletsRun)
     }
 }
 
-TEST(DictionaryArrays, CoefficientsReusedZerosAndPolesReallocated)
-{
+TEST(DictionaryArrays, CoefficientsReusedZerosAndPolesReallocated) {
     DictBuilder d;
     d.sym("schema", "tapsmith").numbers("numerator", {0.25, 0.5, 0.25});
     d.numbers("denominator", {1, -0.5, 0});

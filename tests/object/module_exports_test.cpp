@@ -17,13 +17,12 @@ const std::set<std::string> kExpected = {
     "complex64_cmp_reverse", "filtermath_product",
     // polynomials, prototypes, state space, transforms, bilinear, transmission zeros
     "filtermath_poly", "filtermath_zpk2tf", "filtermath_besselap", "filtermath_besselap_norm",
-    "filtermath_buttap", "filtermath_ellipap",
-    "filtermath_cheby1ap", "filtermath_cheby2ap", "statespace_new", "statespace_free",
-    "filtermath_zpk2ss", "filtermath_lp2lp", "filtermath_lp2hp", "filtermath_lp2bp",
-    "filtermath_lp2bs", "filtermath_bilinear", "filtermath_ss_tzero", "filtermath_ss_tzreduce",
-    "filtermath_ss_housh", "filtermath_ss2coefs", "filtermath_ss2zpk",
-    "filtermath_ss2zpk_butterworth", "filtermath_buttnum", "filtermath_cheby1num",
-    "filtermath_cheby2num", "filtermath_zpk2sos", "complex64pair_cmp",
+    "filtermath_buttap", "filtermath_ellipap", "filtermath_cheby1ap", "filtermath_cheby2ap",
+    "statespace_new", "statespace_free", "filtermath_zpk2ss", "filtermath_lp2lp",
+    "filtermath_lp2hp", "filtermath_lp2bp", "filtermath_lp2bs", "filtermath_bilinear",
+    "filtermath_ss_tzero", "filtermath_ss_tzreduce", "filtermath_ss_housh", "filtermath_ss2coefs",
+    "filtermath_ss2zpk", "filtermath_ss2zpk_butterworth", "filtermath_buttnum",
+    "filtermath_cheby1num", "filtermath_cheby2num", "filtermath_zpk2sos", "complex64pair_cmp",
     // matrices
     "matrix64_new", "matrix64_free", "matrix64_resize", "matrix64_copy", "matrix64_clear",
     "matrix64_get", "matrix64_set", "matrix64_identity", "matrix64_transpose", "matrix64_scale",
@@ -37,8 +36,7 @@ const std::set<std::string> kExpected = {
     "complexToReal", "complexAdd", "complexMultiply", "complexDivide"};
 
 // Defined dynamic symbols of the module, demangled, each cut to its name (no parameter list).
-std::multiset<std::string> exported_names(std::string *raw)
-{
+std::multiset<std::string> exported_names(std::string *raw) {
     const std::string command =
         std::string(RESPSCOPE_NM) + " -D --defined-only -C '" + RESPSCOPE_MODULE_PATH + "'";
     std::multiset<std::string> names;
@@ -67,8 +65,7 @@ std::multiset<std::string> exported_names(std::string *raw)
     return names;
 }
 
-TEST(ModuleExports, ExactlyTheNamedInterfaces)
-{
+TEST(ModuleExports, ExactlyTheNamedInterfaces) {
     std::string raw;
     const std::multiset<std::string> found = exported_names(&raw);
     ASSERT_FALSE(found.empty()) << "no dynamic symbols read";

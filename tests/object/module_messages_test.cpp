@@ -13,8 +13,7 @@ namespace {
 
 const std::vector<int> kRightToLeft = {5, 4, 3, 2, 1, 0};
 
-std::string attr_text(const t_atom *a, long argc)
-{
+std::string attr_text(const t_atom *a, long argc) {
     if (!a || argc < 1)
         return "<absent>";
     if (a->type == VT_SYM)
@@ -24,8 +23,7 @@ std::string attr_text(const t_atom *a, long argc)
     return "<other>";
 }
 
-TEST(ObjectClass, TestMessagesAreMarkedUndocumented)
-{
+TEST(ObjectClass, TestMessagesAreMarkedUndocumented) {
     t_class *c = respscope_class();
     ASSERT_NE(c, nullptr);
     for (const char *m : {"buttertest_float", "buttertest_double"}) {
@@ -40,8 +38,7 @@ TEST(ObjectClass, TestMessagesAreMarkedUndocumented)
     }
 }
 
-TEST(ObjectClass, NumpointsAttributeDescribesItself)
-{
+TEST(ObjectClass, NumpointsAttributeDescribesItself) {
     t_class *c = respscope_class();
     ASSERT_NE(c, nullptr);
     struct Case {
@@ -55,16 +52,14 @@ TEST(ObjectClass, NumpointsAttributeDescribesItself)
     }
 }
 
-TEST(ObjectClass, NoBangMethod)
-{
+TEST(ObjectClass, NoBangMethod) {
     Scope s;
     clear_console();
     EXPECT_NE(s.send("bang"), 0);
     EXPECT_TRUE(s.sent().empty());
 }
 
-TEST(ObjectAssist, Texts)
-{
+TEST(ObjectAssist, Texts) {
     struct Case {
         long kind, index;
         const char *text; // empty: buffer untouched
@@ -91,15 +86,13 @@ TEST(ObjectAssist, Texts)
     EXPECT_EQ(strlen(exact), 31u) << "the inlet text fits 32 bytes with its zero";
 }
 
-int64_t numpoints_of(const Scope &s)
-{
+int64_t numpoints_of(const Scope &s) {
     t_atom a;
     EXPECT_EQ(object_attr_getatoms(s.object(), gensym("numpoints"), 1, &a), 1);
     return atom_getlong(&a);
 }
 
-TEST(ObjectCreation, NumpointsDefaultsAndArguments)
-{
+TEST(ObjectCreation, NumpointsDefaultsAndArguments) {
     struct Case {
         const char *args;
         int64_t expected;
@@ -116,8 +109,7 @@ TEST(ObjectCreation, NumpointsDefaultsAndArguments)
     }
 }
 
-TEST(ObjectNumpoints, SettingRecomputesNothingAndAppliesNextTime)
-{
+TEST(ObjectNumpoints, SettingRecomputesNothingAndAppliesNextTime) {
     Scope s;
     ASSERT_EQ(s.send("list 1 0 0 0 0"), 0);
     ASSERT_EQ(s.list(0).size(), 512u);
@@ -131,13 +123,13 @@ TEST(ObjectNumpoints, SettingRecomputesNothingAndAppliesNextTime)
 }
 
 // Every view's length for numpoints outside the served range.
-TEST(ObjectNumpoints, OutOfRangeCountsAreClamped)
-{
+TEST(ObjectNumpoints, OutOfRangeCountsAreClamped) {
     struct Case {
         const char *set;
         size_t length;
-    } cases[] = {{"numpoints 0", 0},         {"numpoints -1", 0},         {"numpoints -70000", 0},
-                 {"numpoints 1", 1},         {"numpoints 32767", 32767},  {"numpoints 32768", 32767},
+    } cases[] = {{"numpoints 0", 0},           {"numpoints -1", 0},
+                 {"numpoints -70000", 0},      {"numpoints 1", 1},
+                 {"numpoints 32767", 32767},   {"numpoints 32768", 32767},
                  {"numpoints 1000000", 32767}, {"numpoints 4294967297", 32767}};
     for (const Case &k : cases) {
         Scope s;
@@ -149,8 +141,7 @@ TEST(ObjectNumpoints, OutOfRangeCountsAreClamped)
     }
 }
 
-TEST(ObjectList, InstallsBiquadAndSendsSixListsRightToLeft)
-{
+TEST(ObjectList, InstallsBiquadAndSendsSixListsRightToLeft) {
     Scope s("@numpoints 16");
     ASSERT_EQ(s.send("list 0.5 0.25 0.125 -0.5 0.25"), 0);
     EXPECT_EQ(s.order(), kRightToLeft);
@@ -171,8 +162,7 @@ TEST(ObjectList, InstallsBiquadAndSendsSixListsRightToLeft)
     }
 }
 
-TEST(ObjectList, OtherCountsChangeNothing)
-{
+TEST(ObjectList, OtherCountsChangeNothing) {
     Scope s("@numpoints 8");
     s.send("list 1 2 3 4 5");
     const double *num = s.record()->num;
@@ -187,8 +177,7 @@ TEST(ObjectList, OtherCountsChangeNothing)
     EXPECT_TRUE(console().empty()) << "ignored silently";
 }
 
-TEST(ObjectList, ArraysReusedForSameSizeAndReplacedOtherwise)
-{
+TEST(ObjectList, ArraysReusedForSameSizeAndReplacedOtherwise) {
     Scope s("@numpoints 4");
     s.send("list 1 0 0 0 0");
     const double *num = s.record()->num, *den = s.record()->den;
@@ -207,12 +196,11 @@ TEST(ObjectList, ArraysReusedForSameSizeAndReplacedOtherwise)
     EXPECT_EQ(s.record()->num_count, 3);
 }
 
-TEST(ObjectTestFilters, DoubleIsUnityAtZeroFloatIsNot)
-{
+TEST(ObjectTestFilters, DoubleIsUnityAtZeroFloatIsNot) {
     struct Case {
         const char *msg;
-        double b0;           // installed b[0], seen as the impulse response's first sample
-        double magnitude0;   // magnitude at frequency 0
+        double b0;         // installed b[0], seen as the impulse response's first sample
+        double magnitude0; // magnitude at frequency 0
         double tolerance;
     } cases[] = {
         {"buttertest_double", 5.35523615918593e-13, 1.0, 1e-3},
@@ -233,8 +221,7 @@ TEST(ObjectTestFilters, DoubleIsUnityAtZeroFloatIsNot)
     EXPECT_EQ(f.record()->den[20], 0.0006129132234491408);
 }
 
-TEST(ObjectTestFilters, HalfPowerNearTheStatedFrequency)
-{
+TEST(ObjectTestFilters, HalfPowerNearTheStatedFrequency) {
     // 4096 points: f_i = i / 8192 cycles per sample; half power near 0.0907.
     Scope s("@numpoints 4096");
     s.send("buttertest_double");
@@ -248,8 +235,7 @@ TEST(ObjectTestFilters, HalfPowerNearTheStatedFrequency)
 // The coefficient messages run every view whether or not anything listens: the same host
 // allocations (the views' scratch block and atom buffer) happen with no outlet connected as
 // with all six.
-TEST(ObjectTestFilters, AllViewsRunWithNothingConnected)
-{
+TEST(ObjectTestFilters, AllViewsRunWithNothingConnected) {
     for (const char *msg : {"buttertest_double", "list 1 0 0 -0.5 0"}) {
         long counts[2];
         for (int connected = 0; connected < 2; ++connected) {

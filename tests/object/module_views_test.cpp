@@ -20,7 +20,7 @@ enum { MAG = 0, PHASE = 1, PDELAY = 2, GDELAY = 3, IMPULSE = 4, STEP = 5 };
 
 struct ViewCase {
     const char *name;
-    const char *list;   // the "list" message
+    const char *list; // the "list" message
     int numpoints;
     int outlet;
     std::vector<double> expected;
@@ -28,12 +28,13 @@ struct ViewCase {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const ViewCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ViewCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class KnownViews : public ::testing::TestWithParam<ViewCase> {};
 
-TEST_P(KnownViews, Match)
-{
+TEST_P(KnownViews, Match) {
     const ViewCase &k = GetParam();
     Scope s(("@numpoints " + std::to_string(k.numpoints)).c_str());
     ASSERT_EQ(s.send(k.list), 0);
@@ -43,9 +44,10 @@ TEST_P(KnownViews, Match)
         EXPECT_NEAR(got[i], k.expected[i], k.tolerance) << "index " << i;
 }
 
-std::vector<double> repeat(double v, size_t n) { return std::vector<double>(n, v); }
-std::vector<double> ramp(double step, size_t n)
-{
+std::vector<double> repeat(double v, size_t n) {
+    return std::vector<double>(n, v);
+}
+std::vector<double> ramp(double step, size_t n) {
     std::vector<double> out;
     for (size_t i = 0; i < n; ++i)
         out.push_back(step * static_cast<double>(i));
@@ -53,19 +55,31 @@ std::vector<double> ramp(double step, size_t n)
 }
 
 const ViewCase kViewCases[] = {
-    {"mag_two_tap_average", "list 1 1 0 0 0", 4, MAG,
-     {2, 1.8477590650225735, 1.4142135623730951, 0.7653668647301797}, kKnownTol},
+    {"mag_two_tap_average",
+     "list 1 1 0 0 0",
+     4,
+     MAG,
+     {2, 1.8477590650225735, 1.4142135623730951, 0.7653668647301797},
+     kKnownTol},
     {"mag_pass_through", "list 1 0 0 0 0", 7, MAG, repeat(1.0, 7), kKnownTol},
     {"mag_dc_is_ratio_of_sums", "list 0.5 0.25 0.125 -0.5 0.25", 1, MAG, {0.875 / 0.75}, kKnownTol},
-    {"phase_one_sample_delay", "list 0 1 0 0 0", 4, PHASE,
-     {0, -kPi / 4, -kPi / 2, -3 * kPi / 4}, kKnownTol},
+    {"phase_one_sample_delay",
+     "list 0 1 0 0 0",
+     4,
+     PHASE,
+     {0, -kPi / 4, -kPi / 2, -3 * kPi / 4},
+     kKnownTol},
     {"pdelay_one_sample_delay", "list 0 1 0 0 0", 4, PDELAY, repeat(1.0, 4), kDelayTol},
     {"gdelay_one_sample_delay", "list 0 1 0 0 0", 4, GDELAY, repeat(1.0, 4), kDelayTol},
     {"phase_two_sample_delay_unwrapped", "list 0 0 1 0 0", 8, PHASE, ramp(-kPi / 4, 8), kKnownTol},
     {"pdelay_two_sample_delay", "list 0 0 1 0 0", 8, PDELAY, repeat(2.0, 8), kDelayTol},
     {"gdelay_two_sample_delay", "list 0 0 1 0 0", 8, GDELAY, repeat(2.0, 8), kDelayTol},
-    {"phase_zero_on_circle_keeps_half_turn", "list 1 0 1 0 0", 5, PHASE,
-     {0, -0.2 * kPi, -0.4 * kPi, 0.4 * kPi, 0.2 * kPi}, kKnownTol},
+    {"phase_zero_on_circle_keeps_half_turn",
+     "list 1 0 1 0 0",
+     5,
+     PHASE,
+     {0, -0.2 * kPi, -0.4 * kPi, 0.4 * kPi, 0.2 * kPi},
+     kKnownTol},
     {"pdelay_zero_on_circle_no_trace", "list 1 0 1 0 0", 5, PDELAY, repeat(1.0, 5), kDelayTol},
     {"gdelay_zero_on_circle_no_trace", "list 1 0 1 0 0", 5, GDELAY, repeat(1.0, 5), kDelayTol},
     {"impulse_one_pole", "list 1 0 0 -0.5 0", 5, IMPULSE, {1, 0.5, 0.25, 0.125, 0.0625}, 0.0},
@@ -88,16 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Object, KnownViews, ::testing::ValuesIn(kViewCases),
                              return std::string(info.param.name);
                          });
 
-TEST(ObjectViews, PhaseDelayAtZeroRepeatsNextPoint)
-{
+TEST(ObjectViews, PhaseDelayAtZeroRepeatsNextPoint) {
     Scope s("@numpoints 32");
     s.send("list 0.5 0.25 0.125 -0.5 0.25");
     const std::vector<double> pd = s.list(PDELAY);
     EXPECT_EQ(pd[0], pd[1]);
 }
 
-TEST(ObjectViews, PoleOnTheCircleAtAGridPointGivesInfinity)
-{
+TEST(ObjectViews, PoleOnTheCircleAtAGridPointGivesInfinity) {
     // a = [1, -1, 0]: a pole at z = 1, frequency 0 of the grid.
     Scope s("@numpoints 8");
     s.send("list 1 0 0 -1 0");
@@ -109,8 +121,7 @@ TEST(ObjectViews, PoleOnTheCircleAtAGridPointGivesInfinity)
     EXPECT_EQ(s.list(STEP), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST(ObjectViews, UnstableFilterSentAsComputed)
-{
+TEST(ObjectViews, UnstableFilterSentAsComputed) {
     Scope s("@numpoints 2000");
     s.send("list 1 0 0 -2 0"); // y[n] = x[n] + 2 y[n-1]
     const std::vector<double> h = s.list(IMPULSE);
@@ -122,8 +133,7 @@ TEST(ObjectViews, UnstableFilterSentAsComputed)
     EXPECT_TRUE(std::isnan(h[1026]));
 }
 
-TEST(ObjectViews, SinglePointListsForEveryView)
-{
+TEST(ObjectViews, SinglePointListsForEveryView) {
     Scope s("@numpoints 1");
     s.send("list 0.5 0.25 0.125 -0.5 0.25");
     for (int outlet = 0; outlet < 6; ++outlet) {

@@ -42,18 +42,18 @@ constexpr double kSumUlpsOfTermSum = 4.0;
 constexpr int64_t kViewMaxUlps = 8;
 constexpr double kPhaseMaxUlpsOfPi = 8.0;
 
-double ulp_of(long double v)
-{
+double ulp_of(long double v) {
     int e = 0;
     frexpl(v, &e);
     return static_cast<double>(ldexpl(1.0L, e - 53));
 }
 
-double ulp_error(double got, long double ref) { return fabsl(got - ref) / ulp_of(ref); }
+double ulp_error(double got, long double ref) {
+    return fabsl(got - ref) / ulp_of(ref);
+}
 
 // Distance in representable doubles (0 for equal values and for two NaNs).
-int64_t ulp_distance(double a, double b)
-{
+int64_t ulp_distance(double a, double b) {
     if (std::isnan(a) && std::isnan(b))
         return 0;
     if (std::isnan(a) || std::isnan(b))
@@ -71,8 +71,7 @@ using respscope::test::same_bits;
 
 // Arguments the views meet (k * omega on grids of many sizes) and stress cases: random in the
 // vector range, and neighbours of multiples of pi/2, where the reduction cancels most.
-std::vector<double> sincos_arguments(int max_k)
-{
+std::vector<double> sincos_arguments(int max_k) {
     std::vector<double> x;
     for (int n : {1, 3, 5, 8, 100, 512, 1000, 4096, 32767}) {
         std::vector<double> omega(static_cast<size_t>(n));
@@ -103,8 +102,7 @@ std::vector<double> sincos_arguments(int max_k)
 // The kernels on lane set L (this unit is compiled for the baseline set; the wider sets are
 // compared bit for bit through the views' paths below).
 template <bool Short, class L>
-void check_sincos(const std::vector<double> &x, const char *path)
-{
+void check_sincos(const std::vector<double> &x, const char *path) {
     double worst_sin = 0.0, worst_cos = 0.0;
     for (size_t i = 0; i < x.size(); i += L::kLanes) {
         typename L::Doubles s, c;
@@ -124,8 +122,7 @@ void check_sincos(const std::vector<double> &x, const char *path)
                 worst_sin, worst_cos, x.size());
 }
 
-TEST(SinCosKernel, WithinOneUlpOnBothReductions)
-{
+TEST(SinCosKernel, WithinOneUlpOnBothReductions) {
     const std::vector<double> x = sincos_arguments(64);
     check_sincos<false, Sse2>(x, "three-part");
     check_sincos<true, Sse2>(x, "two-part");
@@ -133,8 +130,7 @@ TEST(SinCosKernel, WithinOneUlpOnBothReductions)
     check_sincos<true, Scalar>(x, "two-part scalar");
 }
 
-TEST(SinCosKernel, ExactAtZeroAndLibraryBeyondItsRange)
-{
+TEST(SinCosKernel, ExactAtZeroAndLibraryBeyondItsRange) {
     const double x[4] = {0.0, 1e6, kInf, kNaN};
     for (int h = 0; h < 4; h += 2) {
         Sse2::Doubles s, c;
@@ -154,8 +150,7 @@ TEST(SinCosKernel, ExactAtZeroAndLibraryBeyondItsRange)
     }
 }
 
-TEST(Atan2Kernel, WithinTwoUlpsAndLibraryCasesExact)
-{
+TEST(Atan2Kernel, WithinTwoUlpsAndLibraryCasesExact) {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> unit(-1.0, 1.0), decades(-40.0, 40.0);
     std::vector<double> y, x;
@@ -202,8 +197,7 @@ struct Filter {
 using respscope_test::kTestA;
 using respscope_test::kTestB;
 
-std::vector<double> random_coefs(size_t n, unsigned seed, double first)
-{
+std::vector<double> random_coefs(size_t n, unsigned seed, double first) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> u(-0.3, 0.3);
     std::vector<double> c(n);
@@ -213,8 +207,7 @@ std::vector<double> random_coefs(size_t n, unsigned seed, double first)
     return c;
 }
 
-std::vector<Filter> filters()
-{
+std::vector<Filter> filters() {
     return {
         {"biquad", {0.5, 0.25, 0.125}, {1.0, -0.5, 0.25}, true},
         {"one_pole", {1.0, 0.0, 0.0}, {1.0, -0.5, 0.0}, true},
@@ -230,8 +223,7 @@ std::vector<Filter> filters()
 }
 
 // The definitions, term by term with the C library's sin and cos.
-void scalar_sums(const std::vector<double> &c, double w, double &re, double &sn)
-{
+void scalar_sums(const std::vector<double> &c, double w, double &re, double &sn) {
     re = c.empty() ? 0.0 : c[0];
     sn = 0.0;
     for (size_t k = 1; k < c.size(); ++k) {
@@ -240,8 +232,7 @@ void scalar_sums(const std::vector<double> &c, double w, double &re, double &sn)
         sn += c[k] * std::sin(kw);
     }
 }
-double scalar_magnitude(const Filter &f, double w)
-{
+double scalar_magnitude(const Filter &f, double w) {
     double re = 0.0, im = 0.0;
     for (size_t k = 0; k < f.b.size(); ++k) {
         const double kw = static_cast<double>(k) * w;
@@ -252,8 +243,7 @@ double scalar_magnitude(const Filter &f, double w)
     scalar_sums(f.a, w, are, asn);
     return std::sqrt(re * re + im * im) / std::sqrt(are * are + asn * asn);
 }
-double scalar_phase(const Filter &f, double w)
-{
+double scalar_phase(const Filter &f, double w) {
     double bre, bsn, are, asn;
     scalar_sums(f.b, w, bre, bsn);
     scalar_sums(f.a, w, are, asn);
@@ -262,8 +252,7 @@ double scalar_phase(const Filter &f, double w)
     return pb - pa;
 }
 
-t_respscope as_record(Filter &f)
-{
+t_respscope as_record(Filter &f) {
     t_respscope x{};
     x.num = f.b.data();
     x.num_count = static_cast<int64_t>(f.b.size());
@@ -272,8 +261,7 @@ t_respscope as_record(Filter &f)
     return x;
 }
 
-double abs_sum(const std::vector<double> &c)
-{
+double abs_sum(const std::vector<double> &c) {
     double s = 0.0;
     for (double v : c)
         s += std::fabs(v);
@@ -282,8 +270,7 @@ double abs_sum(const std::vector<double> &c)
 
 // The sums of the vector path against the C library's, in ulps of the sum of |terms|, and the
 // views in ulps where the response is well conditioned. Prints the largest differences.
-TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation)
-{
+TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation) {
     for (Filter &f : filters()) {
         int64_t worst_mag = 0;
         double worst_sum = 0.0, worst_phase = 0.0;
@@ -315,8 +302,8 @@ TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation)
                                           std::fabs(s.b_sin[i] - bsn) / tb});
                 }
                 const double ta = abs_sum(f.a) * eps;
-                worst_sum = std::max({worst_sum, std::fabs(s.a_re[i] - are) / ta,
-                                      std::fabs(s.a_sin[i] - asn) / ta});
+                worst_sum = std::max(
+                    {worst_sum, std::fabs(s.a_re[i] - are) / ta, std::fabs(s.a_sin[i] - asn) / ta});
                 const int64_t dm = ulp_distance(mag[i], scalar_magnitude(f, omega[i]));
                 const double dp = std::fabs(phi[i] - scalar_phase(f, omega[i])) / ulp_of(kPi);
                 if (f.well_conditioned) {
@@ -345,8 +332,7 @@ TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation)
 // magnitudes. A path this build or processor lacks is skipped with a message.
 class PathBits : public ::testing::TestWithParam<respscope_isa> {};
 
-TEST_P(PathBits, SameBitsAsTheScalarPath)
-{
+TEST_P(PathBits, SameBitsAsTheScalarPath) {
     const respscope_isa isa = GetParam();
     if (!respscope_isa_available(isa))
         GTEST_SKIP() << isa_name(isa) << " path not built or not run by this processor";
@@ -385,8 +371,7 @@ struct TimeCase {
     int32_t n;
 };
 
-std::vector<TimeCase> time_cases()
-{
+std::vector<TimeCase> time_cases() {
     std::vector<double> long_a(40, 0.0);
     long_a[0] = 1.0;
     long_a[1] = -0.9;
@@ -414,8 +399,7 @@ std::vector<TimeCase> time_cases()
 }
 
 // Bit for bit the plain difference equation, each response alone and both together.
-TEST(TimeViews, BitIdenticalToThePlainDifferenceEquation)
-{
+TEST(TimeViews, BitIdenticalToThePlainDifferenceEquation) {
     for (TimeCase &c : time_cases()) {
         const size_t n = static_cast<size_t>(c.n);
         std::vector<double> impulse_in(n, 0.0), step_in(n, 1.0);
@@ -450,8 +434,7 @@ TEST(TimeViews, BitIdenticalToThePlainDifferenceEquation)
 
 // The non-finite numerator needs the plain sums and their input array: that scratch is
 // released again.
-TEST(TimeViews, ScratchOfThePlainPathIsReleased)
-{
+TEST(TimeViews, ScratchOfThePlainPathIsReleased) {
     const long before = sysmem_live_blocks();
     const double b[] = {1.0, kInf};
     const double a[] = {1.0, -0.5};

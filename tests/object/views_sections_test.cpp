@@ -151,8 +151,10 @@ TEST(SectionsFreq, EachSectionAsTheCoefficientFormInSectionOrder) {
                 Values scratch(5 * static_cast<size_t>(n)), got_mag(n), got_phi(n);
                 respscope_sections_freq_views(sos.data(), sections, omega.data(), n, scratch.data(),
                                               got_mag.data(), got_phi.data(), isa);
-                EXPECT_TRUE(same_bits(got_mag, want_mag)) << sections << " " << n << " " << respscope::simd::isa_name(isa);
-                EXPECT_TRUE(same_bits(got_phi, want_phi)) << sections << " " << n << " " << respscope::simd::isa_name(isa);
+                EXPECT_TRUE(same_bits(got_mag, want_mag))
+                    << sections << " " << n << " " << respscope::simd::isa_name(isa);
+                EXPECT_TRUE(same_bits(got_phi, want_phi))
+                    << sections << " " << n << " " << respscope::simd::isa_name(isa);
                 for (double p : got_phi)
                     EXPECT_LE(std::fabs(p), kPi);
                 // Either output alone gives the same values.

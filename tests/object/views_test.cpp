@@ -22,8 +22,7 @@ constexpr double kUnwrapTol = 1e-11;
 // polynomials) agree to this relative error for the well-scaled filters used here.
 constexpr double kEvalRelTol = 1e-12;
 
-t_respscope coef_filter(std::vector<double> &b, std::vector<double> &a)
-{
+t_respscope coef_filter(std::vector<double> &b, std::vector<double> &a) {
     t_respscope x{};
     x.num = b.data();
     x.num_count = static_cast<int64_t>(b.size());
@@ -32,8 +31,7 @@ t_respscope coef_filter(std::vector<double> &b, std::vector<double> &a)
     return x;
 }
 
-std::vector<double> grid(int32_t n)
-{
+std::vector<double> grid(int32_t n) {
     std::vector<double> omega(static_cast<size_t>(n) + 1);
     respscope_grid(n, omega.data());
     omega[n] = kPi;
@@ -44,8 +42,7 @@ std::vector<double> grid(int32_t n)
 struct Direct {
     std::vector<double> phase, phase_delay, group_delay;
 };
-Direct direct_phase_views(std::vector<double> phi, const std::vector<double> &omega)
-{
+Direct direct_phase_views(std::vector<double> phi, const std::vector<double> &omega) {
     const size_t n = phi.size();
     Direct r;
     for (size_t i = 1; i < n; ++i) {
@@ -79,8 +76,7 @@ Direct direct_phase_views(std::vector<double> phi, const std::vector<double> &om
     return r;
 }
 
-void expect_near_or_same(double expected, double actual, double tol, const char *what, size_t i)
-{
+void expect_near_or_same(double expected, double actual, double tol, const char *what, size_t i) {
     if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(actual)) << what << " at " << i;
         return;
@@ -88,8 +84,7 @@ void expect_near_or_same(double expected, double actual, double tol, const char 
     EXPECT_NEAR(expected, actual, tol) << what << " at " << i;
 }
 
-TEST(PhaseViews, LinearPassesEqualDirectDefinition)
-{
+TEST(PhaseViews, LinearPassesEqualDirectDefinition) {
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> raw(-2 * kPi, 2 * kPi);
     for (int32_t n : {2, 3, 17, 200, 1000}) {
@@ -114,8 +109,7 @@ TEST(PhaseViews, LinearPassesEqualDirectDefinition)
     }
 }
 
-TEST(PhaseViews, JumpBeyondThreePiIsOnlyPartlyRemoved)
-{
+TEST(PhaseViews, JumpBeyondThreePiIsOnlyPartlyRemoved) {
     // Steps of 4pi: the first pass takes 2pi per index, leaving 2pi of each jump.
     const int32_t n = 4;
     std::vector<double> phi = {0.0, 4 * kPi - 0.5, 0.0, 0.0};
@@ -128,8 +122,7 @@ TEST(PhaseViews, JumpBeyondThreePiIsOnlyPartlyRemoved)
         EXPECT_NEAR(expected.phase[i], phase[i], kUnwrapTol) << i;
 }
 
-TEST(PhaseViews, SinglePointUsesPiAsSecondGridPoint)
-{
+TEST(PhaseViews, SinglePointUsesPiAsSecondGridPoint) {
     const int32_t n = 1;
     std::vector<double> phi = {-kPi};
     const auto omega = grid(n);
@@ -141,8 +134,7 @@ TEST(PhaseViews, SinglePointUsesPiAsSecondGridPoint)
     EXPECT_EQ(gd, 0.0);
 }
 
-TEST(Grid, StartsAtZeroAndStopsBelowHalfTheRate)
-{
+TEST(Grid, StartsAtZeroAndStopsBelowHalfTheRate) {
     for (int32_t n : {1, 4, 512, 32767}) {
         const auto omega = grid(n);
         EXPECT_EQ(omega[0], 0.0);
@@ -153,8 +145,7 @@ TEST(Grid, StartsAtZeroAndStopsBelowHalfTheRate)
 }
 
 // Response of b/a at e^{jw}, with std::complex and Horner's rule in z^-1.
-cplx response(const std::vector<double> &b, const std::vector<double> &a, double w)
-{
+cplx response(const std::vector<double> &b, const std::vector<double> &a, double w) {
     const cplx zinv = std::polar(1.0, -w);
     auto horner = [&](const std::vector<double> &c) {
         cplx s = 0.0;
@@ -168,8 +159,7 @@ cplx response(const std::vector<double> &b, const std::vector<double> &a, double
 struct RandomFilter {
     std::vector<double> b, a;
 };
-RandomFilter random_filter(std::mt19937_64 &rng, int nb, int na)
-{
+RandomFilter random_filter(std::mt19937_64 &rng, int nb, int na) {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     RandomFilter f;
     for (int k = 0; k < nb; ++k)
@@ -180,8 +170,7 @@ RandomFilter random_filter(std::mt19937_64 &rng, int nb, int na)
     return f;
 }
 
-TEST(Magnitude, CoefficientFormMatchesComplexEvaluation)
-{
+TEST(Magnitude, CoefficientFormMatchesComplexEvaluation) {
     std::mt19937_64 rng(7);
     for (int trial = 0; trial < 20; ++trial) {
         RandomFilter f = random_filter(rng, 1 + trial % 7, 1 + (trial * 3) % 5);
@@ -202,8 +191,7 @@ TEST(Magnitude, CoefficientFormMatchesComplexEvaluation)
 }
 
 // Coefficients of gain * prod (1 - r_k z^-1) for interleaved roots in conjugate pairs.
-std::vector<double> expand(const std::vector<double> &roots, double gain)
-{
+std::vector<double> expand(const std::vector<double> &roots, double gain) {
     std::vector<cplx> c = {1.0};
     for (size_t k = 0; k + 1 < roots.size(); k += 2) {
         const cplx r(roots[k], roots[k + 1]);
@@ -217,8 +205,7 @@ std::vector<double> expand(const std::vector<double> &roots, double gain)
     return out;
 }
 
-TEST(Magnitude, ZpkFormMatchesExpandedCoefficients)
-{
+TEST(Magnitude, ZpkFormMatchesExpandedCoefficients) {
     std::vector<double> zeros = {-1.0, 0.0, 0.3, 0.7, 0.3, -0.7, 0.9, 0.0};
     std::vector<double> poles = {0.5, 0.2, 0.5, -0.2, -0.4, 0.0, 0.8, 0.0};
     const double gain = 0.37;
@@ -246,8 +233,7 @@ TEST(Magnitude, ZpkFormMatchesExpandedCoefficients)
     }
 }
 
-TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt)
-{
+TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
     std::vector<double> zeros = {0.2, 0.0}, poles = {-0.3, 0.0};
     t_respscope x{};
     x.zpk_form = 1;
@@ -270,8 +256,7 @@ TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt)
     }
 }
 
-TEST(Magnitude, EmptyCoefficientArraysAreZero)
-{
+TEST(Magnitude, EmptyCoefficientArraysAreZero) {
     std::vector<double> b, a = {1.0, 0.5};
     t_respscope x = coef_filter(b, a);
     const int32_t n = 4;
@@ -290,8 +275,7 @@ TEST(Magnitude, EmptyCoefficientArraysAreZero)
         EXPECT_EQ(mag[i], INFINITY) << "an empty denominator is 0";
 }
 
-TEST(Filter, ImpulseResponseTransformsToFrequencyResponse)
-{
+TEST(Filter, ImpulseResponseTransformsToFrequencyResponse) {
     // A stable filter's impulse response decays below rounding within the run, so its DFT
     // on the grid is the frequency response.
     std::vector<double> b = {0.3, -0.2, 0.5}, a = {1.0, -0.6, 0.25};
@@ -312,8 +296,7 @@ TEST(Filter, ImpulseResponseTransformsToFrequencyResponse)
     }
 }
 
-TEST(Filter, StepIsRunningSumOfImpulse)
-{
+TEST(Filter, StepIsRunningSumOfImpulse) {
     std::vector<double> b = {0.1, 0.4, 0.1, -0.2}, a = {1.0, -0.5, 0.1};
     const int32_t n = 50;
     std::vector<double> imp_in(n, 0.0), step_in(n, 1.0), h(n), s(n);
@@ -327,8 +310,7 @@ TEST(Filter, StepIsRunningSumOfImpulse)
     }
 }
 
-TEST(Filter, FeedbackIgnoresLeadingDenominatorCoefficient)
-{
+TEST(Filter, FeedbackIgnoresLeadingDenominatorCoefficient) {
     std::vector<double> b = {1.0, 2.0}, a = {7.0, 0.0};
     std::vector<double> x = {1.0, 0.0, 0.0}, y(3);
     respscope_filter(b.data(), 2, a.data(), 2, x.data(), y.data(), 3);

@@ -69,14 +69,18 @@ OneSeries biquad_figure(int n) {
     }
     for (int input = 0; input < 2; ++input) {
         std::vector<double> x(n, input == 0 ? 0.0 : 1.0), y(n, 0.0);
-        if (input == 0 && n > 0) x[0] = 1.0;
+        if (input == 0 && n > 0)
+            x[0] = 1.0;
         for (int t = 0; t < n; ++t) {
-            for (int k = 0; k < 3 && k <= t; ++k) y[t] += b[k] * x[t - k];
-            for (int k = 1; k < 3 && k <= t; ++k) y[t] -= a[k] * y[t - k];
+            for (int k = 0; k < 3 && k <= t; ++k)
+                y[t] += b[k] * x[t - k];
+            for (int k = 1; k < 3 && k <= t; ++k)
+                y[t] -= a[k] * y[t - k];
         }
         views[4 + input] = y;
     }
-    for (int outlet = 0; outlet < 6; ++outlet) figure.outlets[outlet] = views[outlet];
+    for (int outlet = 0; outlet < 6; ++outlet)
+        figure.outlets[outlet] = views[outlet];
     return figure;
 }
 
@@ -89,17 +93,15 @@ struct PanelCase {
 };
 
 const PanelCase kPanelCases[] = {
-    {"all_six", {0, 1, 2, 3, 4, 5}},
-    {"none", {}},
-    {"magnitude_only", {0}},
-    {"step_only", {5}},
-    {"phase_family", {1, 2, 3}},
-    {"magnitude_and_step", {0, 5}},
-    {"time_views", {4, 5}},
-    {"all_but_phase_delay", {0, 1, 3, 4, 5}},
+    {"all_six", {0, 1, 2, 3, 4, 5}}, {"none", {}},
+    {"magnitude_only", {0}},         {"step_only", {5}},
+    {"phase_family", {1, 2, 3}},     {"magnitude_and_step", {0, 5}},
+    {"time_views", {4, 5}},          {"all_but_phase_delay", {0, 1, 3, 4, 5}},
 };
 
-void PrintTo(const PanelCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PanelCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PanelsOfConnectedOutlets : public SvgPage, public ::testing::WithParamInterface<PanelCase> {};
 
@@ -108,12 +110,14 @@ TEST_P(PanelsOfConnectedOutlets, ExactlyThoseOutletsGetPanels) {
     const OneSeries all = biquad_figure(256);
     OneSeries figure;
     figure.title = all.title;
-    for (int outlet : c.connected) figure.outlets[outlet] = all.outlets.at(outlet);
-    figure.outlets[7] = {1, 2, 3};  // not an outlet: ignored
+    for (int outlet : c.connected)
+        figure.outlets[outlet] = all.outlets.at(outlet);
+    figure.outlets[7] = {1, 2, 3}; // not an outlet: ignored
     figure.outlets[-1] = {1, 2, 3};
     const json page = parse_page(figure, dir_);
     std::vector<std::string> expected;
-    for (int outlet : c.connected) expected.push_back(kViewNames[outlet]);
+    for (int outlet : c.connected)
+        expected.push_back(kViewNames[outlet]);
     EXPECT_EQ(panel_views(page), expected);
     // Three columns of panels (the passband detail among them): the page grows by one row
     // per three, and fits a 1400 x 1000 window.
@@ -134,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Plot, PanelsOfConnectedOutlets, ::testing::ValuesIn(kPa
 
 TEST_F(SvgPage, AxesCarryLabelsAndUnits) {
     OneSeries figure = biquad_figure(512);
-    figure.axes.time_span = 512;  // the whole list, not the settled part
+    figure.axes.time_span = 512; // the whole list, not the settled part
     const json page = parse_page(figure, dir_);
     ASSERT_EQ(panel_views(page).size(), 6u);
     const std::string frequency = "normalised frequency (\u00d7\u03c0 rad/sample)";
@@ -182,13 +186,21 @@ struct TickCase {
 };
 
 const TickCase kTickCases[] = {
-    {"unit_range", 0.0, 0.93},      {"phase_like", -3.2, 3.14},   {"micro", 1e-6, 3e-6},
-    {"large", -1e5, 2e5},           {"constant", 5.0, 5.0},       {"all_zero", 0.0, 0.0},
-    {"flat_to_rounding", 2.0 - 4e-16, 2.0}, {"offset_small_span", 1000.0, 1000.5},
-    {"huge", -1e300, 1e300},        {"negative", -7.7, -0.3},
+    {"unit_range", 0.0, 0.93},
+    {"phase_like", -3.2, 3.14},
+    {"micro", 1e-6, 3e-6},
+    {"large", -1e5, 2e5},
+    {"constant", 5.0, 5.0},
+    {"all_zero", 0.0, 0.0},
+    {"flat_to_rounding", 2.0 - 4e-16, 2.0},
+    {"offset_small_span", 1000.0, 1000.5},
+    {"huge", -1e300, 1e300},
+    {"negative", -7.7, -0.3},
 };
 
-void PrintTo(const TickCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TickCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class NiceTicks : public SvgPage, public ::testing::WithParamInterface<TickCase> {};
 
@@ -197,12 +209,14 @@ TEST_P(NiceTicks, EvenNiceStepsEnclosingTheData) {
     OneSeries figure;
     figure.title = c.name;
     std::vector<double> values;
-    for (int i = 0; i <= 100; ++i) values.push_back(c.lo + (c.hi - c.lo) * (i / 100.0));
-    figure.outlets[1] = values;  // phase: plain linear axis
+    for (int i = 0; i <= 100; ++i)
+        values.push_back(c.lo + (c.hi - c.lo) * (i / 100.0));
+    figure.outlets[1] = values; // phase: plain linear axis
     const json page = parse_page(figure, dir_);
     ASSERT_EQ(page["panels"].size(), 1u);
     std::vector<double> ticks;
-    for (const json &t : page["panels"][0]["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
+    for (const json &t : page["panels"][0]["y_ticks"])
+        ticks.push_back(std::stod(t.get<std::string>()));
     ASSERT_GE(ticks.size(), 3u);
     ASSERT_LE(ticks.size(), 12u);
     const double step = ticks[1] - ticks[0];
@@ -248,9 +262,9 @@ TEST_F(SvgPage, DecibelScaleShowsZeroMagnitudeAsMinusInfinity) {
     figure.magnitude = plot::MagnitudeScale::linear;
     page = parse_page(figure, dir_);
     const json &linear = panel(page, "magnitude response");
-    EXPECT_EQ(linear["markers"]["-inf"], 0);  // 0 is a finite linear value
+    EXPECT_EQ(linear["markers"]["-inf"], 0); // 0 is a finite linear value
     EXPECT_EQ(linear["labels"][1], "magnitude (linear)");
-    EXPECT_EQ(linear["moves"], 1);  // one unbroken curve
+    EXPECT_EQ(linear["moves"], 1); // one unbroken curve
     const std::vector<std::string> lin_ticks = linear["y_ticks"];
     EXPECT_EQ(std::stod(lin_ticks.front()), 0.0);
     EXPECT_EQ(std::stod(lin_ticks.back()), 1.0);
@@ -263,21 +277,24 @@ TEST_F(SvgPage, DecibelAxisStopsAFixedSpanBelowThePeak) {
     OneSeries figure;
     figure.title = "deep stopband";
     std::vector<double> values;
-    for (int i = 0; i <= 400; ++i) values.push_back(std::pow(10.0, -i / 20.0));  // 0 … −400 dB
+    for (int i = 0; i <= 400; ++i)
+        values.push_back(std::pow(10.0, -i / 20.0)); // 0 … −400 dB
     figure.outlets[0] = values;
     json page = parse_page(figure, dir_);
     std::vector<std::string> ticks = panel(page, "magnitude response")["y_ticks"];
     EXPECT_GE(std::stod(ticks.front()), -kSpan);
     EXPECT_LT(std::stod(ticks.front()), -kSpan + 60.0);
     ASSERT_EQ(panel(page, "magnitude response")["notes"].size(), 1u);
-    EXPECT_NE(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+    EXPECT_NE(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"),
+              std::string::npos);
     // Within the span the axis follows the data.
-    values.resize(121);  // 0 … −120 dB
+    values.resize(121); // 0 … −120 dB
     figure.outlets[0] = values;
     page = parse_page(figure, dir_);
     ticks = panel(page, "magnitude response")["y_ticks"].get<std::vector<std::string>>();
     EXPECT_LE(std::stod(ticks.front()), -120.0);
-    EXPECT_EQ(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"), std::string::npos);
+    EXPECT_EQ(panel(page, "magnitude response")["notes"][0].get<std::string>().find("floor"),
+              std::string::npos);
 }
 
 TEST_F(SvgPage, NegativeMagnitudeTakesItsAbsoluteValueInDecibels) {
@@ -300,7 +317,7 @@ TEST_F(SvgPage, NegativeMagnitudeTakesItsAbsoluteValueInDecibels) {
 struct NonFiniteCase {
     const char *name;
     int points;
-    std::vector<std::pair<int, double>> holes;  // index, non-finite value
+    std::vector<std::pair<int, double>> holes; // index, non-finite value
     int nan, pos_inf, neg_inf;
 };
 
@@ -308,23 +325,32 @@ const NonFiniteCase kNonFiniteCases[] = {
     {"short_nan", 100, {{10, NAN}, {50, NAN}, {51, NAN}}, 3, 0, 0},
     {"short_mixed", 100, {{0, INFINITY}, {30, -INFINITY}, {99, NAN}}, 1, 1, 1},
     {"decimated_single_nan", 32767, {{12345, NAN}}, 1, 0, 0},
-    {"decimated_infinities", 32767, {{100, INFINITY}, {20000, -INFINITY}, {32766, INFINITY}}, 0, 2, 1},
+    {"decimated_infinities",
+     32767,
+     {{100, INFINITY}, {20000, -INFINITY}, {32766, INFINITY}},
+     0,
+     2,
+     1},
     // Neighbours in one pixel column share one marker per kind.
     {"decimated_same_column", 32767, {{5000, NAN}, {5001, NAN}, {5002, NAN}}, 1, 0, 0},
 };
 
-void PrintTo(const NonFiniteCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const NonFiniteCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class NonFiniteMarkers : public SvgPage, public ::testing::WithParamInterface<NonFiniteCase> {};
 
 TEST_P(NonFiniteMarkers, MarkedAndLeftOutOfTheCurve) {
     const NonFiniteCase &c = GetParam();
     std::vector<double> values;
-    for (int i = 0; i < c.points; ++i) values.push_back(std::sin(i * 0.001));
-    for (const auto &hole : c.holes) values[hole.first] = hole.second;
+    for (int i = 0; i < c.points; ++i)
+        values.push_back(std::sin(i * 0.001));
+    for (const auto &hole : c.holes)
+        values[hole.first] = hole.second;
     OneSeries figure;
     figure.title = c.name;
-    figure.outlets[3] = values;  // group delay
+    figure.outlets[3] = values; // group delay
     const json page = parse_page(figure, dir_);
     const json &p = panel(page, "group delay");
     EXPECT_EQ(p["markers"]["nan"], c.nan);
@@ -353,7 +379,7 @@ TEST_F(SvgPage, EmptyAndAllNonFiniteListsStillGiveWellFormedPanels) {
     EXPECT_EQ(panel(page, "phase response")["markers"]["nan"], 40);
     EXPECT_EQ(panel(page, "phase response")["vertices"], 0);
     EXPECT_EQ(panel(page, "impulse response")["markers"]["+inf"], 1);
-    EXPECT_EQ(panel(page, "step response")["vertices"], 1);  // a lone point is drawn as a dot
+    EXPECT_EQ(panel(page, "step response")["vertices"], 1); // a lone point is drawn as a dot
 }
 
 // ---------------------------------------------------------------------------------------
@@ -364,21 +390,22 @@ TEST_F(SvgPage, DecimationBoundsThePathAndKeepsExtremes) {
     // At most first, lowest, highest and last value of each pixel column.
     constexpr int kMaxVertices = 4 * plot::kPlotAreaWidth;
     std::vector<double> values(kPoints);
-    for (int i = 0; i < kPoints; ++i) values[i] = std::sin(i * 0.37) * std::cos(i * 0.0011);
-    values[20000] = 10.0;  // single-sample spikes that thinning out the data would lose
+    for (int i = 0; i < kPoints; ++i)
+        values[i] = std::sin(i * 0.37) * std::cos(i * 0.0011);
+    values[20000] = 10.0; // single-sample spikes that thinning out the data would lose
     values[25001] = -10.0;
     OneSeries figure = biquad_figure(kPoints);
     figure.outlets[4] = values;
     figure.axes.time_span = kPoints;
     const json page = parse_page(figure, dir_);
-    ASSERT_EQ(page["panels"].size(), 7u);  // and the passband detail
+    ASSERT_EQ(page["panels"].size(), 7u); // and the passband detail
     for (const json &p : page["panels"]) {
         EXPECT_LE(p["vertices"].get<int>(), kMaxVertices) << p["view"];
         EXPECT_GE(p["vertices"].get<int>(), plot::kPlotAreaWidth) << p["view"];
         EXPECT_LT(p["curve_bytes"].get<int>(), 16 * kMaxVertices) << p["view"];
     }
     const json &impulse = panel(page, "impulse response");
-    const std::vector<double> frame = impulse["frame"];  // left, top, right, bottom
+    const std::vector<double> frame = impulse["frame"]; // left, top, right, bottom
     constexpr double kPixelSlack = 1.0;
     EXPECT_NEAR(impulse["curve_y_min"].get<double>(), frame[1], kPixelSlack) << "spike +10 lost";
     EXPECT_NEAR(impulse["curve_y_max"].get<double>(), frame[3], kPixelSlack) << "spike -10 lost";
@@ -404,23 +431,38 @@ TEST_F(SvgPage, ShortListsAreDrawnPointByPoint) {
 
 struct EscapeCase {
     const char *name;
-    std::string title, parsed;  // as given, as an XML parser reads it back
+    std::string title, parsed; // as given, as an XML parser reads it back
 };
 
 const EscapeCase kEscapeCases[] = {
     {"markup", "<script>alert(1)</script>", "<script>alert(1)</script>"},
     {"entities", "a & b &amp; \"c\" 'd'", "a & b &amp; \"c\" 'd'"},
     {"cdata_end", "x]]>y", "x]]>y"},
-    {"control_bytes", std::string("a\x01" "b\x1b" "c\x00" "d", 7), "abcd"},
-    {"invalid_utf8", "a\xff\xfe" "b", "a\ufffd\ufffd" "b"},
+    {"control_bytes",
+     std::string("a\x01"
+                 "b\x1b"
+                 "c\x00"
+                 "d",
+                 7),
+     "abcd"},
+    {"invalid_utf8",
+     "a\xff\xfe"
+     "b",
+     "a\ufffd\ufffd"
+     "b"},
     {"overlong", "\xc0\xaf", "\ufffd\ufffd"},
     {"surrogate", "\xed\xa0\x80", "\ufffd\ufffd\ufffd"},
     {"truncated", "ok\xe2\x82", "ok\ufffd\ufffd"},
-    {"non_characters", "a\xef\xbf\xbe" "b", "ab"},
+    {"non_characters",
+     "a\xef\xbf\xbe"
+     "b",
+     "ab"},
     {"valid_unicode", "\u03a9 \u2192 \u03c0 \U0001F50A", "\u03a9 \u2192 \u03c0 \U0001F50A"},
 };
 
-void PrintTo(const EscapeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EscapeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class TitleEscaping : public SvgPage, public ::testing::WithParamInterface<EscapeCase> {};
 
@@ -431,7 +473,8 @@ TEST_P(TitleEscaping, ParsesBackToTheTextWithoutMarkup) {
     const json page = parse_page(figure, dir_);
     EXPECT_EQ(page["heading"], c.parsed);
     EXPECT_EQ(page["title"], "respscope: " + c.parsed);
-    for (const json &tag : page["tags"]) EXPECT_NE(tag, "script");
+    for (const json &tag : page["tags"])
+        EXPECT_NE(tag, "script");
     EXPECT_EQ(panel_views(page).size(), 6u);
 }
 
@@ -440,7 +483,8 @@ INSTANTIATE_TEST_SUITE_P(Plot, TitleEscaping, ::testing::ValuesIn(kEscapeCases),
 
 TEST_F(SvgPage, LongTitleIsCutOnThePageAndKeptWhole) {
     std::string title;
-    for (int i = 0; i < 40; ++i) title += "\u03c9<&>";  // 160 characters, some escaped
+    for (int i = 0; i < 40; ++i)
+        title += "\u03c9<&>"; // 160 characters, some escaped
     OneSeries figure = biquad_figure(8);
     figure.title = title;
     const json page = parse_page(figure, dir_);
@@ -489,18 +533,21 @@ TEST_F(VantroPlot, DrawsEveryConnectedOutletAndKeepsPrinting) {
     const fs::path svg = dir_.path() / "test.svg";
     const CommandResult r = vantro("--plot " + quote(svg.string()) + " buttertest_double");
     ASSERT_EQ(r.status, 0) << stderr_text();
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << "the six lists still go to stdout";
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6)
+        << "the six lists still go to stdout";
     const json page = parse_file(svg);
     EXPECT_EQ(panel_views(page), (std::vector<std::string>(kViewNames, kViewNames + 6)));
     EXPECT_EQ(page["heading"], "buttertest_double");
-    for (const json &p : page["panels"]) EXPECT_EQ(p["points"], 512) << p["view"];
+    for (const json &p : page["panels"])
+        EXPECT_EQ(p["points"], 512) << p["view"];
     EXPECT_EQ(panel(page, "magnitude response")["labels"][1], "magnitude (dB)");
 }
 
 TEST_F(VantroPlot, OnlyConnectedOutletsAndTheLinearScale) {
     const fs::path svg = dir_.path() / "two.svg";
-    const CommandResult r = vantro("--connect 0,5 --args '@numpoints 64' --magnitude linear --plot " +
-                                   quote(svg.string()) + " 'list 1 0 0 -0.5 0'");
+    const CommandResult r =
+        vantro("--connect 0,5 --args '@numpoints 64' --magnitude linear --plot " +
+               quote(svg.string()) + " 'list 1 0 0 -0.5 0'");
     ASSERT_EQ(r.status, 0) << stderr_text();
     const json page = parse_file(svg);
     // The list is a known filter: its poles and zeros get a panel too.
@@ -511,7 +558,8 @@ TEST_F(VantroPlot, OnlyConnectedOutletsAndTheLinearScale) {
     EXPECT_EQ(panel(page, "step response")["points"], 64);
     // 1 / (1 - 0.5 z^-1) runs from 2 at DC down to 2/3 at Nyquist.
     std::vector<double> ticks;
-    for (const json &t : panel(page, "magnitude response")["y_ticks"]) ticks.push_back(std::stod(t.get<std::string>()));
+    for (const json &t : panel(page, "magnitude response")["y_ticks"])
+        ticks.push_back(std::stod(t.get<std::string>()));
     EXPECT_LE(ticks.front(), 2.0 / 3.0);
     EXPECT_GE(ticks.back(), 2.0);
 }
@@ -526,12 +574,16 @@ const VantroErrorCase kVantroErrors[] = {
     {"bad_scale", "--plot x.svg --magnitude dB buttertest_double", "want db or linear"},
     {"scale_without_plot", "--magnitude linear buttertest_double", "--plot only"},
     {"empty_plot_file", "--plot '' buttertest_double", "needs a file"},
-    {"unwritable_plot", "--plot /nonexistent-folder-for-plot-test/x.svg buttertest_double", "cannot open"},
+    {"unwritable_plot", "--plot /nonexistent-folder-for-plot-test/x.svg buttertest_double",
+     "cannot open"},
 };
 
-void PrintTo(const VantroErrorCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const VantroErrorCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
-class VantroPlotErrors : public VantroPlot, public ::testing::WithParamInterface<VantroErrorCase> {};
+class VantroPlotErrors : public VantroPlot,
+                         public ::testing::WithParamInterface<VantroErrorCase> {};
 
 TEST_P(VantroPlotErrors, ExitStatusTwoWithOneLine) {
     const VantroErrorCase &c = GetParam();
@@ -565,14 +617,14 @@ TEST_F(HeadlessChromium, ScreenshotShowsSevenPanelFrames) {
     ASSERT_EQ(r.status, 0) << "chromium failed";
     ASSERT_TRUE(fs::exists(shot));
     // Frames are kPlotAreaWidth wide and kPlotAreaHeight high; nothing else in that colour is.
-    const CommandResult frames = run(quote(PLOT_PYTHON3) + " " + quote(PLOT_PNG_FRAMES) + " " +
-                                     quote(shot.string()) + " 202020 " +
-                                     std::to_string(plot::kPlotAreaWidth - 10) + " " +
-                                     std::to_string(plot::kPlotAreaHeight - 10));
+    const CommandResult frames =
+        run(quote(PLOT_PYTHON3) + " " + quote(PLOT_PNG_FRAMES) + " " + quote(shot.string()) +
+            " 202020 " + std::to_string(plot::kPlotAreaWidth - 10) + " " +
+            std::to_string(plot::kPlotAreaHeight - 10));
     ASSERT_EQ(frames.status, 0);
     const json found = json::parse(frames.out);
     EXPECT_EQ(found["width"], width);
-    ASSERT_EQ(found["frames"].size(), 7u) << frames.out;  // with the passband detail
+    ASSERT_EQ(found["frames"].size(), 7u) << frames.out; // with the passband detail
     std::set<int> lefts, tops;
     for (const json &box : found["frames"]) {
         lefts.insert(box[0].get<int>());
@@ -604,13 +656,14 @@ for (const g of document.querySelectorAll('svg g.panel:not([data-detail])')) {
         EXPECT_EQ(a["curves"], 1);
         for (size_t j = 0; j < i; ++j) {
             const json &b = result["panels"][j];
-            const bool apart = a["x"].get<double>() >= b["x"].get<double>() + b["w"].get<double>() ||
-                               b["x"].get<double>() >= a["x"].get<double>() + a["w"].get<double>() ||
-                               a["y"].get<double>() >= b["y"].get<double>() + b["h"].get<double>() ||
-                               b["y"].get<double>() >= a["y"].get<double>() + a["h"].get<double>();
+            const bool apart =
+                a["x"].get<double>() >= b["x"].get<double>() + b["w"].get<double>() ||
+                b["x"].get<double>() >= a["x"].get<double>() + a["w"].get<double>() ||
+                a["y"].get<double>() >= b["y"].get<double>() + b["h"].get<double>() ||
+                b["y"].get<double>() >= a["y"].get<double>() + a["h"].get<double>();
             EXPECT_TRUE(apart) << a["view"] << " overlaps " << b["view"];
         }
     }
 }
 
-}  // namespace
+} // namespace

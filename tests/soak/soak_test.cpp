@@ -31,8 +31,7 @@ constexpr long kHeapSlackBytes = 4L * (kMaxArray + 2) * 8 + 4096;
 constexpr long kHeapSlackWithCacheBytes = 256 * 1024;
 constexpr long kRssSlackBytes = 4 * 1024 * 1024;
 
-long resident_bytes()
-{
+long resident_bytes() {
     long pages = 0, resident = 0;
     if (FILE *f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
@@ -42,27 +41,26 @@ long resident_bytes()
     return resident * 4096;
 }
 
-long heap_in_use() { return static_cast<long>(mallinfo2().uordblks); }
+long heap_in_use() {
+    return static_cast<long>(mallinfo2().uordblks);
+}
 
 // Heap and resident size say something only with the C library's own allocator: sanitizer
 // runtimes and valgrind replace it (mallinfo2 then reports nothing) and keep quarantines and
 // caches of their own that grow the resident size.
-bool thread_cache_off()
-{
+bool thread_cache_off() {
     const char *t = std::getenv("GLIBC_TUNABLES");
     return t && std::strstr(t, "glibc.malloc.tcache_count=0");
 }
 
-bool native_allocator()
-{
+bool native_allocator() {
     void *probe = std::malloc(1 << 16);
     const bool seen = heap_in_use() >= (1 << 16);
     std::free(probe);
     return seen;
 }
 
-TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
-{
+TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced) {
     t_class *cls = fuzz::respscope_class(RESPSCOPE_MODULE_PATH);
     fuzz::Limits lim;
     lim.small_points = true;
@@ -119,7 +117,8 @@ TEST(Soak, HundredThousandRandomEventsKeepEverythingBalanced)
         // Between events the host allocator holds the instance's four arrays and nothing else.
         EXPECT_LE(host_bytes_peak, 4L * (kMaxArray + 2) * static_cast<long>(sizeof(double)) + 4096);
         if (native_allocator()) {
-            EXPECT_LE(heap_end - heap_warm, thread_cache_off() ? kHeapSlackBytes : kHeapSlackWithCacheBytes)
+            EXPECT_LE(heap_end - heap_warm,
+                      thread_cache_off() ? kHeapSlackBytes : kHeapSlackWithCacheBytes)
                 << "heap grew";
             EXPECT_LE(rss_end - rss_warm, kRssSlackBytes) << "resident size grew";
         } else {

@@ -22,7 +22,8 @@ std::vector<T> random_signal(int32_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<T> v(static_cast<size_t>(n));
-    for (T &x : v) x = static_cast<T>(dist(rng));
+    for (T &x : v)
+        x = static_cast<T>(dist(rng));
     return v;
 }
 
@@ -31,7 +32,8 @@ using respscope::test::same_bits;
 // Runs one transform through a kernel set and through the reference on the same input.
 template <class T, class Lib, class Ref>
 void expect_identical_pair(int32_t n, Lib lib, Ref ref) {
-    std::vector<T> re = random_signal<T>(n, static_cast<uint32_t>(n)), im = random_signal<T>(n, 7u * n);
+    std::vector<T> re = random_signal<T>(n, static_cast<uint32_t>(n)),
+                   im = random_signal<T>(n, 7u * n);
     std::vector<T> rre = re, rim = im;
     lib(n, re.data(), im.data());
     ref(n, rre.data(), rim.data());
@@ -54,46 +56,55 @@ TEST_P(KernelBits, MatchesScalarTranscription) {
                      << " kernels are not built or this processor does not run them";
     {
         SCOPED_TRACE("fht");
-        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->fht32(a, n); },
-                                     [](int32_t n, float *a, float *) { ref::fht(a, n); });
-        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->fht64(a, n); },
-                                      [](int32_t n, double *a, double *) { ref::fht(a, n); });
+        expect_identical_pair<float>(
+            n(), [k](int32_t n, float *a, float *) { k->fht32(a, n); },
+            [](int32_t n, float *a, float *) { ref::fht(a, n); });
+        expect_identical_pair<double>(
+            n(), [k](int32_t n, double *a, double *) { k->fht64(a, n); },
+            [](int32_t n, double *a, double *) { ref::fht(a, n); });
     }
     {
         SCOPED_TRACE("fft");
-        expect_identical_pair<float>(n(), k->fft32, [](int32_t n, float *a, float *b) { ref::fft(n, a, b); });
-        expect_identical_pair<double>(n(), k->fft64, [](int32_t n, double *a, double *b) { ref::fft(n, a, b); });
+        expect_identical_pair<float>(n(), k->fft32,
+                                     [](int32_t n, float *a, float *b) { ref::fft(n, a, b); });
+        expect_identical_pair<double>(n(), k->fft64,
+                                      [](int32_t n, double *a, double *b) { ref::fft(n, a, b); });
     }
     {
         SCOPED_TRACE("ifft");
-        expect_identical_pair<float>(n(), k->ifft32, [](int32_t n, float *a, float *b) { ref::ifft(n, a, b); });
+        expect_identical_pair<float>(n(), k->ifft32,
+                                     [](int32_t n, float *a, float *b) { ref::ifft(n, a, b); });
         expect_identical_pair<double>(n(), k->ifft64,
                                       [](int32_t n, double *a, double *b) { ref::ifft(n, a, b); });
     }
     {
         SCOPED_TRACE("realfft");
-        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realfft32(n, a); },
-                                     [](int32_t n, float *a, float *) { ref::realfft(n, a); });
-        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realfft64(n, a); },
-                                      [](int32_t n, double *a, double *) { ref::realfft(n, a); });
+        expect_identical_pair<float>(
+            n(), [k](int32_t n, float *a, float *) { k->realfft32(n, a); },
+            [](int32_t n, float *a, float *) { ref::realfft(n, a); });
+        expect_identical_pair<double>(
+            n(), [k](int32_t n, double *a, double *) { k->realfft64(n, a); },
+            [](int32_t n, double *a, double *) { ref::realfft(n, a); });
     }
     {
         SCOPED_TRACE("realifft");
-        expect_identical_pair<float>(n(), [k](int32_t n, float *a, float *) { k->realifft32(n, a); },
-                                     [](int32_t n, float *a, float *) { ref::realifft(n, a); });
-        expect_identical_pair<double>(n(), [k](int32_t n, double *a, double *) { k->realifft64(n, a); },
-                                      [](int32_t n, double *a, double *) { ref::realifft(n, a); });
+        expect_identical_pair<float>(
+            n(), [k](int32_t n, float *a, float *) { k->realifft32(n, a); },
+            [](int32_t n, float *a, float *) { ref::realifft(n, a); });
+        expect_identical_pair<double>(
+            n(), [k](int32_t n, double *a, double *) { k->realifft64(n, a); },
+            [](int32_t n, double *a, double *) { ref::realifft(n, a); });
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SetsAndPowersOfTwo, KernelBits,
-                         ::testing::Combine(::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2,
-                                                              Isa::avx512),
-                                            ::testing::Range(2, 18)),
-                         [](const ::testing::TestParamInfo<std::tuple<Isa, int>> &info) {
-                             return std::string(respscope::simd::isa_name(std::get<0>(info.param))) +
-                                    "_n" + std::to_string(1 << std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SetsAndPowersOfTwo, KernelBits,
+    ::testing::Combine(::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),
+                       ::testing::Range(2, 18)),
+    [](const ::testing::TestParamInfo<std::tuple<Isa, int>> &info) {
+        return std::string(respscope::simd::isa_name(std::get<0>(info.param))) + "_n" +
+               std::to_string(1 << std::get<1>(info.param));
+    });
 
 class ExportedBits : public ::testing::TestWithParam<int> {
 protected:
@@ -117,4 +128,4 @@ INSTANTIATE_TEST_SUITE_P(PowersOfTwo, ExportedBits, ::testing::Range(2, 18),
                              return "n" + std::to_string(1 << info.param);
                          });
 
-}  // namespace
+} // namespace

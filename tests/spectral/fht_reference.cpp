@@ -15,13 +15,15 @@ const double kRoot2 = 1.4142135623730951;
 
 int lowest_set_bit(int32_t v) {
     int p = 0;
-    while (((v >> p) & 1) == 0) ++p;
+    while (((v >> p) & 1) == 0)
+        ++p;
     return p;
 }
 
 int lowest_clear_bit_from(int32_t v, int from) {
     int p = from;
-    while (((v >> p) & 1) != 0) ++p;
+    while (((v >> p) & 1) != 0)
+        ++p;
     return p;
 }
 
@@ -42,7 +44,8 @@ void transform(T *x, int32_t n) {
         }
     }
     int K = 0;
-    while ((int32_t{1} << K) < n) ++K;
+    while ((int32_t{1} << K) < n)
+        ++K;
 
     if (K % 2 == 0) {
         for (int32_t b = 0; b < n; b += 4) {
@@ -74,7 +77,8 @@ void transform(T *x, int32_t n) {
             x[g + 2] = T(g1 + g3);
         }
     }
-    if (n < 16) return;
+    if (n < 16)
+        return;
 
     int e = (K % 2 == 0) ? 2 : 3;
     for (;;) {
@@ -141,7 +145,8 @@ void transform(T *x, int32_t n) {
                 x[f + k1] = T(f1 + beta);
             }
         }
-        if (k4 >= n) break;
+        if (k4 >= n)
+            break;
         e += 2;
     }
 }
@@ -196,17 +201,37 @@ void real_inverse(int32_t n, T *x) {
     transform(x, n);
 }
 
-}  // namespace
+} // namespace
 
-void fht(float *x, int32_t n) { transform(x, n); }
-void fht(double *x, int32_t n) { transform(x, n); }
-void fft(int32_t n, float *re, float *im) { forward(n, re, im); }
-void fft(int32_t n, double *re, double *im) { forward(n, re, im); }
-void ifft(int32_t n, float *re, float *im) { inverse(n, re, im); }
-void ifft(int32_t n, double *re, double *im) { inverse(n, re, im); }
-void realfft(int32_t n, float *x) { real_forward(n, x); }
-void realfft(int32_t n, double *x) { real_forward(n, x); }
-void realifft(int32_t n, float *x) { real_inverse(n, x); }
-void realifft(int32_t n, double *x) { real_inverse(n, x); }
+void fht(float *x, int32_t n) {
+    transform(x, n);
+}
+void fht(double *x, int32_t n) {
+    transform(x, n);
+}
+void fft(int32_t n, float *re, float *im) {
+    forward(n, re, im);
+}
+void fft(int32_t n, double *re, double *im) {
+    forward(n, re, im);
+}
+void ifft(int32_t n, float *re, float *im) {
+    inverse(n, re, im);
+}
+void ifft(int32_t n, double *re, double *im) {
+    inverse(n, re, im);
+}
+void realfft(int32_t n, float *x) {
+    real_forward(n, x);
+}
+void realfft(int32_t n, double *x) {
+    real_forward(n, x);
+}
+void realifft(int32_t n, float *x) {
+    real_inverse(n, x);
+}
+void realifft(int32_t n, double *x) {
+    real_inverse(n, x);
+}
 
-}  // namespace fht_reference
+} // namespace fht_reference

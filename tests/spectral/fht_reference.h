@@ -16,4 +16,4 @@ void realfft(int32_t n, double *x);
 void realifft(int32_t n, float *x);
 void realifft(int32_t n, double *x);
 
-}  // namespace fht_reference
+} // namespace fht_reference

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kEps64 = 0x1p-53;  // unit roundoff of double
-constexpr double kEps32 = 0x1p-24;  // unit roundoff of float
+constexpr double kEps64 = 0x1p-53; // unit roundoff of double
+constexpr double kEps32 = 0x1p-24; // unit roundoff of float
 // Allowed relative RMS error per radix-2 level of a transform, in unit roundoffs. The error of a
 // fast transform grows like log2(n); a few roundoffs per level covers the butterflies, the
 // twiddle recurrence and the mixing pass.
@@ -30,7 +30,8 @@ std::vector<double> random_signal(int32_t n, uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<double> v(static_cast<size_t>(n));
-    for (double &x : v) x = dist(rng);
+    for (double &x : v)
+        x = dist(rng);
     return v;
 }
 
@@ -38,13 +39,15 @@ std::vector<double> random_signal(int32_t n, uint64_t seed) {
 std::vector<int32_t> bins_to_check(int32_t n) {
     std::vector<int32_t> bins;
     if (n <= kAllBinsUpTo) {
-        for (int32_t k = 0; k < n; ++k) bins.push_back(k);
+        for (int32_t k = 0; k < n; ++k)
+            bins.push_back(k);
         return bins;
     }
     bins = {0, 1, n / 2, n - 1};
     std::mt19937 rng(static_cast<uint32_t>(n));
     std::uniform_int_distribution<int32_t> dist(0, n - 1);
-    while (static_cast<int>(bins.size()) < kSampledBins) bins.push_back(dist(rng));
+    while (static_cast<int>(bins.size()) < kSampledBins)
+        bins.push_back(dist(rng));
     return bins;
 }
 
@@ -54,7 +57,8 @@ struct UnitCircle {
     explicit UnitCircle(int32_t n) : c(static_cast<size_t>(n)), s(static_cast<size_t>(n)) {
         const long double pi = std::acos(-1.0L);
         for (int32_t j = 0; j < n; ++j) {
-            const long double a = 2.0L * pi * static_cast<long double>(j) / static_cast<long double>(n);
+            const long double a =
+                2.0L * pi * static_cast<long double>(j) / static_cast<long double>(n);
             c[static_cast<size_t>(j)] = std::cos(a);
             s[static_cast<size_t>(j)] = std::sin(a);
         }
@@ -167,7 +171,8 @@ TEST_P(TransformSize, Realfft64MatchesNaiveDftPacked) {
 double round_trip_error(const std::vector<double> &got, const std::vector<double> &x) {
     RmsError e;
     const long double n = static_cast<long double>(x.size());
-    for (size_t i = 0; i < x.size(); ++i) e.add(got[i] / n, x[i]);
+    for (size_t i = 0; i < x.size(); ++i)
+        e.add(got[i] / n, x[i]);
     return e.relative();
 }
 
@@ -256,9 +261,19 @@ const SmallCase kSmallCases[] = {
     {"fft_impulse_at_0", Op::Fft, {1, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}},
     {"fft_impulse_at_1", Op::Fft, {0, 1, 0, 0}, {0, 0, 0, 0}, {1, 0, -1, 0}, {0, -1, 0, 1}},
     {"ifft_impulse_at_1", Op::Ifft, {0, 1, 0, 0}, {0, 0, 0, 0}, {1, 0, -1, 0}, {0, 1, 0, -1}},
-    {"fft_imaginary_impulse_at_1", Op::Fft, {0, 0, 0, 0}, {0, 1, 0, 0}, {0, 1, 0, -1}, {1, 0, -1, 0}},
+    {"fft_imaginary_impulse_at_1",
+     Op::Fft,
+     {0, 0, 0, 0},
+     {0, 1, 0, 0},
+     {0, 1, 0, -1},
+     {1, 0, -1, 0}},
     {"realfft_impulse_at_1", Op::Realfft, {0, 1, 0, 0}, {}, {1, 0, -1, 1}, {}},
-    {"realfft8_impulse_at_2", Op::Realfft, {0, 0, 1, 0, 0, 0, 0, 0}, {}, {1, 0, -1, 0, 1, -1, 0, 1}, {}},
+    {"realfft8_impulse_at_2",
+     Op::Realfft,
+     {0, 0, 1, 0, 0, 0, 0, 0},
+     {},
+     {1, 0, -1, 0, 1, -1, 0, 1},
+     {}},
 };
 
 template <class T>
@@ -266,17 +281,33 @@ void run_small(const SmallCase &c, std::vector<T> &re, std::vector<T> &im) {
     const int32_t n = static_cast<int32_t>(re.size());
     if constexpr (sizeof(T) == sizeof(float)) {
         switch (c.op) {
-        case Op::Fht: fht(re.data(), n); break;
-        case Op::Fft: fft(n, re.data(), im.data()); break;
-        case Op::Ifft: ifft(n, re.data(), im.data()); break;
-        case Op::Realfft: realfft(n, re.data()); break;
+        case Op::Fht:
+            fht(re.data(), n);
+            break;
+        case Op::Fft:
+            fft(n, re.data(), im.data());
+            break;
+        case Op::Ifft:
+            ifft(n, re.data(), im.data());
+            break;
+        case Op::Realfft:
+            realfft(n, re.data());
+            break;
         }
     } else {
         switch (c.op) {
-        case Op::Fht: fht64(re.data(), n); break;
-        case Op::Fft: fft64(n, re.data(), im.data()); break;
-        case Op::Ifft: ifft64(n, re.data(), im.data()); break;
-        case Op::Realfft: realfft64(n, re.data()); break;
+        case Op::Fht:
+            fht64(re.data(), n);
+            break;
+        case Op::Fft:
+            fft64(n, re.data(), im.data());
+            break;
+        case Op::Ifft:
+            ifft64(n, re.data(), im.data());
+            break;
+        case Op::Realfft:
+            realfft64(n, re.data());
+            break;
         }
     }
 }
@@ -285,17 +316,25 @@ template <class T>
 void check_small(const SmallCase &c) {
     std::vector<T> re(c.re.begin(), c.re.end()), im(c.im.begin(), c.im.end());
     run_small(c, re, im);
-    for (size_t k = 0; k < re.size(); ++k) EXPECT_EQ(re[k], static_cast<T>(c.want_re[k])) << "re[" << k << "]";
-    for (size_t k = 0; k < im.size(); ++k) EXPECT_EQ(im[k], static_cast<T>(c.want_im[k])) << "im[" << k << "]";
+    for (size_t k = 0; k < re.size(); ++k)
+        EXPECT_EQ(re[k], static_cast<T>(c.want_re[k])) << "re[" << k << "]";
+    for (size_t k = 0; k < im.size(); ++k)
+        EXPECT_EQ(im[k], static_cast<T>(c.want_im[k])) << "im[" << k << "]";
 }
 
 class SmallTransform : public ::testing::TestWithParam<SmallCase> {};
 
-TEST_P(SmallTransform, DoubleGivesExactResult) { check_small<double>(GetParam()); }
-TEST_P(SmallTransform, FloatGivesExactResult) { check_small<float>(GetParam()); }
+TEST_P(SmallTransform, DoubleGivesExactResult) {
+    check_small<double>(GetParam());
+}
+TEST_P(SmallTransform, FloatGivesExactResult) {
+    check_small<float>(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(KnownResults, SmallTransform, ::testing::ValuesIn(kSmallCases),
-                         [](const ::testing::TestParamInfo<SmallCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SmallCase> &info) {
+                             return info.param.name;
+                         });
 
 // Tables: correctly rounded entries 2..15 (within half an ulp of a long double evaluation whose
 // own error is far below that), fixed seeds at 0 and 1, zeros from 16 on.
@@ -309,7 +348,8 @@ TEST(FhtTables, EntriesAreRoundedCosSinAndHalfSecant) {
         const double got[3] = {costab[i], sintab[i], halsec[i]};
         for (int t = 0; t < 3; ++t) {
             const long double half_ulp = 0.5L * (std::nextafter(got[t], 2.0) - got[t]);
-            EXPECT_LE(std::fabs(static_cast<long double>(got[t]) - want[t]), half_ulp) << "table " << t;
+            EXPECT_LE(std::fabs(static_cast<long double>(got[t]) - want[t]), half_ulp)
+                << "table " << t;
         }
     }
     EXPECT_EQ(costab[0], 0.0);
@@ -330,4 +370,4 @@ TEST(FhtVersion, IsTwentyCharactersAndATerminatingZero) {
     EXPECT_EQ(fht_version[20], '\0');
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kSentinel = -123.25;  // fills arrays that a call must not touch
+constexpr double kSentinel = -123.25; // fills arrays that a call must not touch
 // A cosine window value is one cos call, one multiply and one or two adds away from the exact
 // formula; with the argument rounding this stays within a few unit roundoffs of 1.
 constexpr double kWindowAbsTol = 8 * 0x1p-53;
@@ -27,7 +27,8 @@ struct GeneratorCase {
 
 const GeneratorCase kGeneratorCases[] = {
     {"hanning_n4", window_hanning, {0, 0.4999999999999999, 1, 0.5000000000000001}},
-    {"blackman_n4", window_blackman,
+    {"blackman_n4",
+     window_blackman,
      {1.3877787807814457e-17, 0.3399999999999999, 0.9999999999999999, 0.3400000000000001}},
     {"triangle_n4", window_triangle, {0, 0.5, 0.5, 0}},
     {"triangle_n5", window_triangle, {0, 0.5, 1, 0.5, 0}},
@@ -35,7 +36,8 @@ const GeneratorCase kGeneratorCases[] = {
     {"triangle_n3", window_triangle, {0, 1, 0}},
     {"triangle_n6", window_triangle, {0, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1.0 / 3, 0}},
     {"square_n3", window_square, {1, 1, 1}},
-    {"ghamming_half_n4", [](double *w, int64_t n) { window_ghamming(w, n, 0.5); },
+    {"ghamming_half_n4",
+     [](double *w, int64_t n) { window_ghamming(w, n, 0.5); },
      {0, 0.4999999999999999, 1, 0.5000000000000001}},
 };
 
@@ -45,11 +47,14 @@ TEST_P(WindowGenerator, GivesKnownValues) {
     const GeneratorCase &c = GetParam();
     std::vector<double> w(c.want.size(), kSentinel);
     c.fill(w.data(), static_cast<int64_t>(w.size()));
-    for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i], c.want[i]) << "w[" << i << "]";
+    for (size_t i = 0; i < w.size(); ++i)
+        EXPECT_EQ(w[i], c.want[i]) << "w[" << i << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowGenerator, ::testing::ValuesIn(kGeneratorCases),
-                         [](const ::testing::TestParamInfo<GeneratorCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<GeneratorCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST(WindowHamming, N4HasKnownEndAndPeak) {
     std::vector<double> w(4);
@@ -62,7 +67,7 @@ TEST(WindowHamming, N4HasKnownEndAndPeak) {
 struct CosineCase {
     const char *name;
     std::function<void(double *, int64_t)> fill;
-    std::function<long double(long double)> shape;  // of the phase i/n
+    std::function<long double(long double)> shape; // of the phase i/n
 };
 
 const long double kPiL = std::acos(-1.0L);
@@ -95,7 +100,9 @@ TEST_P(CosineWindow, MatchesPeriodicFormula) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CosineWindow, ::testing::ValuesIn(kCosineCases),
-                         [](const ::testing::TestParamInfo<CosineCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CosineCase> &info) {
+                             return info.param.name;
+                         });
 
 // Every function leaves the array alone when n < 1 (and triangle when n < 2).
 struct UntouchedCase {
@@ -128,24 +135,28 @@ class WindowUntouched : public ::testing::TestWithParam<UntouchedCase> {};
 TEST_P(WindowUntouched, LeavesArrayAsItWas) {
     std::vector<double> w(8, kSentinel);
     GetParam().call(w.data(), GetParam().n);
-    for (double v : w) EXPECT_EQ(v, kSentinel);
+    for (double v : w)
+        EXPECT_EQ(v, kSentinel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowUntouched, ::testing::ValuesIn(kUntouchedCases),
-                         [](const ::testing::TestParamInfo<UntouchedCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UntouchedCase> &info) {
+                             return info.param.name;
+                         });
 
 std::vector<double> random_window(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(0.0, 2.0);
     std::vector<double> w(n);
-    for (double &v : w) v = dist(rng);
+    for (double &v : w)
+        v = dist(rng);
     return w;
 }
 
 TEST(WindowSqrtmult, DividesByHalfTheQuotientBeforeTheRoot) {
     struct Case {
         int64_t n, m;
-        double g;  // 1 / ((n / m) * 0.5)
+        double g; // 1 / ((n / m) * 0.5)
     };
     for (const Case c : {Case{8, 2, 0.5}, Case{8, 3, 1.0}, Case{9, 4, 1.0}, Case{8, 8, 2.0}}) {
         std::vector<double> w = random_window(static_cast<size_t>(c.n), 1), orig = w;
@@ -172,9 +183,11 @@ TEST(WindowAdjsqrt, KnownPairAndSumKept) {
 
     std::vector<double> r = random_window(500, 2);
     double before = 0, after = 0;
-    for (double v : r) before += v;
+    for (double v : r)
+        before += v;
     window_adjsqrt(r.data(), 500);
-    for (double v : r) after += v;
+    for (double v : r)
+        after += v;
     EXPECT_NEAR(after, before, 500 * kSumRelTolPerTerm * before);
 }
 
@@ -209,4 +222,4 @@ TEST(WindowMeasures, EmptyWindow) {
     EXPECT_EQ(window_getsum(w, -1), 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,9 @@ struct OptionCase {
     const char *error_part; // part of the error line, for errors
 };
 
-void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OptionCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ParseOptions : public ::testing::TestWithParam<OptionCase> {};
 
@@ -106,12 +108,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOptions, ::testing::ValuesIn(kOptionCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParseOptions, ValuesLandInTheirFields) {
-    const char *argv[] = {"vantro", "--module", "m.so", "--args", "@numpoints 8", "--connect", "5,0",
-                          "--script", "s.txt", "--format", "csv", "--dict", "lp=a=b.json", "--dict", "hp=h.json",
-                          "numpoints 4", "--", "--help"};
+    const char *argv[] = {"vantro",      "--module", "m.so",        "--args", "@numpoints 8",
+                          "--connect",   "5,0",      "--script",    "s.txt",  "--format",
+                          "csv",         "--dict",   "lp=a=b.json", "--dict", "hp=h.json",
+                          "numpoints 4", "--",       "--help"};
     Options o;
     std::string error;
-    ASSERT_EQ(parse_options(static_cast<int>(std::size(argv)), argv, &o, &error), ParseResult::run) << error;
+    ASSERT_EQ(parse_options(static_cast<int>(std::size(argv)), argv, &o, &error), ParseResult::run)
+        << error;
     EXPECT_EQ(o.module, "m.so");
     EXPECT_EQ(o.args, "@numpoints 8");
     EXPECT_TRUE(o.connect_given);
@@ -196,9 +200,10 @@ TEST(OutletList, Parses) {
         bool ok;
         std::vector<long> outlets;
     } const cases[] = {
-        {"0,1,5", true, {0, 1, 5}}, {"", true, {}},        {"  ", true, {}},     {" 2 , 3 ", true, {2, 3}},
-        {"4,4,0", true, {4, 0}},    {"-1", false, {}},     {"1,,2", false, {}},  {"1,", false, {}},
-        {"x", false, {}},           {"+1", false, {}},     {"1.5", false, {}},   {"99999999999999999999", false, {}},
+        {"0,1,5", true, {0, 1, 5}}, {"", true, {}},          {"  ", true, {}},
+        {" 2 , 3 ", true, {2, 3}},  {"4,4,0", true, {4, 0}}, {"-1", false, {}},
+        {"1,,2", false, {}},        {"1,", false, {}},       {"x", false, {}},
+        {"+1", false, {}},          {"1.5", false, {}},      {"99999999999999999999", false, {}},
     };
     for (const Case &c : cases) {
         std::vector<long> got{42};
@@ -217,24 +222,32 @@ TEST(FormatNumber, ShortestForms) {
         double v;
         const char *text;
     } const cases[] = {
-        {1.0, "1"},       {0.1, "0.1"},     {1.5, "1.5"},   {-0.0, "-0"},  {1e-5, "1e-05"},
-        {1e21, "1e+21"},  {0.7071067811865476, "0.7071067811865476"},
+        {1.0, "1"},
+        {0.1, "0.1"},
+        {1.5, "1.5"},
+        {-0.0, "-0"},
+        {1e-5, "1e-05"},
+        {1e21, "1e+21"},
+        {0.7071067811865476, "0.7071067811865476"},
         {std::numeric_limits<double>::infinity(), "inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
     };
-    for (const Case &c : cases) EXPECT_EQ(format_number(c.v), c.text) << c.text;
+    for (const Case &c : cases)
+        EXPECT_EQ(format_number(c.v), c.text) << c.text;
 }
 
 // Every finite double reads back bit for bit, in no more characters than the shortest %g form.
 TEST(FormatNumber, RoundTripsAndIsShortest) {
     std::mt19937_64 rng(12345);
-    std::vector<double> values{DBL_MIN, DBL_MAX, DBL_TRUE_MIN, DBL_EPSILON, 1.0 / 3.0, 5e-324, 123456789012345678.0};
+    std::vector<double> values{DBL_MIN,   DBL_MAX, DBL_TRUE_MIN,        DBL_EPSILON,
+                               1.0 / 3.0, 5e-324,  123456789012345678.0};
     for (int i = 0; i < 2000; ++i) {
         uint64_t bits = rng();
         double v;
         std::memcpy(&v, &bits, sizeof v);
-        if (std::isfinite(v)) values.push_back(v);
+        if (std::isfinite(v))
+            values.push_back(v);
     }
     for (double v : values) {
         const std::string s = format_number(v);
@@ -244,7 +257,8 @@ TEST(FormatNumber, RoundTripsAndIsShortest) {
         int digits = 1;
         for (; digits <= 17; ++digits) {
             std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
-            if (std::strtod(shorter, nullptr) == v) break;
+            if (std::strtod(shorter, nullptr) == v)
+                break;
         }
         // No longer than the shortest %g text that reads back.
         ASSERT_LE(s.size(), std::strlen(shorter)) << s << " vs " << shorter;
@@ -261,7 +275,8 @@ TEST(Writers, JsonlLine) {
     const std::string line = JsonlWriter::line(5, "step response", 5, a);
     EXPECT_EQ(line, R"({"outlet":5,"view":"step response","values":[1,1.5,"inf","nan",-3]})");
     EXPECT_TRUE(nlohmann::json::accept(line));
-    EXPECT_EQ(JsonlWriter::line(0, "magnitude response", 0, a), R"({"outlet":0,"view":"magnitude response","values":[]})");
+    EXPECT_EQ(JsonlWriter::line(0, "magnitude response", 0, a),
+              R"({"outlet":0,"view":"magnitude response","values":[]})");
 }
 
 TEST(Writers, JsonlEscapesTexts) {
@@ -290,7 +305,8 @@ TEST(Writers, CsvLine) {
 struct FromJson {
     std::string error; // before d: d's initialiser writes it
     t_dictionary *d;
-    explicit FromJson(const std::string &text) : error(), d(dictionary_from_json_text(text, "test.json", &error)) {}
+    explicit FromJson(const std::string &text)
+        : error(), d(dictionary_from_json_text(text, "test.json", &error)) {}
     ~FromJson() { dictionary_free(d); }
     FromJson(const FromJson &) = delete;
     FromJson &operator=(const FromJson &) = delete;
@@ -309,9 +325,9 @@ TEST(JsonIntake, MapsEachKindOfValue) {
         double value;
         const char *sym;
     } const scalars[] = {
-        {"schema", VT_SYM, 0, "tapsmith"}, {"order", VT_LONG, 4, nullptr},   {"gain", VT_FLOAT, 0.5, nullptr},
-        {"whole_real", VT_FLOAT, 2.0, nullptr}, {"flag", VT_LONG, 1, nullptr},
-        {"big", VT_FLOAT, 18446744073709551615.0, nullptr},
+        {"schema", VT_SYM, 0, "tapsmith"}, {"order", VT_LONG, 4, nullptr},
+        {"gain", VT_FLOAT, 0.5, nullptr},  {"whole_real", VT_FLOAT, 2.0, nullptr},
+        {"flag", VT_LONG, 1, nullptr},     {"big", VT_FLOAT, 18446744073709551615.0, nullptr},
     };
     for (const Scalar &s : scalars) {
         ASSERT_EQ(dictionary_getatoms(j.d, gensym(s.key), &argc, &argv), 0) << s.key;
@@ -323,7 +339,8 @@ TEST(JsonIntake, MapsEachKindOfValue) {
             EXPECT_EQ(atom_getfloat(&argv[0]), s.value) << s.key;
         }
         t_object *arr = nullptr;
-        EXPECT_EQ(dictionary_getatomarray(j.d, gensym(s.key), &arr), VANTRO_ERR_WRONG_TYPE) << s.key;
+        EXPECT_EQ(dictionary_getatomarray(j.d, gensym(s.key), &arr), VANTRO_ERR_WRONG_TYPE)
+            << s.key;
     }
     t_object *arr = nullptr;
     ASSERT_EQ(dictionary_getatomarray(j.d, gensym("numerator"), &arr), 0);
@@ -353,7 +370,9 @@ struct BadJsonCase {
     std::vector<const char *> parts; // all must appear in the one-line error
 };
 
-void PrintTo(const BadJsonCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadJsonCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class JsonIntakeErrors : public ::testing::TestWithParam<BadJsonCase> {};
 
@@ -363,7 +382,8 @@ TEST_P(JsonIntakeErrors, OneLineNamingFileAndPlace) {
     EXPECT_EQ(j.d, nullptr);
     EXPECT_EQ(j.error.rfind("test.json: ", 0), 0u) << j.error;
     EXPECT_EQ(j.error.find('\n'), std::string::npos) << j.error;
-    for (const char *p : c.parts) EXPECT_NE(j.error.find(p), std::string::npos) << p << " in: " << j.error;
+    for (const char *p : c.parts)
+        EXPECT_NE(j.error.find(p), std::string::npos) << p << " in: " << j.error;
 }
 
 const BadJsonCase kBadJson[] = {
@@ -378,13 +398,18 @@ const BadJsonCase kBadJson[] = {
     {"nested_array", "{\"z\": [1, [2]]}", {"key 'z', element 1", "an array"}},
     {"object_in_array", "{\"z\": [{}]}", {"key 'z', element 0", "an object"}},
     {"null_deep", "{\"s\": {\"t\": null}}", {"key 's.t'"}},
-    {"deep_objects", std::string(200 * 6, ' ') + [] {
-         std::string s;
-         for (int i = 0; i < 200; ++i) s += "{\"a\":";
-         s += "1";
-         for (int i = 0; i < 200; ++i) s += "}";
-         return s;
-     }(), {"nested deeper than"}},
+    {"deep_objects",
+     std::string(200 * 6, ' ') +
+         [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i)
+                 s += "{\"a\":";
+             s += "1";
+             for (int i = 0; i < 200; ++i)
+                 s += "}";
+             return s;
+         }(),
+     {"nested deeper than"}},
     {"deep_arrays", std::string(100000, '[') + std::string(100000, ']'), {"top level is an array"}},
 };
 

@@ -32,7 +32,8 @@ struct RunResult {
     static std::vector<std::string> lines(const std::string &s) {
         std::vector<std::string> v;
         std::istringstream in(s);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
         return v;
     }
 };
@@ -59,7 +60,8 @@ std::string write_temp(const std::string &name, const std::string &text) {
 
 RunResult vantro(const std::vector<std::string> &args) {
     std::string cmd = quote(VANTRO_EXE);
-    for (const std::string &a : args) cmd += " " + quote(a);
+    for (const std::string &a : args)
+        cmd += " " + quote(a);
     const respscope::test::CommandResult r = respscope::test::run_command(cmd);
     return RunResult{r.status, r.out, r.err};
 }
@@ -70,7 +72,9 @@ std::string format_fs(double fs) {
     return s.str();
 }
 
-std::string example(const char *name) { return std::string(EXAMPLES_DIR) + "/" + name; }
+std::string example(const char *name) {
+    return std::string(EXAMPLES_DIR) + "/" + name;
+}
 
 struct List {
     int outlet;
@@ -99,13 +103,15 @@ std::vector<List> parse_jsonl(const RunResult &r) {
 
 std::vector<int> outlets_of(const std::vector<List> &lists) {
     std::vector<int> v;
-    for (const List &l : lists) v.push_back(l.outlet);
+    for (const List &l : lists)
+        v.push_back(l.outlet);
     return v;
 }
 
 const List *find(const std::vector<List> &lists, int outlet) {
     for (const List &l : lists)
-        if (l.outlet == outlet) return &l;
+        if (l.outlet == outlet)
+            return &l;
     return nullptr;
 }
 
@@ -114,7 +120,8 @@ std::vector<double> impulse(const std::vector<double> &b, const std::vector<doub
     std::vector<double> y(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
         double acc = i < static_cast<int>(b.size()) ? b[static_cast<size_t>(i)] : 0.0;
-        for (size_t k = 1; k < a.size() && static_cast<int>(k) <= i; ++k) acc -= a[k] * y[static_cast<size_t>(i) - k];
+        for (size_t k = 1; k < a.size() && static_cast<int>(k) <= i; ++k)
+            acc -= a[k] * y[static_cast<size_t>(i) - k];
         y[static_cast<size_t>(i)] = acc;
     }
     return y;
@@ -127,18 +134,22 @@ std::vector<double> magnitude(const std::vector<double> &b, const std::vector<do
         const std::complex<double> zinv = std::polar(1.0, -M_PI * i / n);
         std::complex<double> num = 0, den = 0, p = 1;
         for (size_t k = 0; k < std::max(a.size(), b.size()); ++k, p *= zinv) {
-            if (k < b.size()) num += b[k] * p;
-            if (k < a.size()) den += a[k] * p;
+            if (k < b.size())
+                num += b[k] * p;
+            if (k < a.size())
+                den += a[k] * p;
         }
         m.push_back(std::abs(num / den));
     }
     return m;
 }
 
-void expect_near_all(const std::vector<double> &got, const std::vector<double> &want, const char *what) {
+void expect_near_all(const std::vector<double> &got, const std::vector<double> &want,
+                     const char *what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], kTolerance * std::max(1.0, std::abs(want[i]))) << what << " [" << i << "]";
+        EXPECT_NEAR(got[i], want[i], kTolerance * std::max(1.0, std::abs(want[i])))
+            << what << " [" << i << "]";
 }
 
 const std::vector<double> kBiquadB{0.5, 0.25, 0.125};
@@ -200,7 +211,7 @@ TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
     EXPECT_TRUE(r.err.empty()) << r.err;
     const std::vector<List> lists = parse_jsonl(r);
     EXPECT_EQ(outlets_of(lists), (std::vector<int>{5, 4, 3, 2, 1, 0}));
-    const char *views[6] = {"magnitude response", "phase response", "phase delay",
+    const char *views[6] = {"magnitude response", "phase response",   "phase delay",
                             "group delay",        "impulse response", "step response"};
     for (const List &l : lists) {
         EXPECT_EQ(l.view, views[l.outlet]);
@@ -210,7 +221,8 @@ TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
     expect_near_all(find(lists, 0)->values, magnitude(kBiquadB, kBiquadA, 8), "magnitude");
     // The step response is the running sum of the impulse response.
     std::vector<double> step = impulse(kBiquadB, kBiquadA, 8);
-    for (size_t i = 1; i < step.size(); ++i) step[i] += step[i - 1];
+    for (size_t i = 1; i < step.size(); ++i)
+        step[i] += step[i - 1];
     expect_near_all(find(lists, 5)->values, step, "step");
 }
 
@@ -228,13 +240,16 @@ struct ConnectCase {
     std::vector<int> outlets;
 };
 
-void PrintTo(const ConnectCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ConnectCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class VantroConnect : public ::testing::TestWithParam<ConnectCase> {};
 
 TEST_P(VantroConnect, PrintsOnlyConnectedOutletsInLeavingOrder) {
     const ConnectCase &c = GetParam();
-    const RunResult r = vantro({"--connect", c.connect, "--args", "@numpoints 4", "buttertest_double"});
+    const RunResult r =
+        vantro({"--connect", c.connect, "--args", "@numpoints 4", "buttertest_double"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outlets_of(parse_jsonl(r)), c.outlets);
 }
@@ -262,11 +277,13 @@ TEST(Vantro, CsvRowsOutletFirst) {
     for (size_t i = 0; i < rows.size(); ++i) {
         std::vector<double> cells;
         std::istringstream in(rows[i]);
-        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(std::strtod(cell.c_str(), nullptr));
+        for (std::string cell; std::getline(in, cell, ',');)
+            cells.push_back(std::strtod(cell.c_str(), nullptr));
         ASSERT_EQ(cells.size(), 4u) << rows[i];
         EXPECT_EQ(cells[0], lists[i].outlet);
         // The same numbers, bit for bit: both forms print shortest round-trip texts.
-        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(cells[k + 1], lists[i].values[k]) << rows[i];
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(cells[k + 1], lists[i].values[k]) << rows[i];
     }
 }
 
@@ -394,9 +411,8 @@ TEST(Vantro, TableOfNothingIsEmpty) {
 // The rates at --fs's bounds: the table's frequencies (index times rate) and the plot's time axis
 // (samples over rate) stay finite up to the longest grid.
 TEST(Vantro, SampleRatesAtTheBoundsKeepTheAxesFinite) {
-    const RunResult table = vantro(
-        {"--format", "table", "--fs", "1e300", "--connect", "0", "--args", "@numpoints 32767",
-         kBiquad});
+    const RunResult table = vantro({"--format", "table", "--fs", "1e300", "--connect", "0",
+                                    "--args", "@numpoints 32767", kBiquad});
     ASSERT_EQ(table.status, 0) << table.err;
     const std::vector<Block> blocks = parse_table(table);
     ASSERT_EQ(blocks.size(), 1u);
@@ -429,9 +445,9 @@ TEST(Vantro, NonFiniteValuesAsStrings) {
 }
 
 TEST(Vantro, ScriptLinesThenArguments) {
-    const std::string script = write_temp("script.txt",
-                                          "# set the size first\n\n   \nnumpoints 3\n" + std::string(kBiquad) +
-                                              "\r\n  # indented comment\nnumpoints 2\n");
+    const std::string script = write_temp(
+        "script.txt", "# set the size first\n\n   \nnumpoints 3\n" + std::string(kBiquad) +
+                          "\r\n  # indented comment\nnumpoints 2\n");
     const RunResult r = vantro({"--connect", "4", "--script", script, kBiquad});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<List> lists = parse_jsonl(r);
@@ -452,7 +468,9 @@ struct DictCase {
     const char *file;
 };
 
-void PrintTo(const DictCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DictCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class VantroDict : public ::testing::TestWithParam<DictCase> {};
 
@@ -466,8 +484,8 @@ TEST_P(VantroDict, ExampleFiltersGiveTheirResponses) {
     const std::vector<double> a{1.0, -1.9684277869385185, 1.7358607092088867, -0.7244708295073626,
                                 0.12038959989624451};
     const int n = 16;
-    const RunResult r = vantro({"--dict", "lp=" + example(c.file), "--connect", "0,4", "--args", "@numpoints 16",
-                          "dictionary lp"});
+    const RunResult r = vantro({"--dict", "lp=" + example(c.file), "--connect", "0,4", "--args",
+                                "@numpoints 16", "dictionary lp"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     const std::vector<List> lists = parse_jsonl(r);
@@ -499,7 +517,8 @@ TEST(Vantro, SeveralDictionariesAndUnknownNames) {
 }
 
 TEST(Vantro, InvalidFilterLineOnTheConsole) {
-    const std::string file = write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
+    const std::string file =
+        write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
     const RunResult r = vantro({"--quiet", "--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
@@ -630,7 +649,10 @@ const NoteCase kNoteCases[] = {
      R"({"schema": "Tapsmith", "numerator": [1], "denominator": [1]})",
      "\"schema\" is 'Tapsmith', not \"tapsmith\": the object ignores the dictionary"},
     {"bang", {"bang"}, "", "the object has no bang method"},
-    {"attribute_as_message", {"@numpoints 8", kBiquad}, "", "as a message it is 'numpoints' without the @"},
+    {"attribute_as_message",
+     {"@numpoints 8", kBiquad},
+     "",
+     "as a message it is 'numpoints' without the @"},
     {"schema_not_a_symbol",
      {"dictionary d"},
      R"({"schema": 1, "numerator": [1], "denominator": [1]})",
@@ -766,7 +788,9 @@ struct FailCase {
     std::vector<std::string> parts; // all in the one error line
 };
 
-void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FailCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class VantroFails : public ::testing::TestWithParam<FailCase> {};
 
@@ -778,11 +802,13 @@ TEST_P(VantroFails, ExitTwoWithOneLine) {
     const std::vector<std::string> lines = r.err_lines();
     ASSERT_EQ(lines.size(), 1u) << r.err;
     EXPECT_EQ(lines[0].rfind("vantro: ", 0), 0u) << lines[0];
-    for (const std::string &p : c.parts) EXPECT_NE(lines[0].find(p), std::string::npos) << p << " in: " << lines[0];
+    for (const std::string &p : c.parts)
+        EXPECT_NE(lines[0].find(p), std::string::npos) << p << " in: " << lines[0];
 }
 
 std::vector<FailCase> fail_cases() {
-    const std::string bad = write_temp("bad.json", "{\n  \"schema\": \"tapsmith\",\n  \"gain\": 0.5,,\n}\n");
+    const std::string bad =
+        write_temp("bad.json", "{\n  \"schema\": \"tapsmith\",\n  \"gain\": 0.5,,\n}\n");
     const std::string top = write_temp("top.json", "[1, 2, 3]\n");
     const std::string nul = write_temp("null.json", "{\"gain\": null}\n");
     const std::string broken_key = write_temp("broken_key.json", "{\"a\\nb\": null}\n");
@@ -792,7 +818,9 @@ std::vector<FailCase> fail_cases() {
         {"bad_connect_item", {"--connect", "0,a"}, {"bad outlet 'a'"}},
         {"outlet_out_of_range", {"--connect", "0,6", "buttertest_double"}, {"no outlet 6"}},
         {"missing_script", {"--script", "/nonexistent/s.txt"}, {"/nonexistent/s.txt"}},
-        {"missing_module", {"--module", "/nonexistent/m.so"}, {"cannot load module", "/nonexistent/m.so"}},
+        {"missing_module",
+         {"--module", "/nonexistent/m.so"},
+         {"cannot load module", "/nonexistent/m.so"}},
         {"not_a_module", {"--module", example("lowpass_zpk.json")}, {"cannot load module"}},
         {"module_without_entry", {"--module", NO_ENTRY_MODULE}, {"no ext_main"}},
         {"class_not_there", {"--module", OTHER_CLASS_MODULE}, {"class 'respscope'"}},
@@ -800,17 +828,25 @@ std::vector<FailCase> fail_cases() {
         {"empty_message", {""}, {"empty message"}},
         {"unparsable_args", {"--args", "\"open", "buttertest_double"}, {"creation arguments"}},
         {"dict_spec", {"--dict", "lp"}, {"NAME=FILE.json"}},
-        {"dict_missing_file", {"--dict", "lp=/nonexistent/f.json"}, {"cannot read /nonexistent/f.json"}},
+        {"dict_missing_file",
+         {"--dict", "lp=/nonexistent/f.json"},
+         {"cannot read /nonexistent/f.json"}},
         {"dict_invalid_json", {"--dict", "lp=" + bad}, {bad, "line 3, column"}},
-        {"dict_top_level_not_object", {"--dict", "lp=" + top}, {top, "line 1, column 1", "not an object"}},
+        {"dict_top_level_not_object",
+         {"--dict", "lp=" + top},
+         {top, "line 1, column 1", "not an object"}},
         {"dict_null_value", {"--dict", "lp=" + nul}, {nul, "key 'gain'"}},
         // Line breaks in what the line quotes: a value, a dictionary key, a file name.
         {"line_break_in_value", {"--format", "x\ny", kBiquad}, {"'x y'"}},
         {"line_break_in_dict_key", {"--dict", "lp=" + broken_key}, {"key 'a b'"}},
-        {"line_break_in_file_name", {"--dict", "lp=/nonexistent/a\rb.json"}, {"/nonexistent/a b.json"}},
+        {"line_break_in_file_name",
+         {"--dict", "lp=/nonexistent/a\rb.json"},
+         {"/nonexistent/a b.json"}},
         // Index times rate overflows in the table; samples over rate in the plot's time axis.
         {"fs_above_bound", {"--fs", "1e301", "--format", "table", kBiquad}, {"--fs", "1e301"}},
-        {"fs_below_bound", {"--fs", "1e-301", "--plot", temp_path("fs.svg"), kBiquad}, {"--fs", "1e-301"}},
+        {"fs_below_bound",
+         {"--fs", "1e-301", "--plot", temp_path("fs.svg"), kBiquad},
+         {"--fs", "1e-301"}},
     };
 }
 

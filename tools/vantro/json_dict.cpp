@@ -22,24 +22,38 @@ constexpr int kMaxDepth = 64;
 
 const char *kind_name(const json &v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    case json::value_t::string: return "a string";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::boolean:
+        return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a real number";
-    default: return "an unsupported value";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a real number";
+    default:
+        return "an unsupported value";
     }
 }
 
 // A scalar as an atom; false for null and containers.
 bool scalar_atom(const json &v, t_atom *a) {
     switch (v.type()) {
-    case json::value_t::string: atom_setsym(a, gensym(v.get_ref<const std::string &>().c_str())); return true;
-    case json::value_t::boolean: atom_setlong(a, v.get<bool>() ? 1 : 0); return true;
-    case json::value_t::number_integer: atom_setlong(a, v.get<int64_t>()); return true;
+    case json::value_t::string:
+        atom_setsym(a, gensym(v.get_ref<const std::string &>().c_str()));
+        return true;
+    case json::value_t::boolean:
+        atom_setlong(a, v.get<bool>() ? 1 : 0);
+        return true;
+    case json::value_t::number_integer:
+        atom_setlong(a, v.get<int64_t>());
+        return true;
     case json::value_t::number_unsigned: {
         const uint64_t u = v.get<uint64_t>();
         if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
@@ -48,12 +62,16 @@ bool scalar_atom(const json &v, t_atom *a) {
             atom_setfloat(a, static_cast<double>(u));
         return true;
     }
-    case json::value_t::number_float: atom_setfloat(a, v.get<double>()); return true;
-    default: return false;
+    case json::value_t::number_float:
+        atom_setfloat(a, v.get<double>());
+        return true;
+    default:
+        return false;
     }
 }
 
-bool fill(t_dictionary *d, const json &object, const std::string &prefix, int depth, std::string *why) {
+bool fill(t_dictionary *d, const json &object, const std::string &prefix, int depth,
+          std::string *why) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string path = prefix.empty() ? it.key() : prefix + "." + it.key();
         t_symbol *key = gensym(it.key().c_str());
@@ -71,8 +89,8 @@ bool fill(t_dictionary *d, const json &object, const std::string &prefix, int de
             atoms.reserve(v.size());
             for (size_t k = 0; k < v.size(); ++k) {
                 if (!scalar_atom(v[k], &a)) {
-                    *why = "key '" + path + "', element " + std::to_string(k) + ": " + kind_name(v[k]) +
-                           " inside an array is not supported";
+                    *why = "key '" + path + "', element " + std::to_string(k) + ": " +
+                           kind_name(v[k]) + " inside an array is not supported";
                     return false;
                 }
                 atoms.push_back(a);
@@ -80,8 +98,8 @@ bool fill(t_dictionary *d, const json &object, const std::string &prefix, int de
             dictionary_appendatoms(d, key, static_cast<long>(atoms.size()), atoms.data());
         } else if (v.is_object()) {
             if (depth >= kMaxDepth) {
-                *why = "key '" + path + "': objects nested deeper than " + std::to_string(kMaxDepth) +
-                       " levels are not supported";
+                *why = "key '" + path + "': objects nested deeper than " +
+                       std::to_string(kMaxDepth) + " levels are not supported";
                 return false;
             }
             t_dictionary *child = dictionary_new();
@@ -134,21 +152,23 @@ std::string position(const std::string &text, size_t offset) {
 
 } // namespace
 
-t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name, std::string *error) {
+t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name,
+                                        std::string *error) {
     json root;
     DomKeepingError sax(root);
     if (!json::sax_parse(text, &sax) || sax.failed) {
         // what() reads "[json.exception.parse_error.101] parse error at line 1, column 5: ...".
         std::string what = sax.what;
         const size_t close = what.find("] ");
-        if (close != std::string::npos) what = what.substr(close + 2);
+        if (close != std::string::npos)
+            what = what.substr(close + 2);
         *error = name + ": " + (sax.with_position ? "" : position(text, sax.start) + ": ") + what;
         return nullptr;
     }
     if (!root.is_object()) {
         const size_t start = text.find_first_not_of(" \t\r\n");
-        *error = name + ": " + position(text, start == std::string::npos ? 0 : start) + ": the top level is " +
-                 kind_name(root) + ", not an object";
+        *error = name + ": " + position(text, start == std::string::npos ? 0 : start) +
+                 ": the top level is " + kind_name(root) + ", not an object";
         return nullptr;
     }
     t_dictionary *d = dictionary_new();

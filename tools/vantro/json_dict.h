@@ -15,6 +15,7 @@ namespace vantro_cli {
 t_dictionary *dictionary_from_json_file(const std::string &path, std::string *error);
 
 // The same for JSON text; `name` stands for the file in messages.
-t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name, std::string *error);
+t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name,
+                                        std::string *error);
 
 } // namespace vantro_cli

@@ -32,24 +32,29 @@ int fail(std::string line) {
 int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
     std::string error;
-    if (!options.script.empty() && !read_script(options.script, &messages, &error)) return fail(error);
+    if (!options.script.empty() && !read_script(options.script, &messages, &error))
+        return fail(error);
     for (size_t i = 0; i < options.messages.size(); ++i)
         messages.push_back(Message{options.messages[i], "argument " + std::to_string(i + 1)});
     for (const Message &m : messages)
-        if (!check_message(m, &error)) return fail(error);
+        if (!check_message(m, &error))
+            return fail(error);
 
     Registrations registered;
     for (const auto &nd : options.dicts) {
         t_dictionary *d = dictionary_from_json_file(nd.second, &error);
-        if (!d) return fail(error);
+        if (!d)
+            return fail(error);
         registered.add(nd.first, d);
     }
 
     const std::string path = options.module.empty() ? default_module(argv0) : options.module;
     Module module;
-    if (!module.load(path, &error)) return fail(error);
+    if (!module.load(path, &error))
+        return fail(error);
 
-    if (messages.empty()) return fail("no message to send; " + usage_line());
+    if (messages.empty())
+        return fail("no message to send; " + usage_line());
 
     std::unique_ptr<ListSink> writer;
     if (options.format == Format::csv)
@@ -67,7 +72,8 @@ int run(const Options &options, const char *argv0) {
         notes = std::make_unique<NotePrinter>(stderr, options.args, texts);
         sinks.push_back(notes.get());
     }
-    if (writer) sinks.push_back(writer.get()); // Format::none: connected, nothing printed
+    if (writer)
+        sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {
         plot = std::make_unique<PlotSink>(options.plot, plot_axes(options), options.dicts);
@@ -80,7 +86,8 @@ int run(const Options &options, const char *argv0) {
     std::fflush(stdout);
 
     for (ListSink *s : sinks)
-        if (!s->finish(&error)) return fail(error);
+        if (!s->finish(&error))
+            return fail(error);
     return kExitOk;
 }
 
@@ -90,10 +97,16 @@ int main(int argc, char **argv) {
     Options options;
     std::string error;
     switch (parse_options(argc, argv, &options, &error)) {
-    case ParseResult::help: std::fputs(usage_text().c_str(), stdout); return kExitOk;
-    case ParseResult::version: std::fputs(version_text().c_str(), stdout); return kExitOk;
-    case ParseResult::error: return fail(error);
-    case ParseResult::run: break;
+    case ParseResult::help:
+        std::fputs(usage_text().c_str(), stdout);
+        return kExitOk;
+    case ParseResult::version:
+        std::fputs(version_text().c_str(), stdout);
+        return kExitOk;
+    case ParseResult::error:
+        return fail(error);
+    case ParseResult::run:
+        break;
     }
     if (options.serve)
         return serve(ServeOptions{options.module, options.bind, static_cast<int>(options.port), ""},

@@ -434,9 +434,9 @@ ParseResult parse_options(int argc, const char *const *argv, Options *options, s
         *error = "options --port and --bind apply to --serve only";
         return ParseResult::error;
     }
-    if (options->serve && (!options->messages.empty() || !options->dicts.empty() ||
-                           !options->script.empty() || !options->plot.empty() ||
-                           options->connect_given || !options->args.empty())) {
+    if (options->serve &&
+        (!options->messages.empty() || !options->dicts.empty() || !options->script.empty() ||
+         !options->plot.empty() || options->connect_given || !options->args.empty())) {
         *error = "--serve takes no messages and no run options (they go in its requests)";
         return ParseResult::error;
     }

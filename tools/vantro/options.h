@@ -22,16 +22,17 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> dicts; // (name, JSON file), in order
     std::vector<std::string> messages; // messages from the command line, in order
     std::string plot;                  // --plot: SVG page of the last lists; empty: none
-    respscope::plot::MagnitudeScale magnitude = respscope::plot::MagnitudeScale::decibel; // --magnitude
+    respscope::plot::MagnitudeScale magnitude =
+        respscope::plot::MagnitudeScale::decibel; // --magnitude
     bool magnitude_given = false;
     bool quiet = false; // --quiet: no "vantro: note:" lines
     // Plot settings, checked here, given their meaning by the plotter.
     std::string
         db_range;       // --db-range LOW:HIGH, as typed (checked by parse_range); empty: automatic
     long time_span = 0; // --time-span N: samples shown of the time views; 0 = automatic
-    std::string delay_range; // --delay-range LOW:HIGH, as typed; empty: automatic
-    bool log_freq = false;   // --log-freq: logarithmic frequency axis
-    double fs = 0;           // --fs RATE: sampling rate in Hz; 0 = normalised frequency
+    std::string delay_range;        // --delay-range LOW:HIGH, as typed; empty: automatic
+    bool log_freq = false;          // --log-freq: logarithmic frequency axis
+    double fs = 0;                  // --fs RATE: sampling rate in Hz; 0 = normalised frequency
     bool serve = false;             // --serve: run the local server instead of messages
     long port = 8765;               // --port N (0: one the system picks)
     std::string bind = "127.0.0.1"; // --bind ADDRESS

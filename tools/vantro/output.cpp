@@ -9,8 +9,10 @@
 namespace vantro_cli {
 
 std::string format_number(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -29,18 +31,23 @@ std::string json_atom(const t_atom &a) {
         const std::string n = format_number(a.value.f);
         return std::isfinite(a.value.f) ? n : "\"" + n + "\"";
     }
-    case VT_LONG: return std::to_string(a.value.l);
-    case VT_SYM: return json_string(atom_getsym(&a)->name);
-    default: return "null";
+    case VT_LONG:
+        return std::to_string(a.value.l);
+    case VT_SYM:
+        return json_string(atom_getsym(&a)->name);
+    default:
+        return "null";
     }
 }
 
 // A CSV field: quoted when it holds a separator, a quote or a line break.
 std::string csv_field(const std::string &s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
     std::string q = "\"";
     for (char c : s) {
-        if (c == '"') q += '"';
+        if (c == '"')
+            q += '"';
         q += c;
     }
     return q + "\"";
@@ -48,19 +55,25 @@ std::string csv_field(const std::string &s) {
 
 std::string csv_atom(const t_atom &a) {
     switch (a.type) {
-    case VT_FLOAT: return format_number(a.value.f);
-    case VT_LONG: return std::to_string(a.value.l);
-    case VT_SYM: return csv_field(atom_getsym(&a)->name);
-    default: return "";
+    case VT_FLOAT:
+        return format_number(a.value.f);
+    case VT_LONG:
+        return std::to_string(a.value.l);
+    case VT_SYM:
+        return csv_field(atom_getsym(&a)->name);
+    default:
+        return "";
     }
 }
 
 } // namespace
 
 std::string JsonlWriter::line(long outlet, const std::string &view, long argc, const t_atom *argv) {
-    std::string s = "{\"outlet\":" + std::to_string(outlet) + ",\"view\":" + json_string(view) + ",\"values\":[";
+    std::string s = "{\"outlet\":" + std::to_string(outlet) + ",\"view\":" + json_string(view) +
+                    ",\"values\":[";
     for (long k = 0; k < argc; ++k) {
-        if (k) s += ',';
+        if (k)
+            s += ',';
         s += json_atom(argv[k]);
     }
     return s + "]}";
@@ -74,7 +87,8 @@ void JsonlWriter::on_list(long outlet, const std::string &view, long argc, const
 
 std::string CsvWriter::line(long outlet, long argc, const t_atom *argv) {
     std::string s = std::to_string(outlet);
-    for (long k = 0; k < argc; ++k) s += "," + csv_atom(argv[k]);
+    for (long k = 0; k < argc; ++k)
+        s += "," + csv_atom(argv[k]);
     return s;
 }
 

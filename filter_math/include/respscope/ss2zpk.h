@@ -27,5 +27,5 @@ RESPSCOPE_API void filtermath_ss2zpk(const _statespace *ss, double **zeros, int6
 // *zeros_count = *poles_count = 2K; gain <- D.
 RESPSCOPE_API void filtermath_ss2zpk_butterworth(const _statespace *ss, t_symbol *type,
                                                  double **zeros, int64_t *zeros_count,
-                                                 double **poles, int64_t *poles_count,
-                                                 double *gain, double w0);
+                                                 double **poles, int64_t *poles_count, double *gain,
+                                                 double w0);

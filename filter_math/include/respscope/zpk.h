@@ -21,7 +21,8 @@ RESPSCOPE_API t_zpk *zpk_new();
 // A new record from interleaved (re, im) doubles, values in their given order; nz, np count
 // doubles (0 or less, or a null array: no values), and only complete pairs are read. z and p
 // are only read. The caller owns the record (zpk_free).
-RESPSCOPE_API t_zpk *zpk_new_init(const double *z, int64_t nz, const double *p, int64_t np, double k);
+RESPSCOPE_API t_zpk *zpk_new_init(const double *z, int64_t nz, const double *p, int64_t np,
+                                  double k);
 // Releases the record and its lists; null is ignored.
 RESPSCOPE_API void zpk_free(t_zpk *r);
 // a sorts before b: ascending real part, then descending imaginary part. False when Re is NaN.

@@ -8,13 +8,13 @@ VANTRO_BEGIN_DECLS
 
 // Type codes of atoms and of method argument lists.
 enum {
-    VT_NONE = 0,    // end of an argument-type list; an atom with no value
-    VT_LONG = 1,    // 64-bit integer
-    VT_FLOAT = 2,   // double
-    VT_SYM = 3,     // symbol; as a method type: one symbol argument
-    VT_OBJ = 4,     // object pointer
-    VT_WHOLE = 8,   // method type: the whole message as (selector, count, atoms)
-    VT_PRIVATE = 9  // method type: a private host call with a fixed C signature
+    VT_NONE = 0,   // end of an argument-type list; an atom with no value
+    VT_LONG = 1,   // 64-bit integer
+    VT_FLOAT = 2,  // double
+    VT_SYM = 3,    // symbol; as a method type: one symbol argument
+    VT_OBJ = 4,    // object pointer
+    VT_WHOLE = 8,  // method type: the whole message as (selector, count, atoms)
+    VT_PRIVATE = 9 // method type: a private host call with a fixed C signature
 };
 
 typedef struct t_atom {

@@ -35,7 +35,8 @@ VANTRO_API long dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object
 VANTRO_API long dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_dictionary **value);
 // Store the value, or `def` when the entry is absent or of another type; return 0
 // (VANTRO_ERR_BAD_ARG, with `def` stored, for a null dictionary or key).
-VANTRO_API long dictionary_getdefsym(t_dictionary *d, t_symbol *key, t_symbol **value, t_symbol *def);
+VANTRO_API long dictionary_getdefsym(t_dictionary *d, t_symbol *key, t_symbol **value,
+                                     t_symbol *def);
 VANTRO_API long dictionary_getdeffloat(t_dictionary *d, t_symbol *key, double *value, double def);
 
 // Entries in the order they were first added: their number, and the key at `index` (null
@@ -50,7 +51,8 @@ VANTRO_API long dictionary_appendlong(t_dictionary *d, t_symbol *key, int64_t va
 VANTRO_API long dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value);
 // The append calls replace an entry of the same key in place.
 // Stores a copy of the atoms as an atom array.
-VANTRO_API long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv);
+VANTRO_API long dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc,
+                                       const t_atom *argv);
 // Stores `child` as a sub-dictionary; the parent takes ownership. Refused (VANTRO_ERR_BAD_ARG)
 // for a child that is registered, already has a parent, or is `d` or holds it.
 VANTRO_API long dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_dictionary *child);

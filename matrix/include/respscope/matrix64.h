@@ -55,18 +55,21 @@ RESPSCOPE_STATUS matrix64_subtract(_matrix64 *out, const _matrix64 *a, const _ma
 // out <- a x b (rows of a by columns of b); -1 when columns of a != rows of b. Each element
 // sums its products in increasing k. flag does not change the result. out should differ
 // from a and b; if it does not, the result is built in new storage that replaces out's.
-RESPSCOPE_STATUS matrix64_multiply(_matrix64 *out, const _matrix64 *a, const _matrix64 *b, bool flag);
+RESPSCOPE_STATUS matrix64_multiply(_matrix64 *out, const _matrix64 *a, const _matrix64 *b,
+                                   bool flag);
 // out holds b x a written column by column (w = columns of a, h = rows of b): out has w
 // columns and h rows and data[i * h + j] = element (j, i) of b x a. -1 when rows of a !=
 // columns of b. Aliasing as matrix64_multiply.
-RESPSCOPE_STATUS matrix64_multiply_correctly(_matrix64 *out, const _matrix64 *a, const _matrix64 *b);
+RESPSCOPE_STATUS matrix64_multiply_correctly(_matrix64 *out, const _matrix64 *a,
+                                             const _matrix64 *b);
 // out <- a^-1 by LU with partial pivoting; out may be a. -1 when a is not square or the
 // working matrices cannot be allocated. A singular a is not detected: status 0, elements
 // non-finite or meaningless.
 RESPSCOPE_STATUS matrix64_inverse(_matrix64 *out, const _matrix64 *a);
 // out <- a^-1 x b; -1 when a is not square or its order != rows of b. Uses and releases one
 // temporary record. flag does not change the result. out may be a or b.
-RESPSCOPE_STATUS matrix64_divide_left(_matrix64 *out, const _matrix64 *a, const _matrix64 *b, bool flag);
+RESPSCOPE_STATUS matrix64_divide_left(_matrix64 *out, const _matrix64 *a, const _matrix64 *b,
+                                      bool flag);
 // out <- a x b^-1; -1 when b is not square or its order != columns of a. Uses and releases
 // one temporary record. out may be a or b.
 RESPSCOPE_STATUS matrix64_divide_right(_matrix64 *out, const _matrix64 *a, const _matrix64 *b);

@@ -5,7 +5,7 @@
 // alone leaves them at 1e-7; about 106 bits leave them correctly rounded up to order 30 and
 // within 1e-12 up to order 38. Then the normalisation.
 #include "bessel.h"
-#include "quiet_policy.h"
+#include "respscope/boost_policy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // and its complement separately (K(m) = R_F(0, 1 - m, 1), K'(m) = R_F(0, m, 1)), so that
 // neither loses digits when m is near 0 or 1.
 #include "elliptic.h"
-#include "quiet_policy.h"
+#include "respscope/boost_policy.h"
 
 #include <cmath>
 #include <limits>

@@ -9,10 +9,10 @@
 #include <limits>
 #include <sstream>
 
-#include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/ellint_rf.hpp>
 #include <boost/math/tools/minima.hpp>
 
+#include "respscope/boost_policy.h"
 #include "respscope/constants.h"
 
 namespace respscope::design {
@@ -24,14 +24,6 @@ constexpr double kLn10 = 2.302585092994046;
 constexpr int kMinimisationBits = 30;
 // The moved band-stop passband edge stays this far below the stopband edge (relative).
 constexpr double kEdgeMargin = 1e-12;
-
-// NaN instead of exceptions; doubles computed as doubles (as in the filter math core).
-using QuietPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
-    boost::math::policies::promote_double<false>>;
 
 // 10^(dB/10) - 1.
 double power_ratio_minus_one(double decibels) {

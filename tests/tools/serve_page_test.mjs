@@ -240,12 +240,12 @@ async function main() {
     check(times[times.length - 1] < REDRAW_LIMIT_MS, `every redraw under ${REDRAW_LIMIT_MS} ms`);
     // An elliptic design from a requirement: the tool picks the order.
     await change(() => page.select('#family', 'elliptic'));
-    await change(() => page.select('#spec', 'requirement'));
+    await change(() => page.select('#specify', 'requirement'));
     const required = await page.evaluate(() => JSON.parse(window.respscope.text));
     check(required.response === 'elliptic' && Number.isInteger(required.order) && required.order > 0,
       `an elliptic design from pass 0.2, stop 0.3, 1 dB, 40 dB: order ${required.order}`);
     await panelsAgainstApi('elliptic requirement');
-    await change(() => page.select('#spec', 'edges'));
+    await change(() => page.select('#specify', 'edges'));
 
     // An FIR design: its impulse response is its numerator, then zeros (an independent check).
     await change(() => page.select('#family', 'fir'));

@@ -72,23 +72,23 @@ void check_edges(const char *option, const std::vector<double> &edges) {
 }
 
 // --window and --beta of the window form.
-void take_window(const FirOptions &options, FirSpec *spec) {
-    if (options.window && !fir_window_from_name(*options.window, &spec->window))
+void take_window(const FirOptions &options, FirParams *params) {
+    if (options.window && !fir_window_from_name(*options.window, &params->window))
         throw UsageError{"--window must be one of " + window_names() + " (got '" + *options.window +
                          "')"};
-    const bool kaiser = spec->window == FirWindow::kaiser;
+    const bool kaiser = params->window == FirWindow::kaiser;
     if (kaiser && !options.beta)
         throw UsageError{"--window kaiser needs --beta B"};
     if (!kaiser && options.beta)
         throw UsageError{"--beta applies to --window kaiser only"};
     if (kaiser) {
-        spec->beta = *options.beta;
-        if (!(spec->beta >= 0.0 && spec->beta <= kMaxBeta))
-            throw UsageError{"--beta must be from 0 to 50 (got " + number(spec->beta) + ")"};
+        params->beta = *options.beta;
+        if (!(params->beta >= 0.0 && params->beta <= kMaxBeta))
+            throw UsageError{"--beta must be from 0 to 50 (got " + number(params->beta) + ")"};
     }
 }
 
-FirSpec window_form(const FirOptions &options) {
+FirParams window_form(const FirOptions &options) {
     if (options.band.empty())
         throw UsageError{"--band is missing"};
     if (options.freq.empty())
@@ -99,22 +99,22 @@ FirSpec window_form(const FirOptions &options) {
     if (!two && options.freq.size() != 1)
         throw UsageError{options.band + " takes one edge: --freq F"};
     check_edges("--freq", options.freq);
-    FirSpec spec;
-    spec.cutoffs = options.freq;
-    spec.pass_zero = options.band == "lowpass" || options.band == "bandstop";
-    spec.taps = *options.taps;
-    if (spec.taps < kMinTaps || spec.taps > kMaxTaps)
-        throw UsageError{"--taps must be from 1 to 4095 (got " + std::to_string(spec.taps) + ")"};
-    take_window(options, &spec);
-    if (fir_passes_nyquist(spec) && spec.taps % 2 == 0)
+    FirParams params;
+    params.cutoffs = options.freq;
+    params.pass_zero = options.band == "lowpass" || options.band == "bandstop";
+    params.taps = *options.taps;
+    if (params.taps < kMinTaps || params.taps > kMaxTaps)
+        throw UsageError{"--taps must be from 1 to 4095 (got " + std::to_string(params.taps) + ")"};
+    take_window(options, &params);
+    if (fir_passes_nyquist(params) && params.taps % 2 == 0)
         throw UsageError{options.band +
                          " needs an odd --taps: an even count has a zero at the "
                          "Nyquist frequency (got " +
-                         std::to_string(spec.taps) + ")"};
-    if (spec.taps == 2 && fir_window_vanishes_at_ends(spec.window))
-        throw UsageError{std::string("a ") + fir_window_name(spec.window) +
+                         std::to_string(params.taps) + ")"};
+    if (params.taps == 2 && fir_window_vanishes_at_ends(params.window))
+        throw UsageError{std::string("a ") + fir_window_name(params.window) +
                          " window of 2 points is zero at both taps: give 1 or at least 3 --taps"};
-    return spec;
+    return params;
 }
 
 // The band the pass and stop edges make (see FirRequirement), or a usage error.
@@ -162,23 +162,23 @@ FirRequirementDesign requirement_form(const FirOptions &options) {
                          ")"};
     const FirRequirementDesign design =
         fir_from_requirement({options.pass, options.stop, attenuation});
-    if (design.spec.taps > kMaxTaps)
+    if (design.params.taps > kMaxTaps)
         throw UsageError{"the requirement needs " +
                          number(design.estimated_taps + (design.raised ? 1 : 0)) +
                          " taps, more than 4095: widen the transition or lower --gstop"};
     return design;
 }
 
-nlohmann::ordered_json to_json(const FirSpec &spec, const std::vector<double> &numerator) {
+nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double> &numerator) {
     namespace key = respscope::description;
     nlohmann::ordered_json doc;
     doc[key::kSchema] = key::kSchemaName;
     doc[key::kResponse] = kResponseName;
-    doc[key::kTopology] = fir_band_name(spec);
-    doc[key::kTaps] = spec.taps;
-    doc[key::kWindow] = fir_window_name(spec.window);
-    if (spec.window == FirWindow::kaiser)
-        doc[key::kBeta] = spec.beta;
+    doc[key::kTopology] = fir_band_name(params);
+    doc[key::kTaps] = params.taps;
+    doc[key::kWindow] = fir_window_name(params.window);
+    if (params.window == FirWindow::kaiser)
+        doc[key::kBeta] = params.beta;
     doc[key::kNumerator] = numerator;
     doc[key::kDenominator] = std::vector<double>{1.0};
     return doc;
@@ -196,7 +196,7 @@ std::string diagnostic(std::string message) {
 
 FirOutcome run_fir(const FirOptions &options) {
     FirOutcome outcome;
-    FirSpec spec;
+    FirParams params;
     try {
         refuse_iir_options(options);
         const bool requirement = !options.pass.empty() || !options.stop.empty() || options.gstop;
@@ -207,30 +207,30 @@ FirOutcome run_fir(const FirOptions &options) {
             throw UsageError{"fir needs --taps N (window method) or --pass, --stop and --gstop "
                              "(Kaiser design from a requirement)"};
         if (options.taps) {
-            spec = window_form(options);
+            params = window_form(options);
         } else {
             const FirRequirementDesign design = requirement_form(options);
-            spec = design.spec;
+            params = design.params;
             if (design.raised)
                 outcome.err += diagnostic("raised " + number(design.estimated_taps) + " taps to " +
-                                          std::to_string(spec.taps) + ": a " + fir_band_name(spec) +
-                                          " needs an odd count");
+                                          std::to_string(params.taps) + ": a " +
+                                          fir_band_name(params) + " needs an odd count");
             outcome.err +=
-                diagnostic("kaiser window, " + std::to_string(spec.taps) + " taps, beta " +
-                           number(spec.beta) + " (" + number(*options.gstop) +
+                diagnostic("kaiser window, " + std::to_string(params.taps) + " taps, beta " +
+                           number(params.beta) + " (" + number(*options.gstop) +
                            " dB over a transition of " + number(design.width) + ")");
         }
     } catch (const UsageError &e) {
         return {kExitUsage, "", diagnostic(e.message)};
     }
-    const std::vector<double> numerator = fir_window_design(spec);
+    const std::vector<double> numerator = fir_window_design(params);
     for (double b : numerator)
         if (!std::isfinite(b))
             return {kExitDesignFailed, "",
                     diagnostic("the design failed: non-finite coefficients (the gain in the "
                                "passband is zero)")};
     outcome.exit_status = kExitWritten;
-    outcome.out = to_json(spec, numerator).dump(2) + "\n";
+    outcome.out = to_json(params, numerator).dump(2) + "\n";
     return outcome;
 }
 

@@ -126,30 +126,30 @@ std::vector<double> symmetric_window(FirWindow window, int64_t n, double beta) {
     return w;
 }
 
-const char *fir_band_name(const FirSpec &spec) {
-    if (spec.cutoffs.size() == 1)
-        return spec.pass_zero ? "lowpass" : "highpass";
-    return spec.pass_zero ? "bandstop" : "bandpass";
+const char *fir_band_name(const FirParams &params) {
+    if (params.cutoffs.size() == 1)
+        return params.pass_zero ? "lowpass" : "highpass";
+    return params.pass_zero ? "bandstop" : "bandpass";
 }
 
-bool fir_passes_nyquist(const FirSpec &spec) {
-    return (spec.cutoffs.size() % 2 == 1) != spec.pass_zero;
+bool fir_passes_nyquist(const FirParams &params) {
+    return (params.cutoffs.size() % 2 == 1) != params.pass_zero;
 }
 
-std::vector<double> fir_window_design(const FirSpec &spec) {
+std::vector<double> fir_window_design(const FirParams &params) {
     // The passbands as (left, right) pairs: 0 before the first edge when the band from 0
     // passes, 1 after the last when the band up to Nyquist does.
     std::vector<double> edges;
-    if (spec.pass_zero)
+    if (params.pass_zero)
         edges.push_back(0.0);
-    edges.insert(edges.end(), spec.cutoffs.begin(), spec.cutoffs.end());
-    if (fir_passes_nyquist(spec))
+    edges.insert(edges.end(), params.cutoffs.begin(), params.cutoffs.end());
+    if (fir_passes_nyquist(params))
         edges.push_back(1.0);
 
-    const int64_t taps = std::max<int64_t>(spec.taps, 0);
+    const int64_t taps = std::max<int64_t>(params.taps, 0);
     const double centre = 0.5 * static_cast<double>(taps - 1);
     std::vector<double> h(static_cast<size_t>(taps), 0.0);
-    const std::vector<double> w = symmetric_window(spec.window, taps, spec.beta);
+    const std::vector<double> w = symmetric_window(params.window, taps, params.beta);
     for (size_t i = 0; i < h.size(); ++i) {
         const double m = static_cast<double>(i) - centre;
         for (size_t b = 0; b + 1 < edges.size(); b += 2) {
@@ -193,20 +193,20 @@ FirRequirementDesign fir_from_requirement(const FirRequirement &requirement) {
     const std::vector<double> &pass = requirement.pass, &stop = requirement.stop;
     FirRequirementDesign design;
     design.width = std::fabs(pass[0] - stop[0]);
-    design.spec.cutoffs.push_back(0.5 * (pass[0] + stop[0]));
+    design.params.cutoffs.push_back(0.5 * (pass[0] + stop[0]));
     if (pass.size() == 2) {
         design.width = std::min(design.width, std::fabs(pass[1] - stop[1]));
-        design.spec.cutoffs.push_back(0.5 * (pass[1] + stop[1]));
+        design.params.cutoffs.push_back(0.5 * (pass[1] + stop[1]));
     }
-    design.spec.pass_zero = pass[0] < stop[0];
-    design.spec.window = FirWindow::kaiser;
+    design.params.pass_zero = pass[0] < stop[0];
+    design.params.window = FirWindow::kaiser;
     const KaiserOrder order = kaiser_order(requirement.attenuation_db, design.width);
     design.estimated_taps = order.taps;
-    design.spec.beta = order.beta;
-    design.raised = fir_passes_nyquist(design.spec) && std::fmod(order.taps, 2.0) == 0.0;
+    design.params.beta = order.beta;
+    design.raised = fir_passes_nyquist(design.params) && std::fmod(order.taps, 2.0) == 0.0;
     const double taps = order.taps + (design.raised ? 1.0 : 0.0);
     // Clipped only so that the count stays representable; beyond kMaxTaps it is refused.
-    design.spec.taps = static_cast<int64_t>(std::min(taps, static_cast<double>(kMaxTaps + 1)));
+    design.params.taps = static_cast<int64_t>(std::min(taps, static_cast<double>(kMaxTaps + 1)));
     return design;
 }
 

@@ -32,7 +32,7 @@ std::vector<double> symmetric_window(FirWindow window, int64_t n, double beta);
 // A window-method design. cutoffs: one or two increasing edges in (0, 1), fractions of the
 // Nyquist frequency; pass_zero: whether the band from 0 to the first edge passes. One edge:
 // low-pass (pass_zero) or high-pass; two edges: band-stop (pass_zero) or band-pass.
-struct FirSpec {
+struct FirParams {
     int64_t taps = 0;
     std::vector<double> cutoffs;
     bool pass_zero = true;
@@ -41,17 +41,17 @@ struct FirSpec {
 };
 
 // "lowpass", "highpass", "bandpass" or "bandstop", from the edge count and pass_zero.
-const char *fir_band_name(const FirSpec &spec);
+const char *fir_band_name(const FirParams &params);
 // True when the response passes the Nyquist frequency (high-pass, band-stop): an even tap
 // count has a zero there, so such designs need an odd count.
-bool fir_passes_nyquist(const FirSpec &spec);
+bool fir_passes_nyquist(const FirParams &params);
 
-// The spec.taps coefficients (index k multiplies z^-k): the ideal response's sincs centred on
+// The params.taps coefficients (index k multiplies z^-k): the ideal response's sincs centred on
 // (taps - 1)/2, times the symmetric window, divided by their gain at 0 (low-pass, band-stop),
-// at 1 (high-pass) or at the band's centre (band-pass). Expects a checked spec (taps in
+// at 1 (high-pass) or at the band's centre (band-pass). Expects checked parameters (taps in
 // [kMinTaps, kMaxTaps], edges as above, beta in [0, kMaxBeta], the Nyquist parity kept, no
 // window that is zero at every tap); the caller checks that the result is finite.
-std::vector<double> fir_window_design(const FirSpec &spec);
+std::vector<double> fir_window_design(const FirParams &params);
 
 // Kaiser's shape parameter for a stopband attenuation in dB.
 double kaiser_beta(double attenuation_db);
@@ -77,9 +77,9 @@ struct FirRequirement {
 // A Kaiser design for a requirement: cutoffs at the middle of each transition band, taps and
 // beta from kaiser_order over the narrowest transition, the tap count raised by one when it is
 // even and the response passes the Nyquist frequency. An estimate above kMaxTaps leaves
-// spec.taps at kMaxTaps + 1 (the caller refuses such a design).
+// params.taps at kMaxTaps + 1 (the caller refuses such a design).
 struct FirRequirementDesign {
-    FirSpec spec;
+    FirParams params;
     double width = 0;          // the narrowest transition
     double estimated_taps = 0; // kaiser_order's count, before the raise
     bool raised = false;       // one tap added for the Nyquist parity

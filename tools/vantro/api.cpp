@@ -92,26 +92,26 @@ json parse_object(const std::string &body) {
 }
 
 // One run as the host thread needs it.
-struct RunSpec {
+struct RunRequest {
     std::string args;
     Connection connection;
     std::vector<std::pair<std::string, std::string>> dicts; // name, JSON text
     std::vector<Message> messages;
 };
 
-RunSpec run_spec(const json &j) {
-    RunSpec spec;
+RunRequest run_request(const json &j) {
+    RunRequest run;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string &key = it.key();
         const json &v = it.value();
         if (key == "args") {
             if (!v.is_string())
                 wrong_type(key, "a string");
-            spec.args = v.get<std::string>();
+            run.args = v.get<std::string>();
         } else if (key == "connect") {
             if (!v.is_array())
                 wrong_type(key, "an array of outlet indices");
-            spec.connection.all = false;
+            run.connection.all = false;
             for (const json &o : v) {
                 if (!o.is_number_integer())
                     wrong_type(key, "an array of outlet indices");
@@ -119,10 +119,10 @@ RunSpec run_spec(const json &j) {
                     wrong_type(key, "an array of outlet indices");
                 const long index = static_cast<long>(o.get<int64_t>());
                 bool seen = false; // duplicates connect once, as on the command line
-                for (long k : spec.connection.outlets)
+                for (long k : run.connection.outlets)
                     seen = seen || k == index;
                 if (!seen)
-                    spec.connection.outlets.push_back(index);
+                    run.connection.outlets.push_back(index);
             }
         } else if (key == "dicts") {
             if (!v.is_object())
@@ -130,7 +130,7 @@ RunSpec run_spec(const json &j) {
             for (auto d = v.begin(); d != v.end(); ++d) {
                 if (d.key().empty())
                     throw Refusal{400, "a dictionary name is empty"};
-                spec.dicts.emplace_back(d.key(), dump(d.value()));
+                run.dicts.emplace_back(d.key(), dump(d.value()));
             }
         } else if (key == "messages") {
             if (!v.is_array())
@@ -140,14 +140,14 @@ RunSpec run_spec(const json &j) {
             for (size_t i = 0; i < v.size(); ++i) {
                 if (!v[i].is_string())
                     wrong_type(key, "an array of strings");
-                spec.messages.push_back(
+                run.messages.push_back(
                     Message{v[i].get<std::string>(), "messages[" + std::to_string(i) + "]"});
             }
         } else {
             throw Refusal{400, "unknown key \"" + key + "\""};
         }
     }
-    return spec;
+    return run;
 }
 
 // Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all.
@@ -170,23 +170,23 @@ public:
 };
 
 // The run on the host thread; the answer's body or a refusal.
-HttpAnswer host_run(t_class *c, const RunSpec &spec) {
+HttpAnswer host_run(t_class *c, const RunRequest &run) {
     std::string error;
-    for (const Message &m : spec.messages)
+    for (const Message &m : run.messages)
         if (!check_message(m, &error))
             return error_answer(400, error);
     Registrations registered;
-    for (const auto &nd : spec.dicts) {
+    for (const auto &nd : run.dicts) {
         t_dictionary *d = dictionary_from_json_text(nd.second, "dicts." + nd.first, &error);
         if (!d)
             return error_answer(400, error);
         registered.add(nd.first, d);
     }
-    if (spec.messages.empty())
+    if (run.messages.empty())
         return error_answer(400, "no message to send");
     ListCollector lists;
     ConsoleCapture console;
-    if (!run_instance(c, spec.args, spec.connection, spec.messages, {&lists}, &error))
+    if (!run_instance(c, run.args, run.connection, run.messages, {&lists}, &error))
         return error_answer(400, error);
     if (lists.overflow)
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
@@ -363,14 +363,14 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
 }
 
 HttpAnswer Api::run(const std::string &body) const {
-    RunSpec spec;
+    RunRequest wanted;
     try {
-        spec = run_spec(parse_object(body));
+        wanted = run_request(parse_object(body));
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
     HttpAnswer answer;
-    host_->run([&] { answer = host_run(class_, spec); });
+    host_->run([&] { answer = host_run(class_, wanted); });
     return answer;
 }
 

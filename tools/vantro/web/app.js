@@ -71,7 +71,7 @@
 
   // ---- the current filter from the controls ----
 
-  const requirementMode = () => $('spec').value === 'requirement' && $('family').value !== 'bessel';
+  const requirementMode = () => $('specify').value === 'requirement' && $('family').value !== 'bessel';
 
   // One or two edges from a pair of fields (the second only when filled in).
   function edges(name) {
@@ -360,7 +360,7 @@
     const band = $('band').value;
     const fir = family === 'fir';
     const requirement = requirementMode();
-    $('spec-row').hidden = family === 'bessel';
+    $('specify-row').hidden = family === 'bessel';
     $('requirement').hidden = !requirement;
     $('gpass-row').hidden = fir;
     $('band-row').hidden = requirement;
@@ -412,7 +412,7 @@
   function setUp() {
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
-    for (const id of ['spec', 'norm']) $(id).addEventListener('change', designChanged);
+    for (const id of ['specify', 'norm']) $(id).addEventListener('change', designChanged);
     for (const id of ['pass1', 'pass2', 'stop1', 'stop2', 'gpass', 'gstop']) $(id).addEventListener('input', designChanged);
     $('family').addEventListener('change', designChanged);
     $('band').addEventListener('change', designChanged);

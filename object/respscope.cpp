@@ -83,15 +83,12 @@ void respscope_buttertest_double(t_respscope *x) {
 }
 
 void respscope_assist(t_respscope *, void *, long kind, long index, char *text) {
-    static const char *const outlet_texts[RESPSCOPE_OUTLETS] = {
-        "magnitude response", "phase response",   "phase delay",
-        "group delay",        "impulse response", "step response"};
     if (kind == 1) {
         strcpy(text, "bang generates filter responses");
         return;
     }
     if (index >= 0 && index < RESPSCOPE_OUTLETS)
-        strcpy(text, outlet_texts[index]);
+        strcpy(text, respscope::kViews[index].text);
 }
 
 } // namespace

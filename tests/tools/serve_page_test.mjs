@@ -127,6 +127,12 @@ async function main() {
     const views = await page.evaluate(() => [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view));
     check(same(views, ['magnitude response', 'phase response', 'phase delay', 'group delay',
       'impulse response', 'step response', 'poles and zeros']), 'seven panels named by their views');
+    const table = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
+    check(same(views.slice(0, -1), table), 'the panels before the poles and zeros are the views of /api/views');
+    const headings = await page.evaluate(() => [...document.querySelectorAll('.panel h2')].map((e) => e.textContent));
+    check(same(headings, ['magnitude response', 'phase response (rad)', 'phase delay (samples)',
+      'group delay (samples)', 'impulse response', 'step response', 'poles (×) and zeros (○)']),
+    `the panels' headings carry the units (${headings.join('; ')})`);
     await panelsAgainstApi('first design');
 
     // The order, typed into its field.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "respscope/views.h"
 #include "serve_support.h"
 #include "support/command.h"
 
@@ -312,6 +313,40 @@ TEST_F(Serve, GetOnTheApiIsRefused) {
     const auto got = client().Get("/api/run");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, 405);
+}
+
+// The table the page builds its panels from: the one the tools are built with, naming each
+// outlet as the object's assistance text does (the "view" of every list /api/run answers).
+TEST_F(Serve, ViewsTableNamesTheObjectsOutlets) {
+    const auto got = client().Get("/api/views");
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    const json views = json::parse(got->body).at("views");
+    ASSERT_EQ(views.size(), static_cast<size_t>(respscope::kViewCount));
+    for (int k = 0; k < respscope::kViewCount; ++k) {
+        const respscope::ViewInfo &v = respscope::kViews[k];
+        const json &j = views[static_cast<size_t>(k)];
+        EXPECT_EQ(j.at("outlet"), k);
+        EXPECT_EQ(j.at("view"), v.text);
+        EXPECT_EQ(j.at("key"), v.key);
+        EXPECT_EQ(j.at("axis"), v.axis);
+        EXPECT_EQ(j.at("unit"), v.unit);
+        EXPECT_EQ(j.at("domain"), v.domain == respscope::ViewDomain::time ? "time" : "frequency");
+    }
+    const auto run =
+        post("/api/run", R"({"args":"@numpoints 2","messages":["buttertest_double"]})");
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->status, 200) << run->body;
+    const json lists = json::parse(run->body).at("lists");
+    EXPECT_EQ(lists.size(), views.size());
+    for (const json &l : lists) {
+        const size_t outlet = l.at("outlet").get<size_t>();
+        ASSERT_LT(outlet, views.size());
+        EXPECT_EQ(l.at("view"), views[outlet].at("view")) << "outlet " << outlet;
+    }
+    const auto posted = post("/api/views", "{}");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 405);
 }
 
 TEST_F(Serve, HostHeaderMustNameTheServer) {

@@ -13,6 +13,7 @@
 #include "design_cli.h"
 #include "json_dict.h"
 #include "output.h"
+#include "respscope/views.h"
 #include "roots.h"
 #include "session.h"
 
@@ -251,6 +252,20 @@ const char *content_type(const std::string &name) {
     return "application/octet-stream";
 }
 
+const char *quantity_name(respscope::ViewQuantity q) {
+    switch (q) {
+    case respscope::ViewQuantity::magnitude:
+        return "magnitude";
+    case respscope::ViewQuantity::phase:
+        return "phase";
+    case respscope::ViewQuantity::delay:
+        return "delay";
+    case respscope::ViewQuantity::amplitude:
+        return "amplitude";
+    }
+    return "";
+}
+
 const char kMissingPage[] =
     "<!doctype html><meta charset=utf-8><title>respscope</title>"
     "<p>The page's assets are missing from this build: %s. Run <code>scripts/deps.sh</code> "
@@ -335,6 +350,10 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
         if (!host_allowed(request.host))
             return error_answer(403, "the Host header does not name this server");
         if (request.path.rfind("/api/", 0) == 0) {
+            if (request.path == "/api/views")
+                return request.method == "GET" || request.method == "HEAD"
+                           ? views()
+                           : error_answer(405, "/api/views takes GET requests");
             if (request.method != "POST")
                 return error_answer(405, "the API takes POST requests");
             if (request.body.size() > kMaxBodyBytes)
@@ -414,6 +433,19 @@ HttpAnswer Api::roots(const std::string &body) const {
                       dump(json{{"form", found.form},
                                 {"zeros", pairs(found.zeros)},
                                 {"poles", pairs(found.poles)}})};
+}
+
+HttpAnswer Api::views() const {
+    json views = json::array();
+    for (const respscope::ViewInfo &v : respscope::kViews)
+        views.push_back({{"outlet", respscope::outlet_of(v.id)},
+                         {"view", v.text},
+                         {"key", v.key},
+                         {"axis", v.axis},
+                         {"unit", v.unit},
+                         {"domain", v.domain == respscope::ViewDomain::time ? "time" : "frequency"},
+                         {"quantity", quantity_name(v.quantity)}});
+    return HttpAnswer{200, kJson, dump(json{{"views", views}})};
 }
 
 } // namespace vantro_cli

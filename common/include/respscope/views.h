@@ -21,9 +21,9 @@ struct ViewInfo {
     // The object's assistance text for the outlet: the view's name for every reader (vantro's
     // "view", the table's column, the page's data-view).
     const char *text;
-    const char *key;      // short name for element ids: letters and hyphens
-    const char *axis;     // the value axis' label before its unit
-    const char *unit;     // "" when the values have none or the scale decides it (magnitude)
+    const char *key;  // short name for element ids: letters and hyphens
+    const char *axis; // the value axis' label before its unit
+    const char *unit; // "" when the values have none or the scale decides it (magnitude)
     ViewDomain domain;
     ViewQuantity quantity;
 };

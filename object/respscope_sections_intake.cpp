@@ -5,12 +5,13 @@
 #include <complex>
 
 #include "respscope.h"
+#include "respscope/filter_description.h"
 #include "respscope/sos.h"
 #include "respscope/zpk.h"
 
 namespace {
 
-constexpr int64_t kSectionValues = 5;
+constexpr int64_t kSectionValues = respscope::description::kSectionNumbers;
 
 using cplx = std::complex<double>;
 

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include <Eigen/Eigenvalues>
-
+#include "respscope/companion_roots.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
 
@@ -29,22 +28,18 @@ std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
     return sum;
 }
 
-// Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
+// Largest root modulus of the denominator a_0 z^n + ... + a_n (companion matrix eigenvalues).
 double largest_denominator_root(const std::vector<double> &den) {
-    const size_t n = den.size() > 0 ? den.size() - 1 : 0;
-    if (n == 0 || den[0] == 0) {
+    std::vector<std::complex<double>> roots;
+    if (den.size() < 2 || den[0] == 0 || !companion_roots(den, den.size(), &roots) ||
+        roots.empty()) {
         return 0;
     }
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
-    for (size_t k = 0; k < n; ++k) {
-        companion(0, k) = -den[k + 1] / den[0];
-        if (k + 1 < n) {
-            companion(k + 1, k) = 1.0;
-        }
+    double largest = std::abs(roots[0]);
+    for (const auto &r : roots) {
+        largest = std::max(largest, std::abs(r));
     }
-    const Eigen::VectorXcd roots =
-        Eigen::EigenSolver<Eigen::MatrixXd>(companion, false).eigenvalues();
-    return roots.cwiseAbs().maxCoeff();
+    return largest;
 }
 
 nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values) {

@@ -123,17 +123,17 @@ void zpk_counts(const DescriptionEntry &zeros, const DescriptionEntry &poles,
 // non-numbers read as 0).
 bool read_zpk(const DescriptionEntries &e, DescriptionReading *r) {
     bool complete = true;
-    if (e.gain.kind != Kind::absent && !(e.gain.kind == Kind::value && is_number(e.gain.atoms[0]))) {
+    if (e.gain.kind != Kind::absent &&
+        !(e.gain.kind == Kind::value && is_number(e.gain.atoms[0]))) {
         add(r, key::kGain,
             key_text(key::kGain) + " is " + described(e.gain) +
                 ", not a number: the object reads it as absent");
         complete = false;
     }
     complete = complete && e.gain.kind != Kind::absent;
-    for (const auto &[name, entry] : {std::pair<const char *, const DescriptionEntry *>{
-                                          key::kZeros, &e.zeros},
-                                      std::pair<const char *, const DescriptionEntry *>{
-                                          key::kPoles, &e.poles}}) {
+    for (const auto &[name, entry] :
+         {std::pair<const char *, const DescriptionEntry *>{key::kZeros, &e.zeros},
+          std::pair<const char *, const DescriptionEntry *>{key::kPoles, &e.poles}}) {
         if (entry->kind == Kind::absent || entry->kind == Kind::dictionary) {
             if (entry->kind == Kind::dictionary)
                 add(r, name,
@@ -170,8 +170,8 @@ void leading_denominator(const DescriptionEntry &den, bool zpk_form, Description
             (zpk_form ? "" : " (the frequency views use it as written)"));
 }
 
-std::vector<std::string> absent_keys(
-    std::initializer_list<std::pair<const char *, const DescriptionEntry *>> entries) {
+std::vector<std::string>
+absent_keys(std::initializer_list<std::pair<const char *, const DescriptionEntry *>> entries) {
     std::vector<std::string> missing;
     for (const auto &[name, entry] : entries)
         if (entry->kind == Kind::absent)
@@ -184,14 +184,16 @@ void choose_forms(const DescriptionEntries &e, DescriptionReading *r) {
     const bool coefficients = r->has_coefficients, zpk = r->has_zpk;
     std::vector<std::string> missing;
     if (!coefficients)
-        missing = absent_keys({{key::kNumerator, &e.numerator}, {key::kDenominator, &e.denominator}});
+        missing =
+            absent_keys({{key::kNumerator, &e.numerator}, {key::kDenominator, &e.denominator}});
     const std::vector<std::string> zpk_missing =
         absent_keys({{key::kGain, &e.gain}, {key::kZeros, &e.zeros}, {key::kPoles, &e.poles}});
     if (!coefficients && !zpk) {
         r->refused = true;
         missing.insert(missing.end(), zpk_missing.begin(), zpk_missing.end());
         add(r, "",
-            std::string("neither a numerator-denominator pair nor gain, zeroes and poles complete") +
+            std::string(
+                "neither a numerator-denominator pair nor gain, zeroes and poles complete") +
                 (missing.empty() ? std::string() : " (missing: " + joined(missing) + ")") +
                 ": the object reports an invalid filter specification");
         return;

@@ -9,14 +9,14 @@
 #include "respscope/companion_roots.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
+#include "respscope/same_response.h"
 
 namespace respscope::design {
 namespace {
 
 // The coefficient form is called unreliable when its magnitude leaves the zeros-poles-gain
-// form's by more than this fraction of the peak on a grid of this many points (0 … π).
-constexpr double kCoefficientWarnRel = 1e-6;
-constexpr int kCoefficientWarnGrid = 4096;
+// form's response (respscope/same_response.h) on a grid of this many points (0 … π).
+constexpr size_t kCoefficientWarnGrid = 4096;
 
 // Σ c_k e^{-jωk}, by Horner's rule in e^{-jω}.
 std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
@@ -89,10 +89,7 @@ std::string coefficient_warning(const Filter &f) {
           << ", on or outside the unit circle";
         problems.push_back(s.str());
     }
-    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid);
-    double peak = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double w = kPi * i / kCoefficientWarnGrid;
+    const auto zpk = [&f](double w) {
         const std::complex<double> e = std::polar(1.0, w);
         std::complex<double> h = f.gain;
         for (const auto &z : f.zeros) {
@@ -101,20 +98,18 @@ std::string coefficient_warning(const Filter &f) {
         for (const auto &p : f.poles) {
             h /= e - p;
         }
-        zpk[i] = std::abs(h);
-        coefficients[i] = std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
-        peak = std::max(peak, zpk[i]);
-    }
-    double worst = 0;
-    int worst_at = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double gap = std::fabs(coefficients[i] - zpk[i]) / peak;
-        if (!(gap <= worst)) {
-            worst = gap;
-            worst_at = i;
-        }
-    }
-    if (!(worst <= kCoefficientWarnRel)) {
+        return std::abs(h);
+    };
+    const auto coefficients = [&f](double w) {
+        return std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
+    };
+    const ResponseDeparture<double> departure = response_departure<double>(
+        kCoefficientWarnGrid,
+        [](size_t i) { return kPi * static_cast<double>(i) / kCoefficientWarnGrid; }, zpk,
+        coefficients);
+    const double worst = departure.worst;
+    const size_t worst_at = departure.at;
+    if (!same_response(departure)) {
         std::ostringstream s;
         s.precision(2);
         s << "its magnitude departs from the zeros-poles-gain form by " << worst

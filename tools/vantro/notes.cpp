@@ -12,6 +12,7 @@
 
 #include "output.h"
 #include "respscope/filter_description.h"
+#include "respscope/same_response.h"
 #include "respscope_description.h"
 #include "respscope_limits.h"
 #include "vantro/host.h"
@@ -31,9 +32,6 @@ using Kind = DescriptionEntry::Kind;
 
 // A key this close to a known one (edits) is taken for a misspelling of it.
 constexpr size_t kMaxSpellingEdits = 2;
-// Forms whose magnitudes differ by at most this, relative to the peak, describe one response
-// (a coefficient form of a high-order design may be further off: then it is worth the note).
-constexpr long double kSameResponse = 1e-6L;
 
 const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,    key::kRipple,
                                   key::kOrder,  key::kNumerator, key::kDenominator, key::kGain,
@@ -151,7 +149,7 @@ respscope::object::DescriptionReading without_sections(DescriptionEntries e) {
 // The largest difference between the sections' magnitude and the other complete forms' on a
 // grid of the band, relative to the sections' peak; 0 when there is no other complete form.
 long double other_forms_departure(const DescriptionEntries &e) {
-    constexpr int kGrid = 256;
+    constexpr size_t kGrid = 256;
     const std::vector<double> s = entry_numbers(e.sections);
     const respscope::object::DescriptionReading others = without_sections(e);
     const bool coefficients = others.has_coefficients;
@@ -162,26 +160,21 @@ long double other_forms_departure(const DescriptionEntries &e) {
     const std::vector<double> b = entry_numbers(e.numerator), a = entry_numbers(e.denominator),
                               z = entry_numbers(e.zeros), p = entry_numbers(e.poles);
     const long double k = zpk ? static_cast<long double>(entry_numbers(e.gain)[0]) : 0.0L;
-    std::vector<long double> ms(kGrid), mc(kGrid), mz(kGrid);
-    long double peak = 0.0L;
-    for (int i = 0; i < kGrid; ++i) {
-        const long double w = 3.141592653589793238L * i / kGrid;
-        ms[i] = sections_magnitude(s, w);
-        if (coefficients)
-            mc[i] = polynomial_magnitude(b, w) / polynomial_magnitude(a, w);
-        if (zpk)
-            mz[i] = std::abs(k) * roots_magnitude(z, w) / roots_magnitude(p, w);
-        if (std::isfinite(ms[i]))
-            peak = std::max(peak, ms[i]);
-    }
+    const auto angle = [](size_t i) { return 3.141592653589793238L * i / kGrid; };
+    const auto sections = [&s](long double w) { return sections_magnitude(s, w); };
     long double worst = 0.0L;
-    for (int i = 0; i < kGrid; ++i) {
-        if (coefficients)
-            worst = std::max(worst, std::isfinite(mc[i]) ? std::fabs(mc[i] - ms[i]) : INFINITY);
-        if (zpk)
-            worst = std::max(worst, std::isfinite(mz[i]) ? std::fabs(mz[i] - ms[i]) : INFINITY);
-    }
-    return peak > 0.0L ? worst / peak : worst;
+    if (coefficients)
+        worst =
+            respscope::response_departure<long double>(kGrid, angle, sections, [&](long double w) {
+                return polynomial_magnitude(b, w) / polynomial_magnitude(a, w);
+            }).worst;
+    if (zpk)
+        worst = std::max(
+            worst,
+            respscope::response_departure<long double>(kGrid, angle, sections, [&](long double w) {
+                return std::abs(k) * roots_magnitude(z, w) / roots_magnitude(p, w);
+            }).worst);
+    return worst;
 }
 
 // Sections that the object takes as the filter beside other forms that describe another
@@ -197,7 +190,7 @@ void overridden_note(const DescriptionEntries &e, const std::string &prefix,
           {key::kPoles, &e.poles}})
         if (entry->kind != Kind::absent)
             overridden.push_back(key_text(k));
-    if (!overridden.empty() && !(other_forms_departure(e) <= kSameResponse))
+    if (!overridden.empty() && !(other_forms_departure(e) <= respscope::kSameResponseRel))
         out->push_back(prefix + key_text(key::kSections) + " is the filter: " + joined(overridden) +
                        (overridden.size() == 1 ? " is" : " are") +
                        " not read, and they describe another response");

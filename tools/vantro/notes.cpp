@@ -289,6 +289,34 @@ bool is_filter_message(const std::string &text) {
     return false;
 }
 
+namespace {
+
+// Notes on a "dictionary" message with these arguments, and on the dictionary it names.
+void dictionary_message_notes(const std::vector<t_atom> &args, const std::string &prefix,
+                              std::vector<std::string> *notes) {
+    if (args.empty()) {
+        notes->push_back(prefix +
+                         "no name: the object finds no dictionary and ignores the message");
+        return;
+    }
+    if (args[0].type != VT_SYM)
+        return; // the host refuses it with its own line
+    if (args.size() > 1)
+        notes->push_back(prefix + "only the first name counts");
+    t_symbol *name = args[0].value.s;
+    t_dictionary *d = dictobj_findregistered_retain(name);
+    if (!d) {
+        notes->push_back(prefix + "no dictionary named " + quoted(name->name) +
+                         " is registered (--dict NAME=FILE.json): the object ignores the message");
+        return;
+    }
+    const std::vector<std::string> more = dictionary_notes(d, name->name);
+    notes->insert(notes->end(), more.begin(), more.end());
+    dictobj_release(d);
+}
+
+} // namespace
+
 std::vector<std::string> message_notes(const std::string &text, bool filter_follows) {
     const std::vector<t_atom> all = atoms_of(text);
     std::vector<std::string> notes;
@@ -336,26 +364,7 @@ std::vector<std::string> message_notes(const std::string &text, bool filter_foll
                         "@attribute arguments belong to creation (--args); as a message it is " +
                         quoted(all[0].value.s->name + 1) + " without the @");
     } else if (is_symbol(all[0], "dictionary")) {
-        if (argc == 0) {
-            notes.push_back(prefix +
-                            "no name: the object finds no dictionary and ignores the message");
-            return notes;
-        }
-        if (args[0].type != VT_SYM)
-            return notes; // the host refuses it with its own line
-        if (argc > 1)
-            notes.push_back(prefix + "only the first name counts");
-        t_symbol *name = args[0].value.s;
-        t_dictionary *d = dictobj_findregistered_retain(name);
-        if (!d) {
-            notes.push_back(
-                prefix + "no dictionary named " + quoted(name->name) +
-                " is registered (--dict NAME=FILE.json): the object ignores the message");
-            return notes;
-        }
-        const std::vector<std::string> more = dictionary_notes(d, name->name);
-        notes.insert(notes.end(), more.begin(), more.end());
-        dictobj_release(d);
+        dictionary_message_notes(args, prefix, &notes);
     }
     return notes;
 }

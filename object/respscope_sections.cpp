@@ -10,7 +10,7 @@ namespace {
 
 using respscope::kPi; // kTwoPi / 2, exactly
 using respscope::kTwoPi;
-constexpr int64_t kSectionValues = respscope::description::kSectionNumbers;
+using respscope::description::kSectionNumbers;
 
 // 2pi in two parts of at most 27 significant bits each (Dekker's split), so that n times
 // either is exact for |n| < 2^18.
@@ -43,7 +43,7 @@ struct Section {
 };
 
 Section section(const double *sos, int64_t s) {
-    const double *v = sos + kSectionValues * s;
+    const double *v = sos + kSectionNumbers * s;
     return Section{v, {1.0, v[3], v[4]}};
 }
 
@@ -102,7 +102,7 @@ template <int G, int Count>
 void wavefront_run(const double *sos, double *const *y, int32_t n) {
     double b0[G], b1[G], b2[G], a1[G], a2[G];
     for (int g = 0; g < G; ++g) {
-        const double *v = sos + kSectionValues * g;
+        const double *v = sos + kSectionNumbers * g;
         b0[g] = v[0];
         b1[g] = v[1];
         b2[g] = v[2];
@@ -145,8 +145,8 @@ void cascade(const double *sos, int64_t first, int64_t count, double *const *y, 
     for (int64_t s = first; s < first + count;) {
         const int64_t left = first + count - s;
         const int group = left < kWavefront ? static_cast<int>(left) : kWavefront;
-        const double *v = sos + kSectionValues * s;
-        if (group == 1 || !respscope_all_finite(v, kSectionValues * group)) {
+        const double *v = sos + kSectionNumbers * s;
+        if (group == 1 || !respscope_all_finite(v, kSectionNumbers * group)) {
             section_run<Count>(section(sos, s), y, n);
             ++s;
             continue;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kSectionValues = respscope::description::kSectionNumbers;
+using respscope::description::kSectionNumbers;
 
 using cplx = std::complex<double>;
 
@@ -31,7 +31,7 @@ cplx cascade_at(const double *sos, int64_t sections, double w) {
     const cplx z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
     cplx h = 1.0;
     for (int64_t s = 0; s < sections; ++s) {
-        const double *v = sos + kSectionValues * s;
+        const double *v = sos + kSectionNumbers * s;
         h *= (v[0] + v[1] * z1 + v[2] * z2) / (1.0 + v[3] * z1 + v[4] * z2);
     }
     return h;
@@ -64,7 +64,7 @@ void respscope_size_sections(t_respscope *x, int64_t sections) {
     if (x->sos)
         sysmem_freeptr(x->sos);
     x->sos = static_cast<double *>(
-        sysmem_newptr(respscope_doubles_bytes(kSectionValues * (sections > 0 ? sections : 0))));
+        sysmem_newptr(respscope_doubles_bytes(kSectionNumbers * (sections > 0 ? sections : 0))));
     x->sos_sections = sections;
 }
 
@@ -84,7 +84,7 @@ bool respscope_sections_from_zpk(t_respscope *x) {
         double *sos = nullptr;
         int64_t count = 0;
         filtermath_zpk2sos(record, attempt[0], attempt[1], &sos, &count);
-        const int64_t sections = count / kSectionValues;
+        const int64_t sections = count / kSectionNumbers;
         if (sections >= 1 && cascade_is_record(x, m, sos, sections)) {
             if (x->sos)
                 sysmem_freeptr(x->sos);

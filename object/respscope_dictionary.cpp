@@ -52,8 +52,7 @@ void install_zpk(t_respscope *x, const respscope::object::DescriptionEntries &e,
     replace_with_atoms(&x->zeros, e.zeros);
     replace_with_atoms(&x->poles, e.poles);
     x->zpk_form = 1;
-    x->gain = e.gain.atoms[0].type == VT_FLOAT ? e.gain.atoms[0].value.f
-                                               : static_cast<double>(e.gain.atoms[0].value.l);
+    x->gain = atom_getfloat(e.gain.atoms);
     const int64_t n = reading.zpk_count;
     x->zpk_count = n;
     // The form takes as many zeros as poles; a shorter list means zeros at the origin, each

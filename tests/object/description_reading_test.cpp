@@ -30,96 +30,136 @@ void schema(DictBuilder &d) {
     d.sym("schema", "tapsmith");
 }
 
-const std::vector<Case> &cases() {
-    static const std::vector<Case> kCases = {
-        {"coefficients",
-         [](DictBuilder &d) {
-             schema(d);
-             d.numbers("numerator", {1, 0.5}).numbers("denominator", {1, -0.25});
-         },
-         Outcome::accepted, Form::coefficients, Form::coefficients, {}},
-        {"leading_denominator_not_one",
-         [](DictBuilder &d) {
-             schema(d);
-             d.numbers("numerator", {1, 0.5}).numbers("denominator", {2, -0.25});
-         },
-         Outcome::accepted, Form::coefficients, Form::coefficients, {"denominator"}},
-        {"numerator_holds_a_symbol",
-         [](DictBuilder &d) {
-             schema(d);
-             d.atoms("numerator", {long_atom(1), sym_atom("x")}).numbers("denominator", {1, 0.5});
-         },
-         Outcome::refused, Form::none, Form::none, {"numerator", ""}},
-        {"numerator_a_single_value",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("numerator", 1).numbers("denominator", {1, 0.5});
-         },
-         Outcome::refused, Form::none, Form::none, {"numerator", ""}},
-        {"no_form", [](DictBuilder &d) { schema(d); }, Outcome::refused, Form::none, Form::none,
-         {""}},
-        {"no_schema", [](DictBuilder &d) { d.numbers("numerator", {1}).numbers("denominator", {1}); },
-         Outcome::ignored, Form::none, Form::none, {}},
-        {"schema_not_a_symbol",
-         [](DictBuilder &d) {
-             d.integer("schema", 3).numbers("numerator", {1}).numbers("denominator", {1});
-         },
-         Outcome::ignored, Form::none, Form::none, {}},
-        {"sections",
-         [](DictBuilder &d) {
-             schema(d);
-             d.numbers("sos", {1, 0.2, 0.1, -0.3, 0.2});
-         },
-         Outcome::accepted, Form::sections, Form::sections, {}},
-        {"sections_of_four_numbers",
-         [](DictBuilder &d) {
-             schema(d);
-             d.numbers("sos", {1, 0.2, 0.1, -0.3}).numbers("numerator", {1}).numbers("denominator",
-                                                                                       {1});
-         },
-         Outcome::refused, Form::none, Form::none, {"sos"}},
-        {"sections_a_single_value",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("sos", 1);
-         },
-         Outcome::refused, Form::none, Form::none, {"sos"}},
-        {"zpk",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("gain", 0.5).numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0.5});
-         },
-         Outcome::accepted, Form::zpk, Form::zpk_sections, {}},
-        {"zpk_beside_coefficients",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("gain", 1).numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0});
-             d.numbers("numerator", {1, 1}).numbers("denominator", {1, -0.5});
-         },
-         Outcome::accepted, Form::zpk, Form::coefficients, {}},
-        {"zpk_symbol_zero_odd_poles",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("gain", 1).atoms("zeroes", {sym_atom("a"), long_atom(0)});
-             d.numbers("poles", {0.5, 0.1, 0.3});
-         },
-         Outcome::accepted, Form::zpk, Form::zpk_sections, {"zeroes", "poles"}},
-        {"zpk_gain_a_symbol",
-         [](DictBuilder &d) {
-             schema(d);
-             d.sym("gain", "g").numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0});
-         },
-         Outcome::refused, Form::none, Form::none, {"gain", ""}},
-        {"zpk_without_poles_beside_coefficients",
-         [](DictBuilder &d) {
-             schema(d);
-             d.number("gain", 1).numbers("zeroes", {-1, 0});
-             d.numbers("numerator", {1, 1}).numbers("denominator", {1, -0.5});
-         },
-         Outcome::accepted, Form::coefficients, Form::coefficients, {""}},
-    };
-    return kCases;
-}
+const Case kCases[] = {
+    {"coefficients",
+     [](DictBuilder &d) {
+         schema(d);
+         d.numbers("numerator", {1, 0.5}).numbers("denominator", {1, -0.25});
+     },
+     Outcome::accepted,
+     Form::coefficients,
+     Form::coefficients,
+     {}},
+    {"leading_denominator_not_one",
+     [](DictBuilder &d) {
+         schema(d);
+         d.numbers("numerator", {1, 0.5}).numbers("denominator", {2, -0.25});
+     },
+     Outcome::accepted,
+     Form::coefficients,
+     Form::coefficients,
+     {"denominator"}},
+    {"numerator_holds_a_symbol",
+     [](DictBuilder &d) {
+         schema(d);
+         d.atoms("numerator", {long_atom(1), sym_atom("x")}).numbers("denominator", {1, 0.5});
+     },
+     Outcome::refused,
+     Form::none,
+     Form::none,
+     {"numerator", ""}},
+    {"numerator_a_single_value",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("numerator", 1).numbers("denominator", {1, 0.5});
+     },
+     Outcome::refused,
+     Form::none,
+     Form::none,
+     {"numerator", ""}},
+    {"no_form", [](DictBuilder &d) { schema(d); }, Outcome::refused, Form::none, Form::none, {""}},
+    {"no_schema",
+     [](DictBuilder &d) { d.numbers("numerator", {1}).numbers("denominator", {1}); },
+     Outcome::ignored,
+     Form::none,
+     Form::none,
+     {}},
+    {"schema_not_a_symbol",
+     [](DictBuilder &d) {
+         d.integer("schema", 3).numbers("numerator", {1}).numbers("denominator", {1});
+     },
+     Outcome::ignored,
+     Form::none,
+     Form::none,
+     {}},
+    {"sections",
+     [](DictBuilder &d) {
+         schema(d);
+         d.numbers("sos", {1, 0.2, 0.1, -0.3, 0.2});
+     },
+     Outcome::accepted,
+     Form::sections,
+     Form::sections,
+     {}},
+    {"sections_of_four_numbers",
+     [](DictBuilder &d) {
+         schema(d);
+         d.numbers("sos", {1, 0.2, 0.1, -0.3})
+             .numbers("numerator", {1})
+             .numbers("denominator", {1});
+     },
+     Outcome::refused,
+     Form::none,
+     Form::none,
+     {"sos"}},
+    {"sections_a_single_value",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("sos", 1);
+     },
+     Outcome::refused,
+     Form::none,
+     Form::none,
+     {"sos"}},
+    {"zpk",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("gain", 0.5).numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0.5});
+     },
+     Outcome::accepted,
+     Form::zpk,
+     Form::zpk_sections,
+     {}},
+    {"zpk_beside_coefficients",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("gain", 1).numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0});
+         d.numbers("numerator", {1, 1}).numbers("denominator", {1, -0.5});
+     },
+     Outcome::accepted,
+     Form::zpk,
+     Form::coefficients,
+     {}},
+    {"zpk_symbol_zero_odd_poles",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("gain", 1).atoms("zeroes", {sym_atom("a"), long_atom(0)});
+         d.numbers("poles", {0.5, 0.1, 0.3});
+     },
+     Outcome::accepted,
+     Form::zpk,
+     Form::zpk_sections,
+     {"zeroes", "poles"}},
+    {"zpk_gain_a_symbol",
+     [](DictBuilder &d) {
+         schema(d);
+         d.sym("gain", "g").numbers("zeroes", {-1, 0}).numbers("poles", {0.5, 0});
+     },
+     Outcome::refused,
+     Form::none,
+     Form::none,
+     {"gain", ""}},
+    {"zpk_without_poles_beside_coefficients",
+     [](DictBuilder &d) {
+         schema(d);
+         d.number("gain", 1).numbers("zeroes", {-1, 0});
+         d.numbers("numerator", {1, 1}).numbers("denominator", {1, -0.5});
+     },
+     Outcome::accepted,
+     Form::coefficients,
+     Form::coefficients,
+     {""}},
+};
 
 class DescriptionReading : public ::testing::TestWithParam<Case> {};
 
@@ -152,12 +192,11 @@ TEST_P(DescriptionReading, SaysWhatTheObjectDoes) {
     EXPECT_EQ(s.sent().size(), c.outcome == Outcome::accepted ? 6u : 0u);
     const std::vector<std::string> refusal{std::string("respscope: ") +
                                            respscope::object::kInvalidSpecification};
-    EXPECT_EQ(console(),
-              c.outcome == Outcome::refused ? refusal : std::vector<std::string>{});
+    EXPECT_EQ(console(), c.outcome == Outcome::refused ? refusal : std::vector<std::string>{});
     dictobj_unregister(gensym(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DescriptionReading, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Table, DescriptionReading, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return i.param.name; });
 
 } // namespace

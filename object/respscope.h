@@ -1,10 +1,12 @@
 // The respscope object's instance record and the functions its files share (internal header:
 // nothing here is exported from the module).
 #pragma once
+#include <math.h>
 #include <stdint.h>
 #include "respscope/complex.h"
 #include "respscope/views.h"
 #include "respscope_kernels.h"
+#include "respscope_limits.h"
 #include "vantro/vantro.h"
 
 // Outlet indices, from the leftmost (0) to the rightmost: one per view of respscope/views.h.
@@ -17,10 +19,6 @@ enum {
     RESPSCOPE_OUT_STEP = respscope::outlet_of(respscope::ViewId::step),
     RESPSCOPE_OUTLETS = respscope::kViewCount
 };
-
-// Largest list the host's signed 16-bit list count can carry.
-constexpr int32_t RESPSCOPE_MAX_POINTS = 32767;
-constexpr int64_t RESPSCOPE_DEFAULT_POINTS = 512;
 
 // The instance record. Allocated zero-filled by the host; the arrays come from the host
 // allocator and belong to the instance.
@@ -61,6 +59,14 @@ int32_t respscope_points(const t_respscope *x);
 // True when the outlet has at least one connection (the host's record marks it in its third
 // pointer-sized field).
 bool respscope_outlet_connected(const t_outlet *outlet);
+
+// True when c[0 .. count - 1] are all finite.
+inline bool respscope_all_finite(const double *c, int64_t count) {
+    for (int64_t k = 0; k < count; ++k)
+        if (!isfinite(c[k]))
+            return false;
+    return true;
+}
 
 // Bytes of `count` doubles, as the host allocator takes sizes.
 inline long respscope_doubles_bytes(int64_t count) {

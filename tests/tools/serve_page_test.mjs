@@ -224,6 +224,20 @@ async function main() {
     check(consoleText.includes('respscope: invalid filter specification'),
       `the console shows the object's line (${consoleText.trim()})`);
 
+    // A coefficient array holding a string: refused by the object, so no poles or zeros drawn.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => {
+        e.value = '{"schema": "tapsmith", "numerator": [1, "x"], "denominator": [1, 0.5]}';
+      });
+      await page.click('#use-description');
+    });
+    const refused = await page.evaluate(() => ({
+      console: document.getElementById('console').textContent,
+      marks: document.querySelectorAll('[data-set="current"]').length,
+    }));
+    check(refused.console.includes('respscope: invalid filter specification') && refused.marks === 0,
+      `a refused description draws no poles or zeros (${refused.marks} marks)`);
+
     // Redraw time at 4096 points: control change to panels drawn, measured by the page.
     await page.click('#use-design');
     await settle();

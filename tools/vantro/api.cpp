@@ -16,6 +16,7 @@
 #include "respscope/views.h"
 #include "roots.h"
 #include "session.h"
+#include "vantro/host.h"
 
 namespace vantro_cli {
 
@@ -414,15 +415,20 @@ HttpAnswer Api::design(const std::string &body) const {
 }
 
 HttpAnswer Api::roots(const std::string &body) const {
-    FilterRoots found;
-    std::string error;
     try {
         parse_object(body); // the same refusals as the other endpoints
-        if (!filter_roots(body, &found, &error))
-            return error_answer(400, error);
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    FilterRoots found;
+    RootsRefusal refusal;
+    bool known = false;
+    // The description is read as a host dictionary, as /api/run reads it.
+    host_->run([&] { known = filter_roots(body, class_name(class_)->name, &found, &refusal); });
+    if (!known)
+        return HttpAnswer{
+            400, kJson,
+            dump(json{{"error", one_line(refusal.line)}, {"console", json(refusal.console)}})};
     const auto pairs = [](const std::vector<std::complex<double>> &v) {
         json out = json::array();
         for (const auto &z : v)

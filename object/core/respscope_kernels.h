@@ -28,8 +28,6 @@ struct respscope_freq_kernels {
                            double *magnitude, double *phi);
 };
 
-// Defined by respscope_freq_<set>.cpp for the sets the build compiles.
-extern const respscope_freq_kernels respscope_freq_kernels_scalar;
-extern const respscope_freq_kernels respscope_freq_kernels_sse2;
-extern const respscope_freq_kernels respscope_freq_kernels_avx2;
-extern const respscope_freq_kernels respscope_freq_kernels_avx512;
+// respscope_freq_kernels_<set>, defined by respscope_freq_<set>.cpp for the sets the build
+// compiles.
+RESPSCOPE_SIMD_DECLARE_TABLES(respscope_freq_kernels, respscope_freq_kernels_)

@@ -18,7 +18,7 @@ struct respscope_sums {
 };
 
 // One instruction set's entry points behind respscope_coef_sums, respscope_angles,
-// respscope_magnitude_from_sums and respscope_sections_views_kernel (respscope.h).
+// respscope_magnitude_from_sums and respscope_sections_views_kernel (respscope_views.h).
 struct respscope_freq_kernels {
     void (*coef_sums)(const double *b, int64_t nb, const double *a, int64_t na, const double *omega,
                       int32_t n, respscope_sums *out);

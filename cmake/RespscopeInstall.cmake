@@ -1,10 +1,14 @@
-# Installation: headers under include/respscope (host headers under include/vantro), the vector
-# layer, the three libraries, the host library, the module and the tools, and a CMake package
-# for find_package.
+# Installation: the public headers under include/respscope (host headers under include/vantro),
+# the vector layer's processor check, the three libraries, the host library, the module and the
+# tools, and a CMake package for find_package.
 include(CMakePackageConfigHelpers)
 
-install(DIRECTORY common/include/ spectral/include/ matrix/include/ filter_math/include/
-  host/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Only the public headers: the libraries' include/ folders hold nothing else, and of common/
+# only the export macro is part of them. The rest of common/include (constants, description
+# keys, the Boost policy, the vector layer) and every core/ folder stay in the tree.
+install(DIRECTORY spectral/include/ matrix/include/ filter_math/include/ host/include/
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES common/include/respscope/export.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/respscope)
 
 install(TARGETS respscope_common respscope_simd respscope_spectral respscope_matrix64
   respscope_filtermath vantro_api
@@ -14,11 +18,7 @@ install(TARGETS respscope_common respscope_simd respscope_spectral respscope_mat
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS respscope LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/respscope)
-foreach(tool vantro respscope-design)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS vantro respscope-design RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT respscopeTargets NAMESPACE respscope:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/respscope)
 configure_package_config_file(cmake/respscopeConfig.cmake.in

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "respscope/export.h"
+
 t_class *s_respscope_class = nullptr;
 
 namespace {

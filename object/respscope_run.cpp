@@ -28,6 +28,17 @@ void send_right_to_left(t_respscope *x, unsigned made, const double *const *list
     sysmem_freeptr(atoms);
 }
 
+// Magnitude and raw phase (either may be null) of the record's filter in coefficient or
+// zeros-poles-gain form at omega[0 .. n - 1]; scratch: 4n doubles in coefficient form.
+void freq_views(const t_respscope *x, const double *omega, int32_t n, double *scratch,
+                double *magnitude, double *phi) {
+    if (x->zpk_form)
+        respscope_zpk_views(x->zeros, x->poles, x->zpk_count, x->gain, omega, n, magnitude, phi);
+    else
+        respscope_coef_freq_views(x->num, x->num_count, x->den, x->den_count, omega, n, scratch,
+                                  magnitude, phi, respscope_isa_best());
+}
+
 } // namespace
 
 void respscope_run(t_respscope *x, unsigned views) {
@@ -37,11 +48,8 @@ void respscope_run(t_respscope *x, unsigned views) {
     const bool want_phase = views & RESPSCOPE_VIEWS_PHASE;
     const bool want_magnitude = views & respscope_view(RESPSCOPE_OUT_MAGNITUDE);
     const bool want_freq = want_phase || want_magnitude;
-    // Coefficient sums: 4n; sections: 4n and one section's magnitude.
-    const int64_t sum_count = !want_freq     ? 0
-                              : x->sos_form  ? 5 * int64_t{n}
-                              : !x->zpk_form ? 4 * int64_t{n}
-                                             : 0;
+    // Only the coefficient form takes scratch: its four arrays of sums.
+    const int64_t sum_count = want_freq && !x->sos_form && !x->zpk_form ? 4 * int64_t{n} : 0;
 
     // step, impulse | grid (n + 1), coefficient sums | magnitude | raw phase, phase,
     // phase delay, group delay.
@@ -68,10 +76,10 @@ void respscope_run(t_respscope *x, unsigned views) {
         respscope_grid(n, omega);
         omega[n] = respscope::kPi;
         if (x->sos_form)
-            respscope_sections_freq_views(x->sos, x->sos_sections, omega, n, sums, magnitude, phi,
+            respscope_sections_freq_views(x->sos, x->sos_sections, omega, n, magnitude, phi,
                                           respscope_isa_best());
         else
-            respscope_freq_views(x, omega, n, sums, magnitude, phi, respscope_isa_best());
+            freq_views(x, omega, n, sums, magnitude, phi);
         if (want_phase)
             respscope_phase_views(omega, phi, n, phase, phase_delay, group_delay);
     }

@@ -8,18 +8,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "respscope.h"
+#include "respscope_views.h"
 #include "respscope/constants.h"
 #include "sincos_loop.h"
 
 namespace {
 
-respscope::simd::IsaTables<SincosLoop> kLoops = {
-    &sincos_loop_scalar,
-    RESPSCOPE_SIMD_IF_SSE2(sincos_loop_sse2),
-    RESPSCOPE_SIMD_IF_AVX2(sincos_loop_avx2),
-    RESPSCOPE_SIMD_IF_AVX512(sincos_loop_avx512),
-};
+respscope::simd::IsaTables<SincosLoop> kLoops = RESPSCOPE_SIMD_TABLES(sincos_loop_);
 
 // Angles k * omega of a 1023-tap filter on a 4096-point grid, a sample of them.
 std::vector<double> angles() {

@@ -12,10 +12,8 @@ struct SincosLoop {
     double (*run)(const double *x, int32_t n);
 };
 
-extern const SincosLoop sincos_loop_scalar;
-extern const SincosLoop sincos_loop_sse2;
-extern const SincosLoop sincos_loop_avx2;
-extern const SincosLoop sincos_loop_avx512;
+// sincos_loop_<set>, defined by sincos_loop_<set>.cpp for the sets the build compiles.
+RESPSCOPE_SIMD_DECLARE_TABLES(SincosLoop, sincos_loop_)
 
 namespace {
 

@@ -10,30 +10,27 @@ namespace simd {
 
 namespace {
 
-constexpr const char *kNames[kIsaCount] = {"scalar", "sse2", "avx2", "avx512"};
+#define RESPSCOPE_SIMD_NAME_(set, ...) #set,
+constexpr const char *kNames[kIsaCount] = {RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_NAME_, _)};
 
 struct Processor {
     bool runs[kIsaCount];
     Isa widest;
 };
 
+// Whether the processor and the operating system run each set this build compiles.
+#define RESPSCOPE_SIMD_RUNS_(set, ...) RESPSCOPE_SIMD_RUNS_##set(),
+
 Processor check_processor() {
-    Processor p = {{true, false, false, false}, Isa::scalar};
+    Processor p = {{}, Isa::scalar};
 #if defined(__x86_64__) || defined(__i386__)
     // Initialises the feature bits (needed before any other constructor has run); the
     // checks include the operating system's support of the wider registers.
     __builtin_cpu_init();
-#if defined(RESPSCOPE_SIMD_HAVE_SSE2)
-    p.runs[1] = __builtin_cpu_supports("sse2") != 0;
 #endif
-#if defined(RESPSCOPE_SIMD_HAVE_AVX2)
-    p.runs[2] = __builtin_cpu_supports("avx2") != 0;
-#endif
-#if defined(RESPSCOPE_SIMD_HAVE_AVX512)
-    p.runs[3] = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                __builtin_cpu_supports("avx512vl");
-#endif
-#endif
+    const bool runs[kIsaCount] = {RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_RUNS_, _)};
+    for (int i = 0; i < kIsaCount; ++i)
+        p.runs[i] = runs[i];
     for (int i = 0; i < kIsaCount; ++i)
         if (p.runs[i])
             p.widest = static_cast<Isa>(i);

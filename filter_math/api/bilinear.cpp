@@ -2,7 +2,7 @@
 // and written back.
 #include "respscope/bilinear.h"
 
-#include "../core/transforms.h"
+#include "transforms.h"
 #include "records.h"
 
 using namespace respscope::filtermath;

@@ -2,7 +2,7 @@
 // denominator read, and the host block handed out.
 #include "respscope/numerators.h"
 
-#include "../core/numerators.h"
+#include "numerators.h"
 #include "records.h"
 #include "symbols.h"
 #include "vantro/memory.h"

@@ -2,7 +2,7 @@
 // eigenvalues, and of a zeros-poles-gain record into host blocks of coefficients.
 #include "respscope/poly.h"
 
-#include "../core/poly.h"
+#include "poly.h"
 #include "vantro/memory.h"
 
 using namespace respscope::filtermath;

@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "../core/bessel.h"
-#include "../core/elliptic.h"
-#include "../core/prototypes.h"
+#include "bessel.h"
+#include "elliptic.h"
+#include "prototypes.h"
 #include "symbols.h"
 
 using namespace respscope::filtermath;

@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "../core/types.h"
+#include "types.h"
 #include "respscope/statespace.h"
 
 namespace respscope::filtermath {

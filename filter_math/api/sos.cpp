@@ -2,7 +2,7 @@
 // block handed out.
 #include "respscope/sos.h"
 
-#include "../core/sos.h"
+#include "sos.h"
 #include "symbols.h"
 #include "vantro/memory.h"
 

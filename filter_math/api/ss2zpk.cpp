@@ -3,9 +3,9 @@
 // the record read, the band symbol, and the host blocks handed out (complex values interleaved).
 #include "respscope/ss2zpk.h"
 
-#include "../core/band_zeros.h"
-#include "../core/poly.h"
-#include "../core/tzero.h"
+#include "band_zeros.h"
+#include "poly.h"
+#include "tzero.h"
 #include "records.h"
 #include "symbols.h"
 #include "vantro/memory.h"

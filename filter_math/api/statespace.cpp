@@ -2,7 +2,7 @@
 // zeros-poles-gain filter (core/zpk2ss.cpp).
 #include "respscope/statespace.h"
 
-#include "../core/zpk2ss.h"
+#include "zpk2ss.h"
 #include "records.h"
 #include "vantro/memory.h"
 

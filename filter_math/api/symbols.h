@@ -1,8 +1,8 @@
 // The one place where the filter math shells turn symbols into the core's enums (compared by
 // identity with gensym; null matches none).
 #pragma once
-#include "../core/bessel.h"
-#include "../core/types.h"
+#include "bessel.h"
+#include "types.h"
 #include "vantro/symbol.h"
 
 namespace respscope::filtermath {

@@ -2,7 +2,7 @@
 // response symbol, and the record read and written back.
 #include "respscope/transforms.h"
 
-#include "../core/transforms.h"
+#include "transforms.h"
 #include "records.h"
 #include "symbols.h"
 

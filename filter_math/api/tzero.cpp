@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "../core/tzero.h"
+#include "tzero.h"
 #include "records.h"
 
 using namespace respscope::filtermath;

@@ -3,7 +3,7 @@
 #include "respscope/sos.h"
 #include "respscope/zpk.h"
 
-#include "../core/complex_order.h"
+#include "complex_order.h"
 
 using namespace respscope::filtermath;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "matrix/core/dense.h"
+#include "dense.h"
 #include "respscope/zpk.h"
 
 namespace respscope::filtermath {

@@ -4,7 +4,7 @@
 #include "respscope/matrix64.h"
 #include <stdint.h>
 
-#include "../core/dense.h"
+#include "dense.h"
 
 namespace respscope::matrix {
 

@@ -2,7 +2,7 @@
 // (core/kernels.h). No argument is tested.
 #include "respscope/fht.h"
 
-#include "../core/kernels.h"
+#include "kernels.h"
 
 char fht_version[21] = "respscope fht r4 1.0";
 

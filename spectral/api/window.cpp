@@ -1,7 +1,7 @@
 // Exported window functions: thin shells over the typed core (core/window.h).
 #include "respscope/window.h"
 
-#include "../core/window.h"
+#include "window.h"
 
 using respscope::spectral::WindowShape;
 namespace core = respscope::spectral;

@@ -7,12 +7,7 @@ namespace spectral {
 
 namespace {
 
-simd::IsaTables<Kernels> kTables = {
-    &kernels_scalar,
-    RESPSCOPE_SIMD_IF_SSE2(kernels_sse2),
-    RESPSCOPE_SIMD_IF_AVX2(kernels_avx2),
-    RESPSCOPE_SIMD_IF_AVX512(kernels_avx512),
-};
+simd::IsaTables<Kernels> kTables = RESPSCOPE_SIMD_TABLES(kernels_);
 
 } // namespace
 

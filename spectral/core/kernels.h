@@ -28,11 +28,8 @@ struct Kernels {
     void (*realifft64)(int32_t n, double *x);
 };
 
-// Defined by kernels_<set>.cpp for the sets the build compiles.
-extern const Kernels kernels_scalar;
-extern const Kernels kernels_sse2;
-extern const Kernels kernels_avx2;
-extern const Kernels kernels_avx512;
+// kernels_<set>, defined by kernels_<set>.cpp for the sets the build compiles.
+RESPSCOPE_SIMD_DECLARE_TABLES(Kernels, kernels_)
 
 // The set's kernels when built and run by this processor, else nullptr.
 const Kernels *kernels_for(simd::Isa isa);

@@ -386,13 +386,13 @@ enum class Form { coefficients, zpk, sections };
 
 // Working memory of a run, by the views it computes, in doubles of kPoints values: each time
 // view one array; the frequency evaluation the grid (one more entry) and, in coefficient
-// form, four arrays of sums (sections: one section's sums and its magnitude); the magnitude
+// form, four arrays of sums (zeros-poles-gain and sections: none); the magnitude
 // one array; the phase family four. Plus one atom buffer for all lists.
 long run_bytes(bool step, bool impulse, bool phase, bool magnitude, Form form) {
     const long n = kPoints;
     long doubles = (step + impulse) * n;
     if (phase || magnitude)
-        doubles += n + 1 + (form == Form::zpk ? 0 : form == Form::sections ? 5 * n : 4 * n);
+        doubles += n + 1 + (form == Form::coefficients ? 4 * n : 0);
     doubles += magnitude * n + phase * 4 * n;
     return doubles * static_cast<long>(sizeof(double)) + n * static_cast<long>(sizeof(t_atom));
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "respscope.h"
+#include "respscope_views.h"
 #include "respscope/constants.h"
 #include "respscope/simd/math.h"
 #include "respscope/simd/scalar.h"
@@ -252,15 +252,6 @@ double scalar_phase(const Filter &f, double w) {
     return pb - pa;
 }
 
-t_respscope as_record(Filter &f) {
-    t_respscope x{};
-    x.num = f.b.data();
-    x.num_count = static_cast<int64_t>(f.b.size());
-    x.den = f.a.data();
-    x.den_count = static_cast<int64_t>(f.a.size());
-    return x;
-}
-
 double abs_sum(const std::vector<double> &c) {
     double s = 0.0;
     for (double v : c)
@@ -279,11 +270,12 @@ TEST(FrequencyViews, WithinFewUlpsOfTermByTermEvaluation) {
             respscope_grid(n, omega.data());
             omega[n] = kPi;
             std::vector<double> scratch(4 * static_cast<size_t>(n)), mag(n), phi(n);
-            t_respscope x = as_record(f);
-            respscope_freq_views(&x, omega.data(), n, scratch.data(), mag.data(), nullptr,
-                                 respscope_isa_best());
-            respscope_freq_views(&x, omega.data(), n, scratch.data(), nullptr, phi.data(),
-                                 respscope_isa_best());
+            const int64_t nb = static_cast<int64_t>(f.b.size());
+            const int64_t na = static_cast<int64_t>(f.a.size());
+            respscope_coef_freq_views(f.b.data(), nb, f.a.data(), na, omega.data(), n,
+                                      scratch.data(), mag.data(), nullptr, respscope_isa_best());
+            respscope_coef_freq_views(f.b.data(), nb, f.a.data(), na, omega.data(), n,
+                                      scratch.data(), nullptr, phi.data(), respscope_isa_best());
             // The sums as the last evaluation left them (the denominator's real parts were
             // overwritten by its angles, so sums are checked from a fresh evaluation).
             respscope_sums s = {scratch.data(), scratch.data() + n, scratch.data() + 2 * n,
@@ -359,8 +351,8 @@ TEST_P(PathBits, SameBitsAsTheScalarPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathBits,
-                         ::testing::Values(respscope_isa::sse2, respscope_isa::avx2,
-                                           respscope_isa::avx512),
+                         ::testing::ValuesIn(respscope::simd::kIsas + 1,
+                                             respscope::simd::kIsas + respscope::simd::kIsaCount),
                          [](const ::testing::TestParamInfo<respscope_isa> &info) {
                              return std::string(isa_name(info.param));
                          });
@@ -432,15 +424,18 @@ TEST(TimeViews, BitIdenticalToThePlainDifferenceEquation) {
     }
 }
 
-// The non-finite numerator needs the plain sums and their input array: that scratch is
-// released again.
-TEST(TimeViews, ScratchOfThePlainPathIsReleased) {
-    const long before = sysmem_live_blocks();
+// A non-finite numerator takes the plain sums on the unit impulse, without an input array:
+// bit for bit respscope_filter on one.
+TEST(TimeViews, NonFiniteNumeratorTakesThePlainSums) {
     const double b[] = {1.0, kInf};
     const double a[] = {1.0, -0.5};
-    std::vector<double> impulse(16);
-    respscope_time_views(b, 2, a, 2, 16, impulse.data(), nullptr);
-    EXPECT_EQ(sysmem_live_blocks(), before);
+    constexpr int32_t n = 16;
+    std::vector<double> impulse(n), x(n, 0.0), want(n);
+    x[0] = 1.0;
+    respscope_filter(b, 2, a, 2, x.data(), want.data(), n);
+    respscope_time_views(b, 2, a, 2, n, impulse.data(), nullptr);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_TRUE(same_bits(impulse[i], want[i])) << i << ": " << impulse[i] << " vs " << want[i];
     EXPECT_TRUE(std::isnan(impulse[2])) << "0 * inf counts in the plain sums";
 }
 

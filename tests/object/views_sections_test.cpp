@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "respscope.h"
+#include "respscope_views.h"
 #include "support/expect_bits.h"
 
 namespace {
@@ -118,15 +118,11 @@ std::vector<respscope_isa> isas() {
 void coef_views(const double *v, const Values &omega, int32_t n, respscope_isa isa,
                 Values &magnitude, Values &phi) {
     double b[3] = {v[0], v[1], v[2]}, a[3] = {1.0, v[3], v[4]};
-    t_respscope x{};
-    x.num = b;
-    x.num_count = 3;
-    x.den = a;
-    x.den_count = 3;
     Values scratch(4 * static_cast<size_t>(n));
     magnitude.assign(n, 0.0);
     phi.assign(n, 0.0);
-    respscope_freq_views(&x, omega.data(), n, scratch.data(), magnitude.data(), phi.data(), isa);
+    respscope_coef_freq_views(b, 3, a, 3, omega.data(), n, scratch.data(), magnitude.data(),
+                              phi.data(), isa);
 }
 
 TEST(SectionsFreq, EachSectionAsTheCoefficientFormInSectionOrder) {
@@ -148,9 +144,9 @@ TEST(SectionsFreq, EachSectionAsTheCoefficientFormInSectionOrder) {
                 }
                 for (double &p : want_phi)
                     p = std::remainder(p, kTwoPi);
-                Values scratch(5 * static_cast<size_t>(n)), got_mag(n), got_phi(n);
-                respscope_sections_freq_views(sos.data(), sections, omega.data(), n, scratch.data(),
-                                              got_mag.data(), got_phi.data(), isa);
+                Values got_mag(n), got_phi(n);
+                respscope_sections_freq_views(sos.data(), sections, omega.data(), n, got_mag.data(),
+                                              got_phi.data(), isa);
                 EXPECT_TRUE(same_bits(got_mag, want_mag))
                     << sections << " " << n << " " << respscope::simd::isa_name(isa);
                 EXPECT_TRUE(same_bits(got_phi, want_phi))
@@ -159,10 +155,10 @@ TEST(SectionsFreq, EachSectionAsTheCoefficientFormInSectionOrder) {
                     EXPECT_LE(std::fabs(p), kPi);
                 // Either output alone gives the same values.
                 Values only_mag(n), only_phi(n);
-                respscope_sections_freq_views(sos.data(), sections, omega.data(), n, scratch.data(),
+                respscope_sections_freq_views(sos.data(), sections, omega.data(), n,
                                               only_mag.data(), nullptr, isa);
-                respscope_sections_freq_views(sos.data(), sections, omega.data(), n, scratch.data(),
-                                              nullptr, only_phi.data(), isa);
+                respscope_sections_freq_views(sos.data(), sections, omega.data(), n, nullptr,
+                                              only_phi.data(), isa);
                 EXPECT_TRUE(same_bits(only_mag, want_mag));
                 EXPECT_TRUE(same_bits(only_phi, want_phi));
             }

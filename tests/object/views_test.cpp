@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "respscope.h"
+#include "respscope_views.h"
 
 namespace {
 
@@ -22,20 +22,53 @@ constexpr double kUnwrapTol = 1e-11;
 // polynomials) agree to this relative error for the well-scaled filters used here.
 constexpr double kEvalRelTol = 1e-12;
 
-t_respscope coef_filter(std::vector<double> &b, std::vector<double> &a) {
-    t_respscope x{};
-    x.num = b.data();
-    x.num_count = static_cast<int64_t>(b.size());
-    x.den = a.data();
-    x.den_count = static_cast<int64_t>(a.size());
-    return x;
-}
-
 std::vector<double> grid(int32_t n) {
     std::vector<double> omega(static_cast<size_t>(n) + 1);
     respscope_grid(n, omega.data());
     omega[n] = kPi;
     return omega;
+}
+
+// A filter in coefficient form (zpk_count 0) or zeros-poles-gain form, over the caller's arrays.
+struct Form {
+    const double *num = nullptr;
+    int64_t num_count = 0;
+    const double *den = nullptr;
+    int64_t den_count = 0;
+    const double *zeros = nullptr;
+    const double *poles = nullptr;
+    int64_t zpk_count = 0;
+    double gain = 0.0;
+};
+
+Form coef_filter(const std::vector<double> &b, const std::vector<double> &a) {
+    Form f;
+    f.num = b.data();
+    f.num_count = static_cast<int64_t>(b.size());
+    f.den = a.data();
+    f.den_count = static_cast<int64_t>(a.size());
+    return f;
+}
+
+// One view of the form's frequency evaluation: magnitude or raw phase (the other null).
+void freq_view(const Form &f, const double *omega, int32_t n, double *magnitude, double *phi) {
+    if (f.zpk_count > 0) {
+        respscope_zpk_views(f.zeros, f.poles, f.zpk_count, f.gain, omega, n, magnitude, phi);
+        return;
+    }
+    std::vector<double> scratch(4 * static_cast<size_t>(n));
+    respscope_coef_freq_views(f.num, f.num_count, f.den, f.den_count, omega, n, scratch.data(),
+                              magnitude, phi, respscope_isa_best());
+}
+
+// The magnitude on the grid of n points.
+void magnitude_on_grid(const Form &f, int32_t n, double *magnitude) {
+    freq_view(f, grid(n).data(), n, magnitude, nullptr);
+}
+
+// The raw phase at omega[0 .. n - 1].
+void raw_phase(const Form &f, const double *omega, int32_t n, double *phi) {
+    freq_view(f, omega, n, nullptr, phi);
 }
 
 // The two passes exactly as defined: every shift rewrites all later elements, O(N^2).
@@ -174,12 +207,12 @@ TEST(Magnitude, CoefficientFormMatchesComplexEvaluation) {
     std::mt19937_64 rng(7);
     for (int trial = 0; trial < 20; ++trial) {
         RandomFilter f = random_filter(rng, 1 + trial % 7, 1 + (trial * 3) % 5);
-        t_respscope x = coef_filter(f.b, f.a);
+        Form x = coef_filter(f.b, f.a);
         const int32_t n = 64;
         std::vector<double> mag(n), phi(n);
-        respscope_magnitude(&x, n, mag.data());
+        magnitude_on_grid(x, n, mag.data());
         const auto omega = grid(n);
-        respscope_raw_phase(&x, omega.data(), n, phi.data());
+        raw_phase(x, omega.data(), n, phi.data());
         for (int32_t i = 0; i < n; ++i) {
             const cplx h = response(f.b, f.a, omega[i]);
             EXPECT_NEAR(mag[i], std::abs(h), kEvalRelTol * std::abs(h)) << trial << " " << i;
@@ -209,22 +242,21 @@ TEST(Magnitude, ZpkFormMatchesExpandedCoefficients) {
     std::vector<double> zeros = {-1.0, 0.0, 0.3, 0.7, 0.3, -0.7, 0.9, 0.0};
     std::vector<double> poles = {0.5, 0.2, 0.5, -0.2, -0.4, 0.0, 0.8, 0.0};
     const double gain = 0.37;
-    t_respscope z{};
-    z.zpk_form = 1;
+    Form z{};
     z.zeros = zeros.data();
     z.poles = poles.data();
     z.gain = gain;
     z.zpk_count = 5;
     std::vector<double> b = expand(zeros, gain), a = expand(poles, 1.0);
-    t_respscope c = coef_filter(b, a);
+    Form c = coef_filter(b, a);
 
     const int32_t n = 100;
     std::vector<double> mz(n), mc(n), pz(n), pc(n);
-    respscope_magnitude(&z, n, mz.data());
-    respscope_magnitude(&c, n, mc.data());
+    magnitude_on_grid(z, n, mz.data());
+    magnitude_on_grid(c, n, mc.data());
     const auto omega = grid(n);
-    respscope_raw_phase(&z, omega.data(), n, pz.data());
-    respscope_raw_phase(&c, omega.data(), n, pc.data());
+    raw_phase(z, omega.data(), n, pz.data());
+    raw_phase(c, omega.data(), n, pc.data());
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_NEAR(mz[i], mc[i], kEvalRelTol * 10 * mc[i]) << i;
         // zpk form: angle of prod (e - z_k) = angle of e^{j4w} prod(1 - z_k e^{-jw}); the
@@ -235,8 +267,7 @@ TEST(Magnitude, ZpkFormMatchesExpandedCoefficients) {
 
 TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
     std::vector<double> zeros = {0.2, 0.0}, poles = {-0.3, 0.0};
-    t_respscope x{};
-    x.zpk_form = 1;
+    Form x{};
     x.zeros = zeros.data();
     x.poles = poles.data();
     x.zpk_count = 2;
@@ -244,11 +275,11 @@ TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
     std::vector<double> pos(n), neg(n), ppos(n), pneg(n);
     const auto omega = grid(n);
     x.gain = 2.0;
-    respscope_magnitude(&x, n, pos.data());
-    respscope_raw_phase(&x, omega.data(), n, ppos.data());
+    magnitude_on_grid(x, n, pos.data());
+    raw_phase(x, omega.data(), n, ppos.data());
     x.gain = -2.0;
-    respscope_magnitude(&x, n, neg.data());
-    respscope_raw_phase(&x, omega.data(), n, pneg.data());
+    magnitude_on_grid(x, n, neg.data());
+    raw_phase(x, omega.data(), n, pneg.data());
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_GT(pos[i], 0.0);
         EXPECT_EQ(neg[i], -pos[i]);
@@ -258,19 +289,19 @@ TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
 
 TEST(Magnitude, EmptyCoefficientArraysAreZero) {
     std::vector<double> b, a = {1.0, 0.5};
-    t_respscope x = coef_filter(b, a);
+    Form x = coef_filter(b, a);
     const int32_t n = 4;
     std::vector<double> mag(n), phi(n);
-    respscope_magnitude(&x, n, mag.data());
+    magnitude_on_grid(x, n, mag.data());
     const auto omega = grid(n);
-    respscope_raw_phase(&x, omega.data(), n, phi.data());
+    raw_phase(x, omega.data(), n, phi.data());
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_EQ(mag[i], 0.0);
         EXPECT_TRUE(std::isfinite(phi[i]));
     }
     std::vector<double> b1 = {1.0}, a0;
-    t_respscope y = coef_filter(b1, a0);
-    respscope_magnitude(&y, n, mag.data());
+    Form y = coef_filter(b1, a0);
+    magnitude_on_grid(y, n, mag.data());
     for (int32_t i = 0; i < n; ++i)
         EXPECT_EQ(mag[i], INFINITY) << "an empty denominator is 0";
 }
@@ -283,10 +314,10 @@ TEST(Filter, ImpulseResponseTransformsToFrequencyResponse) {
     std::vector<double> x(len, 0.0), h(len);
     x[0] = 1.0;
     respscope_filter(b.data(), 3, a.data(), 3, x.data(), h.data(), len);
-    t_respscope f = coef_filter(b, a);
+    Form f = coef_filter(b, a);
     const int32_t n = 32;
     std::vector<double> mag(n);
-    respscope_magnitude(&f, n, mag.data());
+    magnitude_on_grid(f, n, mag.data());
     const auto omega = grid(n);
     for (int32_t i = 0; i < n; ++i) {
         cplx s = 0.0;

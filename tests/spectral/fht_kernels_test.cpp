@@ -97,14 +97,14 @@ TEST_P(KernelBits, MatchesScalarTranscription) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SetsAndPowersOfTwo, KernelBits,
-    ::testing::Combine(::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),
-                       ::testing::Range(2, 18)),
-    [](const ::testing::TestParamInfo<std::tuple<Isa, int>> &info) {
-        return std::string(respscope::simd::isa_name(std::get<0>(info.param))) + "_n" +
-               std::to_string(1 << std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(SetsAndPowersOfTwo, KernelBits,
+                         ::testing::Combine(::testing::ValuesIn(respscope::simd::kIsas),
+                                            ::testing::Range(2, 18)),
+                         [](const ::testing::TestParamInfo<std::tuple<Isa, int>> &info) {
+                             return std::string(
+                                        respscope::simd::isa_name(std::get<0>(info.param))) +
+                                    "_n" + std::to_string(1 << std::get<1>(info.param));
+                         });
 
 class ExportedBits : public ::testing::TestWithParam<int> {
 protected:

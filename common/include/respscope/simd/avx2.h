@@ -1,13 +1,16 @@
 // The AVX2 set of the vector vocabulary (see vocabulary.h): four doubles, eight floats.
 // Included only by units compiled with -mavx2 (never FMA), reached after the processor check.
 #pragma once
+#if !defined(__AVX2__)
+#error "avx2.h: only for units compiled with -mavx2"
+#endif
 #include <immintrin.h>
 
 #include "respscope/simd/vocabulary.h"
 
 namespace respscope {
 namespace simd {
-namespace {
+namespace avx2 {
 
 struct Avx2 {
     static constexpr Isa kIsa = Isa::avx2;
@@ -158,6 +161,9 @@ struct Avx2 {
     static constexpr int kTileBitsFloat = 3;
 };
 
-} // namespace
+} // namespace avx2
+
+using avx2::Avx2;
+
 } // namespace simd
 } // namespace respscope

@@ -2,6 +2,9 @@
 // Included only by units compiled with -mavx512f -mavx512dq -mavx512vl (never FMA), reached
 // after the processor check.
 #pragma once
+#if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__AVX512VL__)
+#error "avx512.h: only for units compiled with -mavx512f -mavx512dq -mavx512vl"
+#endif
 // GCC 12's AVX-512 intrinsics start some conversions from an undefined register, which its
 // flow analysis reports as uninitialised once inlined.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -18,7 +21,7 @@
 
 namespace respscope {
 namespace simd {
-namespace {
+namespace avx512 {
 
 struct Avx512 {
     static constexpr Isa kIsa = Isa::avx512;
@@ -187,6 +190,9 @@ struct Avx512 {
     static constexpr int kTileBitsFloat = 3;
 };
 
-} // namespace
+} // namespace avx512
+
+using avx512::Avx512;
+
 } // namespace simd
 } // namespace respscope

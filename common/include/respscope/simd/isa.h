@@ -1,15 +1,23 @@
 // The instruction sets the vector kernels are built for, the one processor check that says
 // which of them run here, and the dispatch of a library's per-instruction-set kernel tables.
+// The sets come from the one list of cmake/RespscopeSimd.cmake (respscope/simd/sets.h).
 #pragma once
+
+#include "respscope/simd/sets.h"
 
 namespace respscope {
 namespace simd {
 
-// Ordered from narrowest to widest; every set gives the same bits.
-enum class Isa : int { scalar = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
-constexpr int kIsaCount = 4;
+#define RESPSCOPE_SIMD_ENUMERATOR_(set, ...) set,
+#define RESPSCOPE_SIMD_VALUE_(set, ...) Isa::set,
 
-// "scalar", "sse2", "avx2" or "avx512".
+// Ordered from narrowest to widest, as the list; every set gives the same bits.
+enum class Isa : int { RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_ENUMERATOR_, _) };
+constexpr int kIsaCount = RESPSCOPE_SIMD_SET_COUNT;
+// Every set, narrowest first (built here or not).
+constexpr Isa kIsas[kIsaCount] = {RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_VALUE_, _)};
+
+// The set's name as the list spells it: "scalar", "sse2", "avx2", "avx512".
 const char *isa_name(Isa isa);
 
 // Whether this build has the set's kernel units and this processor and operating system run
@@ -50,20 +58,13 @@ const Table &widest_table(const IsaTables<Table> &tables, Isa limit) {
 } // namespace simd
 } // namespace respscope
 
-// Table entries for the sets whose units the build compiles (RESPSCOPE_SIMD_HAVE_<SET> come
-// from the one gate in cmake/RespscopeSimd.cmake).
-#if defined(RESPSCOPE_SIMD_HAVE_SSE2)
-#define RESPSCOPE_SIMD_IF_SSE2(table) (&(table))
-#else
-#define RESPSCOPE_SIMD_IF_SSE2(table) nullptr
-#endif
-#if defined(RESPSCOPE_SIMD_HAVE_AVX2)
-#define RESPSCOPE_SIMD_IF_AVX2(table) (&(table))
-#else
-#define RESPSCOPE_SIMD_IF_AVX2(table) nullptr
-#endif
-#if defined(RESPSCOPE_SIMD_HAVE_AVX512)
-#define RESPSCOPE_SIMD_IF_AVX512(table) (&(table))
-#else
-#define RESPSCOPE_SIMD_IF_AVX512(table) nullptr
-#endif
+// A library's tables, one per set, are named <prefix><set> (kernels_scalar, kernels_sse2, ...)
+// and defined by its units <stem>_<set>.cpp for the sets the build compiles:
+//   RESPSCOPE_SIMD_DECLARE_TABLES(Type, prefix) declares all of them (extern const Type);
+//   RESPSCOPE_SIMD_TABLES(prefix) is the IsaTables initialiser, nullptr where not built.
+#define RESPSCOPE_SIMD_DECLARE_(set, type, prefix) extern const type prefix##set;
+#define RESPSCOPE_SIMD_DECLARE_TABLES(type, prefix)                                                \
+    RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_DECLARE_, type, prefix)
+#define RESPSCOPE_SIMD_ENTRY_(set, prefix) RESPSCOPE_SIMD_ENTRY_##set(prefix##set),
+#define RESPSCOPE_SIMD_TABLES(prefix)                                                              \
+    { RESPSCOPE_SIMD_SETS(RESPSCOPE_SIMD_ENTRY_, prefix) }

@@ -7,7 +7,7 @@
 
 namespace respscope {
 namespace simd {
-namespace {
+namespace scalar {
 
 struct Scalar {
     static constexpr Isa kIsa = Isa::scalar;
@@ -89,6 +89,9 @@ struct Scalar {
     static constexpr int kTileBitsFloat = 3;
 };
 
-} // namespace
+} // namespace scalar
+
+using scalar::Scalar;
+
 } // namespace simd
 } // namespace respscope

@@ -1,13 +1,16 @@
 // The SSE2 set of the vector vocabulary (see vocabulary.h): two doubles, four floats.
 // Included only by units compiled for SSE2 (the x86-64 baseline).
 #pragma once
+#if !defined(__SSE2__)
+#error "sse2.h: only for units compiled with -msse2"
+#endif
 #include <emmintrin.h>
 
 #include "respscope/simd/vocabulary.h"
 
 namespace respscope {
 namespace simd {
-namespace {
+namespace sse2 {
 
 struct Sse2 {
     static constexpr Isa kIsa = Isa::sse2;
@@ -125,6 +128,9 @@ struct Sse2 {
     static constexpr int kTileBitsFloat = 3;
 };
 
-} // namespace
+} // namespace sse2
+
+using sse2::Sse2;
+
 } // namespace simd
 } // namespace respscope

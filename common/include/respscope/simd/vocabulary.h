@@ -1,5 +1,10 @@
-// What every instruction set's lane set (simd/scalar.h, sse2.h, avx2.h) supplies: the one
-// vector vocabulary the kernels of the object and of the spectral library are written over.
+// What every instruction set's lane set (simd/scalar.h, sse2.h, avx2.h, avx512.h) supplies: the
+// one vector vocabulary the kernels of the object and of the spectral library are written over.
+// Each set lives in its own namespace (respscope::simd::avx2::Avx2, also named
+// respscope::simd::Avx2), and its header refuses to compile without the set's flags, so that
+// its code is never built without them; its functions are always inlined. The code written
+// over the vocabulary (simd/math.h, the kernels) stays in anonymous namespaces: each unit
+// instantiates it, the one-lane leftovers included, under its own set's flags.
 // Each set is a struct of static functions with these names and meanings; nothing else
 // differs between the sets, and every operation is the IEEE operation per lane (no
 // contraction), so code written once over the vocabulary gives the same bits on every set.

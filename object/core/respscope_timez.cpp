@@ -2,7 +2,7 @@
 // samples from rest, with a[0] taken as 1. Terms are summed one by one, feed-forward first.
 #include <math.h>
 
-#include "respscope.h"
+#include "respscope_views.h"
 
 namespace {
 
@@ -128,15 +128,24 @@ void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n) 
     }
 }
 
-} // namespace
+// The inputs of the plain difference equation: an array, and the unit impulse without one.
+struct ArrayInput {
+    const double *x;
+    double operator()(int64_t j) const { return x[j]; }
+};
+struct UnitImpulse {
+    double operator()(int64_t j) const { return j == 0 ? 1.0 : 0.0; }
+};
 
-void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, const double *x,
-                      double *y, int32_t n) {
+// The plain difference equation, term by term, on the input samples input(j).
+template <class Input>
+void plain_filter(const double *b, int64_t nb, const double *a, int64_t na, Input input, double *y,
+                  int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         double acc = 0.0;
         const int64_t ff_last = nb - 1 < i ? nb - 1 : i;
         for (int64_t k = 0; k <= ff_last; ++k)
-            acc += x[i - k] * b[k];
+            acc += input(i - k) * b[k];
         if (na >= 2) {
             const int64_t fb_last = na - 1 < i ? na - 1 : i;
             for (int64_t k = 1; k <= fb_last; ++k)
@@ -144,6 +153,13 @@ void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, 
         }
         y[i] = acc;
     }
+}
+
+} // namespace
+
+void respscope_filter(const double *b, int64_t nb, const double *a, int64_t na, const double *x,
+                      double *y, int32_t n) {
+    plain_filter(b, nb, a, na, ArrayInput{x}, y, n);
 }
 
 void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t na, int32_t n,
@@ -156,13 +172,9 @@ void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t 
         if (respscope_all_finite(b, nb)) {
             chains[count++] = Chain{impulse, impulse_feedforward(b, nb, impulse, n), true};
         } else {
-            // Non-finite numerator values make the zero input terms count: the plain sums.
-            double *x = static_cast<double *>(
-                sysmem_newptrclear(static_cast<long>(n) * static_cast<long>(sizeof(double))));
-            if (n > 0)
-                x[0] = 1.0;
-            respscope_filter(b, nb, a, na, x, impulse, n);
-            sysmem_freeptr(x);
+            // Non-finite numerator values make the zero input terms count: the plain sums, on
+            // the unit impulse's samples.
+            plain_filter(b, nb, a, na, UnitImpulse{}, impulse, n);
         }
     }
     if (na >= 2 && count > 0)

@@ -2,9 +2,9 @@
 // and its time views section after section.
 #include <math.h>
 
-#include "respscope.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
+#include "respscope_views.h"
 
 namespace {
 
@@ -164,11 +164,9 @@ void cascade(const double *sos, int64_t first, int64_t count, double *const *y, 
 } // namespace
 
 void respscope_sections_freq_views(const double *sos, int64_t sections, const double *omega,
-                                   int32_t n, double *scratch, double *magnitude, double *phi,
-                                   respscope_isa isa) {
+                                   int32_t n, double *magnitude, double *phi, respscope_isa isa) {
     // Every section's sums take cos and sin of w and 2w: the kernel evaluates them once per
     // point and runs the sections over them (the same terms, so the same bits).
-    (void)scratch;
     respscope_sections_views_kernel(sos, sections, omega, n, magnitude, phi, isa);
     // The sum of many angle differences can leave [-2pi, 2pi]; its remainder is exact, and
     // within [-pi, pi] the sum itself.

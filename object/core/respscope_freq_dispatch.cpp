@@ -1,15 +1,11 @@
 // The frequency kernels' dispatch: one table per instruction set, the path picked by the
 // vector layer's processor check.
-#include "respscope.h"
+#include "respscope_views.h"
 
 namespace {
 
-respscope::simd::IsaTables<respscope_freq_kernels> kTables = {
-    &respscope_freq_kernels_scalar,
-    RESPSCOPE_SIMD_IF_SSE2(respscope_freq_kernels_sse2),
-    RESPSCOPE_SIMD_IF_AVX2(respscope_freq_kernels_avx2),
-    RESPSCOPE_SIMD_IF_AVX512(respscope_freq_kernels_avx512),
-};
+respscope::simd::IsaTables<respscope_freq_kernels> kTables =
+    RESPSCOPE_SIMD_TABLES(respscope_freq_kernels_);
 
 // The requested path, or the widest below it that runs here.
 const respscope_freq_kernels &kernels_for(respscope_isa isa) {

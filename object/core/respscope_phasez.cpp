@@ -1,7 +1,7 @@
 // Phase response, phase delay and group delay (outlets 1, 2, 3). The phase response is
 // unwrapped in steps of 2pi; the delays come from a phase from which a second pass also
 // removes half-turn jumps, so a zero on the unit circle leaves no trace in them.
-#include "respscope.h"
+#include "respscope_views.h"
 #include "respscope/constants.h"
 
 namespace {
@@ -27,12 +27,6 @@ inline double unwrap_step(double value, double prev, double &shift, double limit
 }
 
 } // namespace
-
-void respscope_raw_phase(const t_respscope *x, const double *omega, int32_t n, double *phi) {
-    double *scratch = static_cast<double *>(sysmem_newptr(respscope_doubles_bytes(4 * n)));
-    respscope_freq_views(x, omega, n, scratch, nullptr, phi, respscope_isa_best());
-    sysmem_freeptr(scratch);
-}
 
 void respscope_phase_views(const double *omega, double *phi, int32_t n, double *phase,
                            double *phase_delay, double *group_delay) {

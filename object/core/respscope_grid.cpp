@@ -1,5 +1,5 @@
 // The frequency grid every frequency view samples: n points from 0 up to just below pi.
-#include "respscope.h"
+#include "respscope_views.h"
 #include "respscope/constants.h"
 
 void respscope_grid(int32_t n, double *omega) {

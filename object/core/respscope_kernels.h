@@ -18,7 +18,7 @@ struct respscope_sums {
 };
 
 // One instruction set's entry points behind respscope_coef_sums, respscope_angles,
-// respscope_magnitude_from_sums and respscope_sections_views_kernel (respscope.h).
+// respscope_magnitude_from_sums and respscope_sections_views_kernel (respscope_views.h).
 struct respscope_freq_kernels {
     void (*coef_sums)(const double *b, int64_t nb, const double *a, int64_t na, const double *omega,
                       int32_t n, respscope_sums *out);
@@ -28,8 +28,6 @@ struct respscope_freq_kernels {
                            double *magnitude, double *phi);
 };
 
-// Defined by respscope_freq_<set>.cpp for the sets the build compiles.
-extern const respscope_freq_kernels respscope_freq_kernels_scalar;
-extern const respscope_freq_kernels respscope_freq_kernels_sse2;
-extern const respscope_freq_kernels respscope_freq_kernels_avx2;
-extern const respscope_freq_kernels respscope_freq_kernels_avx512;
+// respscope_freq_kernels_<set>, defined by respscope_freq_<set>.cpp for the sets the build
+// compiles.
+RESPSCOPE_SIMD_DECLARE_TABLES(respscope_freq_kernels, respscope_freq_kernels_)

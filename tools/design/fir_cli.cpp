@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_line.h"
+#include "families.h"
 #include "fir_design.h"
 #include "respscope/filter_description.h"
 
@@ -17,12 +19,6 @@ constexpr int kExitWritten = 0;
 constexpr int kExitDesignFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr double kMaxAttenuationDb = 300.0; // as for the IIR families
-constexpr const char *kResponseName = "fir";
-
-// A failed argument check: the one line that says what is wrong.
-struct UsageError {
-    std::string message;
-};
 
 std::string number(double value) {
     char text[32];
@@ -173,7 +169,7 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
     namespace key = respscope::description;
     nlohmann::ordered_json doc;
     doc[key::kSchema] = key::kSchemaName;
-    doc[key::kResponse] = kResponseName;
+    doc[key::kResponse] = family_record(Family::fir).name;
     doc[key::kTopology] = fir_band_name(params);
     doc[key::kTaps] = params.taps;
     doc[key::kWindow] = fir_window_name(params.window);
@@ -182,14 +178,6 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
     doc[key::kNumerator] = numerator;
     doc[key::kDenominator] = std::vector<double>{1.0};
     return doc;
-}
-
-std::string diagnostic(std::string message) {
-    // One line, also when an argument quoted in it holds a line break.
-    for (char &c : message)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return "respscope-design: " + message + "\n";
 }
 
 } // namespace

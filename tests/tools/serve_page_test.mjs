@@ -255,6 +255,20 @@ async function main() {
     check(fir.numerator.length === 31 && fir.impulse.every((v, i) => v === (i < 31 ? fir.numerator[i] : 0)),
       'the FIR design of 31 taps: the impulse response is its numerator, then zeros');
     await panelsAgainstApi('fir 31 taps');
+    // The family choices and the rows follow the server's table: each family's first design
+    // method shows the rows of the options it always reads, and designs.
+    const table = await page.evaluate(async () => (await fetch('/api/families')).json());
+    const offered = await page.$$eval('#family option', (options) => options.map((o) => o.value));
+    check(same(offered, table.families.map((f) => f.name)), `the family choices are the table's (${offered.join(', ')})`);
+    const ROWS = ['band', 'order', 'taps', 'window', 'ripple', 'attenuation', 'norm'];
+    for (const family of table.families) {
+      await change(() => page.select('#family', family.name));
+      const shown = await page.evaluate((rows) => rows.filter((n) => !document.getElementById(`${n}-row`).hidden), ROWS);
+      const reads = ROWS.filter((n) => family.methods[0].options.some((o) => o.name === n && !o.when));
+      const status = await page.$eval('#status', (e) => e.textContent);
+      check(same(shown, reads) && !status.startsWith('error'),
+        `${family.name}: the rows of ${reads.join(', ')} are shown (${shown.join(', ')}) and it designs (${status})`);
+    }
     check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
   } finally {
     await browser.close();

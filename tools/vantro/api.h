@@ -1,5 +1,6 @@
-// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots), the
-// Host check and the page's asset files. Transport-free, so tests and fuzzers call it directly.
+// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots; GET
+// /api/families, the design tool's family records), the Host check and the page's asset files.
+// Transport-free, so tests and fuzzers call it directly.
 #pragma once
 #include <map>
 #include <string>
@@ -58,6 +59,8 @@ public:
     HttpAnswer run(const std::string &body) const;
     HttpAnswer design(const std::string &body) const;
     HttpAnswer roots(const std::string &body) const;
+    // The design families as the page reads them (families.h: family_table_json).
+    HttpAnswer families() const;
 
 private:
     HostThread *host_;

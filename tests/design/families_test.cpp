@@ -26,9 +26,9 @@ using respscope::design::Role;
 // One value per option that every family and method reading it accepts: a low-pass from 0.2
 // (pass) to 0.3 (stop), levels a type II and an elliptic filter take.
 const std::map<std::string, std::vector<std::string>> kValues = {
-    {"band", {"lowpass"}}, {"order", {"3"}},     {"freq", {"0.3"}},        {"ripple", {"1"}},
-    {"attenuation", {"40"}}, {"norm", {"mag"}},  {"pass", {"0.2"}},        {"stop", {"0.3"}},
-    {"gpass", {"1"}},      {"gstop", {"40"}},    {"taps", {"31"}},         {"window", {"kaiser"}},
+    {"band", {"lowpass"}},   {"order", {"3"}},  {"freq", {"0.3"}}, {"ripple", {"1"}},
+    {"attenuation", {"40"}}, {"norm", {"mag"}}, {"pass", {"0.2"}}, {"stop", {"0.3"}},
+    {"gpass", {"1"}},        {"gstop", {"40"}}, {"taps", {"31"}},  {"window", {"kaiser"}},
     {"beta", {"5"}},
 };
 
@@ -214,8 +214,8 @@ TEST(FamilyRecords, TheJsonForThePageHoldsTheRecords) {
     for (const json &band : table.at("bands"))
         bands.push_back(band.at("name").get<std::string>() + "/" +
                         std::to_string(band.at("edges").get<int>()));
-    EXPECT_EQ(bands, (std::vector<std::string>{"lowpass/1", "highpass/1", "bandpass/2",
-                                               "bandstop/2"}));
+    EXPECT_EQ(bands,
+              (std::vector<std::string>{"lowpass/1", "highpass/1", "bandpass/2", "bandstop/2"}));
 }
 
 } // namespace

@@ -25,8 +25,8 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
     app_.add_flag("--help,-h", help_);
     app_.add_flag("--version", version_);
     app_.add_flag("--sos", sos_);
-    for (const char *name : {"--family", "--band", "--order", "--ripple", "--attenuation",
-                             "--norm", "--form", "--gpass", "--gstop"}) {
+    for (const char *name : {"--family", "--band", "--order", "--ripple", "--attenuation", "--norm",
+                             "--form", "--gpass", "--gstop"}) {
         add(name, 1, 1);
     }
     for (const char *name : {"--freq", "--pass", "--stop"}) {

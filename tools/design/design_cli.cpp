@@ -212,7 +212,7 @@ void check_band_order_edges(const CommandLine &line, Request &r) {
 // The ripple and attenuation the family reads, in dB.
 void check_levels(const CommandLine &line, const FamilyRecord &family, Request &r) {
     for (const char *level : kLevels) {
-        if (family.requires(level) && !line[std::string("--") + level].present()) {
+        if (family.needs(level) && !line[std::string("--") + level].present()) {
             throw UsageError{std::string(family.name) + " needs --" + level + " DB"};
         }
     }

@@ -10,8 +10,7 @@
 namespace respscope::design {
 namespace {
 
-const std::vector<Band> kAllBands = {Band::lowpass, Band::highpass, Band::bandpass,
-                                     Band::bandstop};
+const std::vector<Band> kAllBands = {Band::lowpass, Band::highpass, Band::bandpass, Band::bandstop};
 
 // The design from an order: the band, the order and the edges, then what the family reads.
 DesignMethod order_method(std::vector<OptionUse> levels) {
@@ -63,29 +62,74 @@ t_zpk *elliptic_prototype(const Request &request) {
 std::vector<FamilyRecord> make_records() {
     const OptionUse ripple{"ripple", Role::required}, attenuation{"attenuation", Role::required};
     std::vector<FamilyRecord> records;
-    records.push_back({"butterworth", "Butterworth", Family::butterworth, kAllBands,
-                       {order_method({}), requirement_method()}, butterworth_prototype,
-                       Zeros::fixed, GainReference::unit, "butterworth", "butterworth",
-                       butterworth_order, butterworth_edge_scale});
-    records.push_back({"chebyshev-1", "Chebyshev type I", Family::chebyshev1, kAllBands,
-                       {order_method({ripple}), requirement_method()}, chebyshev1_prototype,
-                       Zeros::fixed, GainReference::ripple, "chebyshev-1", "chebyshev-1",
-                       chebyshev_order, nullptr});
-    records.push_back({"chebyshev-2", "Chebyshev type II", Family::chebyshev2, kAllBands,
+    records.push_back({"butterworth",
+                       "Butterworth",
+                       "",
+                       Family::butterworth,
+                       kAllBands,
+                       {order_method({}), requirement_method()},
+                       butterworth_prototype,
+                       Zeros::fixed,
+                       GainReference::unit,
+                       "butterworth",
+                       "butterworth",
+                       butterworth_order,
+                       butterworth_edge_scale});
+    records.push_back({"chebyshev-1",
+                       "Chebyshev type I",
+                       "passband ripple",
+                       Family::chebyshev1,
+                       kAllBands,
+                       {order_method({ripple}), requirement_method()},
+                       chebyshev1_prototype,
+                       Zeros::fixed,
+                       GainReference::ripple,
+                       "chebyshev-1",
+                       "chebyshev-1",
+                       chebyshev_order,
+                       nullptr});
+    records.push_back({"chebyshev-2",
+                       "Chebyshev type II",
+                       "stopband attenuation",
+                       Family::chebyshev2,
+                       kAllBands,
                        {order_method({attenuation}), requirement_method()},
-                       chebyshev2_prototype, Zeros::transmission, GainReference::feedthrough,
-                       "chebyshev-2", "chebyshev-2", chebyshev_order, chebyshev2_edge_scale});
+                       chebyshev2_prototype,
+                       Zeros::transmission,
+                       GainReference::feedthrough,
+                       "chebyshev-2",
+                       "chebyshev-2",
+                       chebyshev_order,
+                       chebyshev2_edge_scale});
     // Like type II in its zeros (conjugate pairs on the axis; for odd N the pair +1, -1 of a
     // band-pass), but its feed-through is not 1: lp2bs must compute it (DC sits at -rp for
     // even N).
-    records.push_back({"elliptic", "elliptic", Family::elliptic, kAllBands,
+    records.push_back({"elliptic",
+                       "elliptic",
+                       "both",
+                       Family::elliptic,
+                       kAllBands,
                        {order_method({ripple, attenuation}), requirement_method()},
-                       elliptic_prototype, Zeros::transmission, GainReference::feedthrough,
-                       "elliptic", "chebyshev-2", elliptic_order, nullptr});
+                       elliptic_prototype,
+                       Zeros::transmission,
+                       GainReference::feedthrough,
+                       "elliptic",
+                       "chebyshev-2",
+                       elliptic_order,
+                       nullptr});
     // Like Butterworth: no finite zeros, unit gain at DC.
-    records.push_back({"bessel", "Bessel", Family::bessel, kAllBands,
-                       {order_method({{"norm", Role::optional}})}, bessel_prototype,
-                       Zeros::fixed, GainReference::unit, "bessel", "butterworth", nullptr,
+    records.push_back({"bessel",
+                       "Bessel",
+                       "flat group delay",
+                       Family::bessel,
+                       kAllBands,
+                       {order_method({{"norm", Role::optional}})},
+                       bessel_prototype,
+                       Zeros::fixed,
+                       GainReference::unit,
+                       "bessel",
+                       "butterworth",
+                       nullptr,
                        nullptr});
     const DesignMethod window{"window",
                               {{"band", Role::required},
@@ -99,8 +143,19 @@ std::vector<FamilyRecord> make_records() {
                                {"stop", Role::required},
                                {"gstop", Role::required},
                                {"band", Role::check}}};
-    records.push_back({"fir", "FIR", Family::fir, kAllBands, {window, kaiser},
-                       nullptr, Zeros::none, GainReference::none, "", "", nullptr, nullptr});
+    records.push_back({"fir",
+                       "FIR",
+                       "",
+                       Family::fir,
+                       kAllBands,
+                       {window, kaiser},
+                       nullptr,
+                       Zeros::none,
+                       GainReference::none,
+                       "",
+                       "",
+                       nullptr,
+                       nullptr});
     return records;
 }
 
@@ -113,7 +168,7 @@ bool DesignMethod::reads(const std::string &option) const {
     return false;
 }
 
-bool FamilyRecord::requires(const std::string &option) const {
+bool FamilyRecord::needs(const std::string &option) const {
     for (const OptionUse &use : methods.front().options)
         if (option == use.name)
             return use.role == Role::required && !use.when;
@@ -187,7 +242,8 @@ std::string family_table_json() {
     }
     nlohmann::ordered_json bands = nlohmann::ordered_json::array();
     for (const BandRecord &band : band_records())
-        bands.push_back({{"name", band.name}, {"title", band.title}, {"edges", band.two_edges ? 2 : 1}});
+        bands.push_back(
+            {{"name", band.name}, {"title", band.title}, {"edges", band.two_edges ? 2 : 1}});
     return nlohmann::ordered_json{{"families", families}, {"bands", bands}}.dump();
 }
 

@@ -62,6 +62,7 @@ using EdgeScale = double (*)(double pass, double stop, double n);
 struct FamilyRecord {
     const char *name;  // --family value and the description's "response"
     const char *title; // the name in prose ("Chebyshev type I"), for titles
+    const char *gloss; // what --help says beside the name ("passband ripple"), or ""
     Family family;     // Family::fir: designed by the window method (fir_cli.h), not the chain
     std::vector<Band> bands;
     std::vector<DesignMethod> methods; // the first one designs from --order (or --taps)
@@ -79,7 +80,7 @@ struct FamilyRecord {
     // Whether the family's design from --order (the first method) reads the option.
     bool reads(const std::string &option) const { return methods.front().reads(option); }
     // Whether it needs the option there.
-    bool requires(const std::string &option) const;
+    bool needs(const std::string &option) const;
     const DesignMethod *method(const std::string &method_name) const;
 };
 

@@ -1,9 +1,18 @@
-// respscope-design's --help text.
+// respscope-design's --help text: prose, with the lines that list families made from their
+// records.
 #include "usage.h"
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "families.h"
 
 namespace respscope::design {
 namespace {
 
+// The text; a line "%name" stands for the option's line made from the family records.
 const char kUsage[] =
     "usage: respscope-design --family F --band B --order N --freq F1 [F2] [family options]\n"
     "       respscope-design --family F --pass WP [WP2] --stop WS [WS2] --gpass DB --gstop DB\n"
@@ -16,8 +25,7 @@ const char kUsage[] =
     "respscope object reads (JSON, \"schema\" \"tapsmith\") on standard output.\n"
     "Every option also takes the form --name=VALUE.\n"
     "\n"
-    "  --family F       butterworth, chebyshev-1 (passband ripple), chebyshev-2 (stopband\n"
-    "                   attenuation), elliptic (both) or bessel (flat group delay)\n"
+    "%family\n"
     "  --band B         lowpass, highpass, bandpass or bandstop\n"
     "  --order N        order of the analog prototype, 1 to 20; band-pass and band-stop\n"
     "                   filters have 2N poles\n"
@@ -26,8 +34,8 @@ const char kUsage[] =
     "                   elliptic edges are passband edges (-DB at the edge), type II edges\n"
     "                   stopband edges, Butterworth edges half-power points (-3.0103 dB);\n"
     "                   Bessel edges as --norm says\n"
-    "  --ripple DB      passband ripple of chebyshev-1 and elliptic, 0 < DB <= 300\n"
-    "  --attenuation DB stopband attenuation of chebyshev-2 and elliptic (above the ripple)\n"
+    "%ripple\n"
+    "%attenuation\n"
     "  --norm N         Bessel normalisation: phase (default: the Butterworth asymptotes, phase\n"
     "                   near its midpoint at the edge), delay (unit group delay of the analog\n"
     "                   prototype at DC, scaled by the edge) or mag (-3.0103 dB at the edge)\n"
@@ -72,10 +80,80 @@ const char kUsage[] =
     "Exit status: 0 written; 1 the design gave non-finite values or poles on or outside the\n"
     "unit circle, or stdout could not be written; 2 bad arguments (one line on stderr).\n";
 
+// Options start in column 3, their descriptions in column kColumn; lines end by kWidth.
+constexpr size_t kColumn = 19;
+constexpr size_t kWidth = 90;
+
+// The option's head and description, the words wrapped to kWidth, the lines after the first
+// indented to kColumn.
+std::string option_lines(const std::string &head, const std::string &text) {
+    std::string out = "  " + head;
+    out += std::string(out.size() < kColumn ? kColumn - out.size() : 1, ' ');
+    size_t length = out.size();
+    bool line_start = true;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line_start && length + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(kColumn, ' ');
+            length = kColumn;
+            line_start = true;
+        }
+        if (!line_start) {
+            out += ' ';
+            ++length;
+        }
+        out += word;
+        length += word.size();
+        line_start = false;
+    }
+    return out + "\n";
+}
+
+// "a", "a or b", "a, b or c" (`last` between the last two, ", " before).
+std::string listed(const std::vector<std::string> &items, const char *last) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+    }
+    return text;
+}
+
+// The families designed from an order, as --family lists them, and those reading `option`.
+std::string order_families(const char *option) {
+    std::vector<std::string> names;
+    for (const FamilyRecord &family : family_records()) {
+        if (std::string(family.methods.front().name) != "order" ||
+            (option && !family.reads(option))) {
+            continue;
+        }
+        const std::string gloss =
+            option || !*family.gloss ? "" : std::string(" (") + family.gloss + ")";
+        names.push_back(family.name + gloss);
+    }
+    return listed(names, option ? " and " : " or ");
+}
+
+std::string make_usage() {
+    const std::pair<std::string, std::string> lines[] = {
+        {"%family\n", option_lines("--family F", order_families(nullptr))},
+        {"%ripple\n", option_lines("--ripple DB", "passband ripple of " + order_families("ripple") +
+                                                      ", 0 < DB <= 300")},
+        {"%attenuation\n", option_lines("--attenuation DB", "stopband attenuation of " +
+                                                                order_families("attenuation") +
+                                                                " (above the ripple)")},
+    };
+    std::string text = kUsage;
+    for (const auto &line : lines) {
+        text.replace(text.find(line.first), line.first.size(), line.second);
+    }
+    return text;
+}
+
 } // namespace
 
 const char *usage_text() {
-    return kUsage;
+    static const std::string text = make_usage();
+    return text.c_str();
 }
 
 } // namespace respscope::design

@@ -211,6 +211,13 @@ const std::vector<BandRecord> &band_records() {
     return records;
 }
 
+const BandRecord *find_band(const std::string &name) {
+    for (const BandRecord &record : band_records())
+        if (name == record.name)
+            return &record;
+    return nullptr;
+}
+
 const BandRecord &band_record(Band band) {
     for (const BandRecord &record : band_records())
         if (record.band == band)

@@ -99,6 +99,8 @@ struct BandRecord {
 };
 const std::vector<BandRecord> &band_records();
 const BandRecord &band_record(Band band);
+// The record of a band type by its name, or null.
+const BandRecord *find_band(const std::string &name);
 
 // The records as JSON text for the live page: {"families": [every family's name, title, bands
 // and design methods, each with the options it reads as {"name", "role": "required",

@@ -89,7 +89,8 @@ FirParams window_form(const FirOptions &options) {
         throw UsageError{"--band is missing"};
     if (options.freq.empty())
         throw UsageError{"--freq is missing"};
-    const bool two = options.band == "bandpass" || options.band == "bandstop";
+    const BandRecord *band = find_band(options.band);
+    const bool two = band && band->two_edges;
     if (two && options.freq.size() != 2)
         throw UsageError{options.band + " needs two edges: --freq F1 F2"};
     if (!two && options.freq.size() != 1)

@@ -16,10 +16,8 @@ std::string family_title(const std::string &spelled) {
 }
 
 std::string band_title(const std::string &spelled) {
-    for (const design::BandRecord &band : design::band_records())
-        if (spelled == band.name)
-            return band.title;
-    return spelled;
+    const design::BandRecord *band = design::find_band(spelled);
+    return band ? band->title : spelled;
 }
 
 // Index of the last non-zero coefficient plus one, and of the first non-zero one.

@@ -84,7 +84,6 @@
     const requirement = family.methods.find((m) => m.name === 'requirement');
     return $('specify').value === 'requirement' && requirement ? requirement : family.methods[0];
   }
-  const requirementMode = () => designMethod(familyRecord()).name === 'requirement';
 
   // The options the method takes from the controls: not those only checked, and a conditional
   // one only while its condition holds (beta with the kaiser window).

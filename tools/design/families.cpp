@@ -10,7 +10,11 @@
 namespace respscope::design {
 namespace {
 
-const std::vector<Band> kAllBands = {Band::lowpass, Band::highpass, Band::bandpass, Band::bandstop};
+// Built on each call (no namespace-scope vectors: the records may be read during another file's
+// static initialisation).
+std::vector<Band> all_bands() {
+    return {Band::lowpass, Band::highpass, Band::bandpass, Band::bandstop};
+}
 
 // The design from an order: the band, the order and the edges, then what the family reads.
 DesignMethod order_method(std::vector<OptionUse> levels) {
@@ -59,104 +63,117 @@ t_zpk *elliptic_prototype(const Request &request) {
     return result;
 }
 
-std::vector<FamilyRecord> make_records() {
-    const OptionUse ripple{"ripple", Role::required}, attenuation{"attenuation", Role::required};
-    std::vector<FamilyRecord> records;
-    records.push_back({"butterworth",
-                       "Butterworth",
-                       "",
-                       Family::butterworth,
-                       kAllBands,
-                       {order_method({}), requirement_method()},
-                       butterworth_prototype,
-                       Zeros::fixed,
-                       GainReference::unit,
-                       "butterworth",
-                       "butterworth",
-                       butterworth_order,
-                       butterworth_edge_scale});
-    records.push_back({"chebyshev-1",
-                       "Chebyshev type I",
-                       "passband ripple",
-                       Family::chebyshev1,
-                       kAllBands,
-                       {order_method({ripple}), requirement_method()},
-                       chebyshev1_prototype,
-                       Zeros::fixed,
-                       GainReference::ripple,
-                       "chebyshev-1",
-                       "chebyshev-1",
-                       chebyshev_order,
-                       nullptr});
-    records.push_back({"chebyshev-2",
-                       "Chebyshev type II",
-                       "stopband attenuation",
-                       Family::chebyshev2,
-                       kAllBands,
-                       {order_method({attenuation}), requirement_method()},
-                       chebyshev2_prototype,
-                       Zeros::transmission,
-                       GainReference::feedthrough,
-                       "chebyshev-2",
-                       "chebyshev-2",
-                       chebyshev_order,
-                       chebyshev2_edge_scale});
-    // Like type II in its zeros (conjugate pairs on the axis; for odd N the pair +1, -1 of a
-    // band-pass), but its feed-through is not 1: lp2bs must compute it (DC sits at -rp for
-    // even N).
-    records.push_back({"elliptic",
-                       "elliptic",
-                       "both",
-                       Family::elliptic,
-                       kAllBands,
-                       {order_method({ripple, attenuation}), requirement_method()},
-                       elliptic_prototype,
-                       Zeros::transmission,
-                       GainReference::feedthrough,
-                       "elliptic",
-                       "chebyshev-2",
-                       elliptic_order,
-                       nullptr});
-    // Like Butterworth: no finite zeros, unit gain at DC.
-    records.push_back({"bessel",
-                       "Bessel",
-                       "flat group delay",
-                       Family::bessel,
-                       kAllBands,
-                       {order_method({{"norm", Role::optional}})},
-                       bessel_prototype,
-                       Zeros::fixed,
-                       GainReference::unit,
-                       "bessel",
-                       "butterworth",
-                       nullptr,
-                       nullptr});
-    const DesignMethod window{"window",
-                              {{"band", Role::required},
-                               {"taps", Role::required},
-                               {"freq", Role::required},
-                               {"window", Role::optional},
-                               {"beta", Role::required, "window", "kaiser"}}};
-    // A kaiser window from the stopband attenuation: no passband loss to give.
-    const DesignMethod kaiser{"requirement",
-                              {{"pass", Role::required},
-                               {"stop", Role::required},
-                               {"gstop", Role::required},
-                               {"band", Role::check}}};
-    records.push_back({"fir",
-                       "FIR",
-                       "",
-                       Family::fir,
-                       kAllBands,
-                       {window, kaiser},
-                       nullptr,
-                       Zeros::none,
-                       GainReference::none,
-                       "",
-                       "",
-                       nullptr,
-                       nullptr});
-    return records;
+constexpr OptionUse kRipple{"ripple", Role::required};
+constexpr OptionUse kAttenuation{"attenuation", Role::required};
+
+FamilyRecord butterworth_record() {
+    FamilyRecord r;
+    r.name = "butterworth";
+    r.title = "Butterworth";
+    r.family = Family::butterworth;
+    r.bands = all_bands();
+    r.methods = {order_method({}), requirement_method()};
+    r.prototype = butterworth_prototype;
+    r.zeros = Zeros::fixed;
+    r.gain = GainReference::unit;
+    r.bandstop_response = "butterworth";
+    r.sections_response = "butterworth";
+    r.order_formula = butterworth_order;
+    r.edge_scale = butterworth_edge_scale;
+    return r;
+}
+
+FamilyRecord chebyshev1_record() {
+    FamilyRecord r;
+    r.name = "chebyshev-1";
+    r.title = "Chebyshev type I";
+    r.gloss = "passband ripple";
+    r.family = Family::chebyshev1;
+    r.bands = all_bands();
+    r.methods = {order_method({kRipple}), requirement_method()};
+    r.prototype = chebyshev1_prototype;
+    r.zeros = Zeros::fixed;
+    r.gain = GainReference::ripple;
+    r.bandstop_response = "chebyshev-1";
+    r.sections_response = "chebyshev-1";
+    r.order_formula = chebyshev_order;
+    return r;
+}
+
+FamilyRecord chebyshev2_record() {
+    FamilyRecord r;
+    r.name = "chebyshev-2";
+    r.title = "Chebyshev type II";
+    r.gloss = "stopband attenuation";
+    r.family = Family::chebyshev2;
+    r.bands = all_bands();
+    r.methods = {order_method({kAttenuation}), requirement_method()};
+    r.prototype = chebyshev2_prototype;
+    r.zeros = Zeros::transmission;
+    r.gain = GainReference::feedthrough;
+    r.bandstop_response = "chebyshev-2";
+    r.sections_response = "chebyshev-2";
+    r.order_formula = chebyshev_order;
+    r.edge_scale = chebyshev2_edge_scale;
+    return r;
+}
+
+// Like type II in its zeros (conjugate pairs on the axis; for odd N the pair +1, -1 of a
+// band-pass), but its feed-through is not 1: lp2bs must compute it (DC sits at -rp for even N).
+FamilyRecord elliptic_record() {
+    FamilyRecord r;
+    r.name = "elliptic";
+    r.title = "elliptic";
+    r.gloss = "both";
+    r.family = Family::elliptic;
+    r.bands = all_bands();
+    r.methods = {order_method({kRipple, kAttenuation}), requirement_method()};
+    r.prototype = elliptic_prototype;
+    r.zeros = Zeros::transmission;
+    r.gain = GainReference::feedthrough;
+    r.bandstop_response = "elliptic";
+    r.sections_response = "chebyshev-2";
+    r.order_formula = elliptic_order;
+    return r;
+}
+
+// Like Butterworth: no finite zeros, unit gain at DC.
+FamilyRecord bessel_record() {
+    FamilyRecord r;
+    r.name = "bessel";
+    r.title = "Bessel";
+    r.gloss = "flat group delay";
+    r.family = Family::bessel;
+    r.bands = all_bands();
+    r.methods = {order_method({{"norm", Role::optional}})};
+    r.prototype = bessel_prototype;
+    r.zeros = Zeros::fixed;
+    r.gain = GainReference::unit;
+    r.bandstop_response = "bessel";
+    r.sections_response = "butterworth";
+    return r;
+}
+
+// The window method, and a kaiser window from the stopband attenuation (no passband loss to
+// give); not designed by the IIR chain.
+FamilyRecord fir_record() {
+    FamilyRecord r;
+    r.name = "fir";
+    r.title = "FIR";
+    r.family = Family::fir;
+    r.bands = all_bands();
+    r.methods = {{"window",
+                  {{"band", Role::required},
+                   {"taps", Role::required},
+                   {"freq", Role::required},
+                   {"window", Role::optional},
+                   {"beta", Role::required, "window", "kaiser"}}},
+                 {"requirement",
+                  {{"pass", Role::required},
+                   {"stop", Role::required},
+                   {"gstop", Role::required},
+                   {"band", Role::check}}}};
+    return r;
 }
 
 } // namespace
@@ -183,7 +200,9 @@ const DesignMethod *FamilyRecord::method(const std::string &method_name) const {
 }
 
 const std::vector<FamilyRecord> &family_records() {
-    static const std::vector<FamilyRecord> records = make_records();
+    static const std::vector<FamilyRecord> records = {butterworth_record(), chebyshev1_record(),
+                                                      chebyshev2_record(),  elliptic_record(),
+                                                      bessel_record(),      fir_record()};
     return records;
 }
 

@@ -60,22 +60,22 @@ using OrderFormula = double (*)(double ratio, double pass, double stop);
 using EdgeScale = double (*)(double pass, double stop, double n);
 
 struct FamilyRecord {
-    const char *name;  // --family value and the description's "response"
-    const char *title; // the name in prose ("Chebyshev type I"), for titles
-    const char *gloss; // what --help says beside the name ("passband ripple"), or ""
-    Family family;     // Family::fir: designed by the window method (fir_cli.h), not the chain
+    const char *name = "";       // --family value and the description's "response"
+    const char *title = "";      // the name in prose ("Chebyshev type I"), for titles
+    const char *gloss = "";      // what --help says beside the name ("passband ripple"), or ""
+    Family family = Family::fir; // Family::fir: designed by the window method (fir_cli.h)
     std::vector<Band> bands;
     std::vector<DesignMethod> methods; // the first one designs from --order (or --taps)
-    Prototype prototype;               // IIR only
-    Zeros zeros;
-    GainReference gain;
+    Prototype prototype = nullptr;     // IIR only
+    Zeros zeros = Zeros::none;
+    GainReference gain = GainReference::none;
     // The response names handed to lp2bs and zpk2sos: the library selects its special cases
     // (type II's unit feed-through in lp2bs; fixed numerators or zero pairing in zpk2sos) by
     // them, so a family passes the name of the library family it resembles in structure.
-    const char *bandstop_response;
-    const char *sections_response;
-    OrderFormula order_formula; // null: no minimum-order formula (requirements refused)
-    EdgeScale edge_scale;       // null: the design keeps the passband edges of a requirement
+    const char *bandstop_response = "";
+    const char *sections_response = "";
+    OrderFormula order_formula = nullptr; // null: no minimum-order formula (no requirements)
+    EdgeScale edge_scale = nullptr; // null: the design keeps the passband edges of a requirement
 
     // Whether the family's design from --order (the first method) reads the option.
     bool reads(const std::string &option) const { return methods.front().reads(option); }

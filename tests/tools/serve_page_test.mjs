@@ -127,8 +127,8 @@ async function main() {
     const views = await page.evaluate(() => [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view));
     check(same(views, ['magnitude response', 'phase response', 'phase delay', 'group delay',
       'impulse response', 'step response', 'poles and zeros']), 'seven panels named by their views');
-    const table = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
-    check(same(views.slice(0, -1), table), 'the panels before the poles and zeros are the views of /api/views');
+    const viewNames = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
+    check(same(views.slice(0, -1), viewNames), 'the panels before the poles and zeros are the views of /api/views');
     const headings = await page.evaluate(() => [...document.querySelectorAll('.panel h2')].map((e) => e.textContent));
     check(same(headings, ['magnitude response', 'phase response (rad)', 'phase delay (samples)',
       'group delay (samples)', 'impulse response', 'step response', 'poles (×) and zeros (○)']),
@@ -275,6 +275,20 @@ async function main() {
     check(fir.numerator.length === 31 && fir.impulse.every((v, i) => v === (i < 31 ? fir.numerator[i] : 0)),
       'the FIR design of 31 taps: the impulse response is its numerator, then zeros');
     await panelsAgainstApi('fir 31 taps');
+    // The family choices and the rows follow the server's table: each family's first design
+    // method shows the rows of the options it always reads, and designs.
+    const table = await page.evaluate(async () => (await fetch('/api/families')).json());
+    const offered = await page.$$eval('#family option', (options) => options.map((o) => o.value));
+    check(same(offered, table.families.map((f) => f.name)), `the family choices are the table's (${offered.join(', ')})`);
+    const ROWS = ['band', 'order', 'taps', 'window', 'ripple', 'attenuation', 'norm'];
+    for (const family of table.families) {
+      await change(() => page.select('#family', family.name));
+      const shown = await page.evaluate((rows) => rows.filter((n) => !document.getElementById(`${n}-row`).hidden), ROWS);
+      const reads = ROWS.filter((n) => family.methods[0].options.some((o) => o.name === n && !o.when));
+      const status = await page.$eval('#status', (e) => e.textContent);
+      check(same(shown, reads) && !status.startsWith('error'),
+        `${family.name}: the rows of ${reads.join(', ')} are shown (${shown.join(', ')}) and it designs (${status})`);
+    }
     check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
   } finally {
     await browser.close();

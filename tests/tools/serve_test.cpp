@@ -354,6 +354,42 @@ TEST_F(Serve, ViewsTableNamesTheObjectsOutlets) {
     EXPECT_EQ(posted->status, 405);
 }
 
+// The families as the page reads them: a design request made from the table alone (each
+// method's required options, a conditional one with its condition) is designed.
+TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
+    const auto got = client().Get("/api/families");
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    const json table = json::parse(got->body);
+    const json values = {{"band", "lowpass"}, {"order", 3},  {"freq", {0.3}},      {"ripple", 1},
+                         {"attenuation", 40}, {"pass", 0.2}, {"stop", 0.3},        {"gpass", 1},
+                         {"gstop", 40},       {"taps", 31},  {"window", "kaiser"}, {"beta", 5}};
+    ASSERT_GE(table.at("families").size(), 6u);
+    for (const json &family : table["families"]) {
+        for (const json &method : family.at("methods")) {
+            json request = {{"family", family.at("name")}};
+            for (const json &option : method.at("options")) {
+                if (option.at("role") != "required")
+                    continue;
+                request[option.at("name").get<std::string>()] = values.at(option.at("name"));
+                if (option.contains("when")) {
+                    for (const auto &when : option["when"].items())
+                        request[when.key()] = when.value();
+                }
+            }
+            const auto designed = post("/api/design", request.dump());
+            ASSERT_TRUE(designed);
+            EXPECT_EQ(designed->status, 200) << request.dump() << ": " << designed->body;
+            if (designed->status == 200) {
+                EXPECT_EQ(json::parse(designed->body).at("response"), family.at("name"));
+            }
+        }
+    }
+    const auto posted = post("/api/families", "{}");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 405);
+}
+
 TEST_F(Serve, HostHeaderMustNameTheServer) {
     const std::string port = std::to_string(server_->port());
     struct HostCase {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "families.h"
 #include "respscope/constants.h"
 #include "respscope/filtermath.h"
 #include "vantro/memory.h"
@@ -14,64 +15,6 @@ namespace {
 
 // The bilinear transform runs at fs = 2, where analog 4·tan(ω/2) maps to digital ω.
 constexpr double kSampleRate = 2.0;
-
-// How a family's filter comes back from the digital state space.
-enum class Zeros {
-    fixed,       // no finite analog zeros: the band type fixes the digital ones (±1, e^{±jω})
-    transmission // finite analog zeros: the state space's transmission zeros
-};
-
-// What the chain needs to know of a family beyond its prototype.
-struct FamilyTraits {
-    Zeros zeros;
-    // The response name handed to lp2bs and zpk2sos: the library selects its special cases
-    // (type II's unit feed-through in lp2bs; fixed numerators or zero pairing in zpk2sos) by
-    // it, so a family passes the name of the library family it resembles in structure.
-    const char *bandstop_response;
-    const char *sections_response;
-};
-
-FamilyTraits traits(Family family) {
-    switch (family) {
-    case Family::butterworth:
-        return {Zeros::fixed, "butterworth", "butterworth"};
-    case Family::chebyshev1:
-        return {Zeros::fixed, "chebyshev-1", "chebyshev-1"};
-    case Family::chebyshev2:
-        return {Zeros::transmission, "chebyshev-2", "chebyshev-2"};
-    // Like Butterworth: no finite zeros, unit gain at DC.
-    case Family::bessel:
-        return {Zeros::fixed, "bessel", "butterworth"};
-    // Like type II in its zeros (conjugate pairs on the axis; for odd N the pair +1, -1 of a
-    // band-pass), but its feed-through is not 1: lp2bs must compute it (DC sits at -rp for
-    // even N).
-    case Family::elliptic:
-        return {Zeros::transmission, "elliptic", "chebyshev-2"};
-    }
-    return {Zeros::fixed, "", ""};
-}
-
-t_zpk *prototype(const Request &request) {
-    t_zpk *result = nullptr;
-    switch (request.family) {
-    case Family::butterworth:
-        filtermath_buttap(request.order, &result);
-        break;
-    case Family::chebyshev1:
-        filtermath_cheby1ap(request.order, request.ripple_db, &result);
-        break;
-    case Family::chebyshev2:
-        filtermath_cheby2ap(request.order, request.attenuation_db, &result);
-        break;
-    case Family::bessel:
-        filtermath_besselap_norm(request.order, gensym(norm_name(request.norm)), &result);
-        break;
-    case Family::elliptic:
-        filtermath_ellipap(request.order, request.ripple_db, request.attenuation_db, &result);
-        break;
-    }
-    return result;
-}
 
 // Interleaved (re, im) doubles from the host allocator into complex values; releases them.
 std::vector<std::complex<double>> take_complex(double *values, int64_t count) {
@@ -101,33 +44,11 @@ std::vector<double> interleave(const std::vector<std::complex<double>> &values) 
 } // namespace
 
 const char *family_name(Family family) {
-    switch (family) {
-    case Family::butterworth:
-        return "butterworth";
-    case Family::chebyshev1:
-        return "chebyshev-1";
-    case Family::chebyshev2:
-        return "chebyshev-2";
-    case Family::bessel:
-        return "bessel";
-    case Family::elliptic:
-        return "elliptic";
-    }
-    return "";
+    return family_record(family).name;
 }
 
 const char *band_name(Band band) {
-    switch (band) {
-    case Band::lowpass:
-        return "lowpass";
-    case Band::highpass:
-        return "highpass";
-    case Band::bandpass:
-        return "bandpass";
-    case Band::bandstop:
-        return "bandstop";
-    }
-    return "";
+    return band_record(band).name;
 }
 
 const char *norm_name(BesselNorm norm) {
@@ -143,7 +64,7 @@ const char *norm_name(BesselNorm norm) {
 }
 
 bool two_edges(Band band) {
-    return band == Band::bandpass || band == Band::bandstop;
+    return band_record(band).two_edges;
 }
 
 double prewarp(double edge) {
@@ -151,11 +72,11 @@ double prewarp(double edge) {
 }
 
 Filter design_filter(const Request &request) {
-    const FamilyTraits family = traits(request.family);
+    const FamilyRecord &family = family_record(request.family);
     t_symbol *const topology = gensym(band_name(request.band));
     const int32_t order = request.order;
 
-    t_zpk *analog = prototype(request);
+    t_zpk *analog = family.prototype(request);
     _statespace *ss = statespace_new();
     filtermath_zpk2ss(analog, ss);
     zpk_free(analog);
@@ -203,7 +124,7 @@ Filter design_filter(const Request &request) {
     filtermath_ss2coefs(ss, nullptr, nullptr, &den, &den_count);
     if (family.zeros == Zeros::transmission) {
         filtermath_cheby2num(ss, &num, &num_count);
-    } else if (request.family == Family::chebyshev1) {
+    } else if (family.gain == GainReference::ripple) {
         filtermath_cheby1num(topology, order, den, 0, &num, &num_count, centre, request.ripple_db);
     } else {
         filtermath_buttnum(topology, order, den, 0, &num, &num_count, centre);

@@ -8,7 +8,8 @@
 
 namespace respscope::design {
 
-enum class Family { butterworth, chebyshev1, chebyshev2, bessel, elliptic };
+// The families' ids; what each one is and reads: its record in families.h.
+enum class Family { butterworth, chebyshev1, chebyshev2, bessel, elliptic, fir };
 enum class Band { lowpass, highpass, bandpass, bandstop };
 // Bessel normalisations: phase midpoint, unit group delay at DC, or -3 dB at the edge.
 enum class BesselNorm { phase, delay, magnitude };
@@ -35,8 +36,8 @@ struct Filter {
     std::vector<double> sos; // 5 per section: b0 b1 b2 a1 a2 (a0 = 1)
 };
 
-// The names the tool reads and writes ("butterworth", "chebyshev-1", "chebyshev-2", "bessel",
-// "elliptic"; "lowpass", "highpass", "bandpass", "bandstop"; "phase", "delay", "mag").
+// The names the tool reads and writes (the records' names in families.h; "phase", "delay",
+// "mag").
 const char *family_name(Family family);
 const char *band_name(Band band);
 const char *norm_name(BesselNorm norm);
@@ -45,8 +46,8 @@ bool two_edges(Band band);
 // Edge F (fraction of Nyquist) prewarped for the bilinear transform at fs = 2: 4 tan(pi F / 2).
 double prewarp(double edge);
 
-// Runs the chain, every form included. Never fails as such: the caller checks the result
-// (finite values, poles inside the unit circle).
+// Runs the chain of an IIR family, every form included. Never fails as such: the caller checks
+// the result (finite values, poles inside the unit circle).
 Filter design_filter(const Request &request);
 
 } // namespace respscope::design

@@ -1,25 +1,22 @@
-// respscope-design's command line: options (CLI11), their checks and the run of the design,
-// with the diagnostics the tool writes on stderr (what it writes: design_output.cpp).
+// respscope-design's command line: which options each family reads (families.h), their checks
+// and the run of the design, with the diagnostics the tool writes on stderr (the options as
+// text: command_line.h; what it writes: design_output.cpp; FIR: fir_cli.h).
 #include "design_cli.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
+#include "command_line.h"
 #include "design_chain.h"
 #include "design_output.h"
+#include "families.h"
 #include "fir_cli.h"
 #include "requirements.h"
-#include "respscope/diagnostic.h"
-#include "respscope/filter_description.h"
+#include "usage.h"
 
 namespace respscope::design {
 namespace {
@@ -28,85 +25,20 @@ constexpr int kExitDesignFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMinOrder = 1;
 constexpr int kMaxOrder = 20;
-constexpr double kMaxDecibels = 300.0; // keeps 10^(dB/10) far from overflow
 
-const char kProgram[] = "respscope-design";
 #ifndef RESPSCOPE_DESIGN_VERSION
 #define RESPSCOPE_DESIGN_VERSION "unknown"
 #endif
 
-const char kUsage[] =
-    "usage: respscope-design --family F --band B --order N --freq F1 [F2] [family options]\n"
-    "       respscope-design --family F --pass WP [WP2] --stop WS [WS2] --gpass DB --gstop DB\n"
-    "                        [--form coefficients|zpk|sos|both|all] [--sos]\n"
-    "       respscope-design --family fir --band lowpass|highpass|bandpass|bandstop\n"
-    "                        --taps N --freq F1 [F2] [--window NAME] [--beta B]\n"
-    "       respscope-design --family fir --pass WP [WP2] --stop WS [WS2] --gstop DB\n"
-    "\n"
-    "Designs a digital IIR or FIR filter and writes the filter description dictionary that the\n"
-    "respscope object reads (JSON, \"schema\" \"tapsmith\") on standard output.\n"
-    "Every option also takes the form --name=VALUE.\n"
-    "\n"
-    "  --family F       butterworth, chebyshev-1 (passband ripple), chebyshev-2 (stopband\n"
-    "                   attenuation), elliptic (both) or bessel (flat group delay)\n"
-    "  --band B         lowpass, highpass, bandpass or bandstop\n"
-    "  --order N        order of the analog prototype, 1 to 20; band-pass and band-stop\n"
-    "                   filters have 2N poles\n"
-    "  --freq F1 [F2]   band edges as fractions of the Nyquist frequency, 0 < F < 1; two\n"
-    "                   increasing edges for bandpass and bandstop. Chebyshev type I and\n"
-    "                   elliptic edges are passband edges (-DB at the edge), type II edges\n"
-    "                   stopband edges, Butterworth edges half-power points (-3.0103 dB);\n"
-    "                   Bessel edges as --norm says\n"
-    "  --ripple DB      passband ripple of chebyshev-1 and elliptic, 0 < DB <= 300\n"
-    "  --attenuation DB stopband attenuation of chebyshev-2 and elliptic (above the ripple)\n"
-    "  --norm N         Bessel normalisation: phase (default: the Butterworth asymptotes, phase\n"
-    "                   near its midpoint at the edge), delay (unit group delay of the analog\n"
-    "                   prototype at DC, scaled by the edge) or mag (-3.0103 dB at the edge)\n"
-    "\n"
-    "  Designs from requirements, instead of --band, --order and --freq (and the ripple and\n"
-    "  attenuation): the band type follows from the edges (WP < WS low-pass, WP > WS high-pass,\n"
-    "  WS < WP < WP2 < WS2 band-pass, WP < WS < WS2 < WP2 band-stop), the order is the least\n"
-    "  that loses at most gpass dB at the passband edges and at least gstop dB at the stopband\n"
-    "  edges; it is written as \"order\" and on stderr. Bessel has no such formula.\n"
-    "  --pass WP [WP2]  passband edges, 0 < WP < 1\n"
-    "  --stop WS [WS2]  stopband edges, 0 < WS < 1\n"
-    "  --gpass DB       largest loss in the passband, 0 < DB <= 300\n"
-    "  --gstop DB       least attenuation in the stopband, above gpass\n"
-    "\n"
-    "  --form FORM      what to write: all (default: the three forms below), coefficients\n"
-    "                   (\"numerator\", \"denominator\"), zpk (\"gain\", \"zeroes\", \"poles\" as\n"
-    "                   interleaved re, im), sos (\"sos\": second-order sections, five numbers\n"
-    "                   each, b0 b1 b2 a1 a2 with a0 = 1) or both (coefficients and zpk)\n"
-    "  --sos            add \"sos\" to the chosen form\n"
-    "  --help           this text\n"
-    "  --version        the tool's version\n"
-    "\n"
-    "FIR (--family fir), window method: the ideal response's sincs centred on (N - 1)/2 times\n"
-    "a symmetric window of N points, scaled to gain 1 at 0 (lowpass, bandstop), at 1\n"
-    "(highpass) or at the band's centre (bandpass); --freq edges are the cutoffs.\n"
-    "  --taps N         number of coefficients, 1 to 4095; odd for highpass and bandstop\n"
-    "  --window NAME    boxcar, triang, hann, hamming (default), blackman or kaiser\n"
-    "  --beta B         Kaiser's shape parameter, 0 <= B <= 50 (required with kaiser)\n"
-    "FIR from a requirement: a kaiser window, taps and beta by Kaiser's formulas from the\n"
-    "attenuation and the narrowest transition, cutoffs in the middle of the transitions; the\n"
-    "band follows from the edges (--band, if given, must agree). Taps and beta go to stderr.\n"
-    "  --pass WP [WP2]  passband edges; --stop WS [WS2] stopband edges, 0 < F < 1\n"
-    "  --gstop DB       stopband attenuation, 8 <= DB <= 300\n"
-    "FIR output: \"numerator\" (N coefficients), \"denominator\" [1], \"taps\", \"window\",\n"
-    "\"beta\" (kaiser); only --form coefficients (the default for FIR) is written.\n"
-    "\n"
-    "\"ripple\" holds the passband ripple (type I, elliptic), the stopband attenuation (type II)\n"
-    "or 0; \"order\" the prototype's order. The sections are the form the object evaluates best;\n"
-    "when the coefficient form is written and unreliable (a denominator root on or outside\n"
-    "the unit circle, or a magnitude more than 1e-6 of the peak away from the zeros-poles-gain\n"
-    "form), one warning line on stderr says so (the exit status stays 0).\n"
-    "Exit status: 0 written; 1 the design gave non-finite values or poles on or outside the\n"
-    "unit circle, or stdout could not be written; 2 bad arguments (one line on stderr).\n";
-
-// A failed argument check: the one line that says what is wrong.
-struct UsageError {
-    std::string message;
-};
+// The options a family can read, in the order their misuse is reported.
+constexpr const char *kOptionOrder[] = {"band",  "order",  "freq", "ripple", "attenuation",
+                                        "gpass", "norm",   "pass", "stop",   "gstop",
+                                        "taps",  "window", "beta"};
+// What the requirements set: refused beside --pass and --stop.
+constexpr const char *kSetByRequirements[] = {"--band", "--order", "--freq", "--ripple",
+                                              "--attenuation"};
+// The levels an order design takes from the command line, in the order they are checked.
+constexpr const char *kLevels[] = {"ripple", "attenuation"};
 
 struct Arguments {
     Request request;
@@ -114,162 +46,61 @@ struct Arguments {
     std::string note; // the line on stderr that reports an order chosen from requirements
 };
 
-// The values of an option as given, one list per occurrence, in command-line order.
-struct Given {
-    std::vector<std::string> values;
-    size_t occurrences = 0;
-    bool present() const { return occurrences > 0; }
-    const std::string &value() const { return values.front(); }
-};
-
-bool parse_double(const std::string &text, double *value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) {
-        return false;
-    }
-    *value = v;
-    return true;
+bool reads_any(const FamilyRecord &family, const std::string &option) {
+    return std::any_of(family.methods.begin(), family.methods.end(),
+                       [&](const DesignMethod &m) { return m.reads(option); });
 }
 
-bool parse_int(const std::string &text, long *value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
-        return false;
+// The options (with their dashes) that the families `which` picks read and the others do not.
+std::vector<std::string> options_only_of(const std::function<bool(const FamilyRecord &)> &which) {
+    std::vector<std::string> options;
+    for (const char *option : kOptionOrder) {
+        bool inside = false, outside = false;
+        for (const FamilyRecord &family : family_records()) {
+            (which(family) ? inside : outside) |= reads_any(family, option);
+        }
+        if (inside && !outside) {
+            options.push_back(std::string("--") + option);
+        }
     }
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) {
-        return false;
-    }
-    *value = v;
-    return true;
+    return options;
 }
 
-template <typename T>
-T choose(const std::string &option, const std::string &text, const std::map<std::string, T> &names,
-         const char *also = nullptr) {
-    const auto it = names.find(text);
-    if (it != names.end()) {
-        return it->second;
-    }
-    std::string known;
-    for (const auto &entry : names) {
-        known += (known.empty() ? "" : ", ") + entry.first;
-    }
-    if (also) {
-        known += std::string(", ") + also;
-    }
-    throw UsageError{option + " must be one of " + known + " (got '" + text + "')"};
+bool is_fir(const FamilyRecord &family) {
+    return family.family == Family::fir;
 }
 
-double decibels(const std::string &option, const std::string &text) {
-    double v = 0;
-    if (!parse_double(text, &v) || !(v > 0) || v > kMaxDecibels) {
-        throw UsageError{option + " must be a number of dB, 0 < DB <= 300 (got '" + text + "')"};
+// The families whose design from an order reads the option, for the message that it applies
+// to them only: "elliptic and chebyshev-1".
+std::string families_reading(const std::string &option) {
+    std::vector<std::string> names;
+    for (const FamilyRecord &family : family_records()) {
+        if (family.reads(option)) {
+            names.push_back(family.name);
+        }
     }
-    return v;
+    std::sort(names.rbegin(), names.rend());
+    std::string text;
+    for (const std::string &name : names) {
+        text += (text.empty() ? "" : " and ") + name;
+    }
+    return text;
 }
 
-double edge(const std::string &option, const std::string &text) {
-    double v = 0;
-    if (!parse_double(text, &v) || !(v > 0 && v < 1)) {
-        throw UsageError{option + " edges must be numbers with 0 < F < 1, fractions of the " +
-                         "Nyquist frequency (got '" + text + "')"};
-    }
-    return v;
+const std::map<std::string, Band> &band_names() {
+    static const std::map<std::string, Band> names = [] {
+        std::map<std::string, Band> table;
+        for (const BandRecord &band : band_records()) {
+            table[band.name] = band.band;
+        }
+        return table;
+    }();
+    return names;
 }
 
-// The options, parsed by CLI11 as text; every value is checked here, so that each problem
-// has its own message.
-class CommandLine {
-public:
-    explicit CommandLine(const std::vector<std::string> &args) {
-        // "--name=" with nothing after the sign: CLI11 would take the next argument as the value
-        // ("--form= --freq 0.3" then reads "--freq is missing"); no option takes an empty value.
-        for (const std::string &arg : args) {
-            if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.find('=') == arg.size() - 1) {
-                throw UsageError{arg.substr(0, arg.size() - 1) + " needs a value"};
-            }
-        }
-        app_.set_help_flag();
-        app_.allow_extras();
-        app_.add_flag("--help,-h", help_);
-        app_.add_flag("--version", version_);
-        app_.add_flag("--sos", sos_);
-        for (const char *name : {"--family", "--band", "--order", "--ripple", "--attenuation",
-                                 "--norm", "--form", "--gpass", "--gstop"}) {
-            add(name, 1, 1);
-        }
-        for (const char *name : {"--freq", "--pass", "--stop"}) {
-            add(name, 1, 2);
-        }
-        for (const char *name : {"--taps", "--window", "--beta"}) {
-            add(name, 1, 1);
-        }
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        try {
-            app_.parse(reversed);
-        } catch (const CLI::ArgumentMismatch &e) {
-            // CLI11 names the option before the first colon.
-            const std::string what = e.what();
-            throw UsageError{what.substr(0, what.find(':')) + " needs a value"};
-        } catch (const CLI::ParseError &e) {
-            const std::string what = e.what();
-            throw UsageError{what.substr(0, what.find('\n'))};
-        }
-        // With a separator injected between occurrences, an empty entry starts the next one.
-        for (auto &entry : given_) {
-            Given &given = entry.second;
-            const std::vector<std::string> results = std::move(given.values);
-            given.values.clear();
-            given.occurrences = results.empty() ? 0 : 1;
-            for (size_t i = 0; i < results.size(); ++i) {
-                const std::string &value = results[i];
-                if (i > 0 && value.empty()) {
-                    ++given.occurrences;
-                } else {
-                    given.values.push_back(value);
-                }
-            }
-        }
-    }
-
-    bool help() const { return help_; }
-    bool version() const { return version_; }
-    bool sos() const { return sos_; }
-    // The first argument that is no option or no option's value, if any.
-    std::string unexpected() const {
-        const std::vector<std::string> rest = app_.remaining();
-        return rest.empty() ? std::string() : rest.front();
-    }
-    // An option given more than once (only --freq's second edge is a second value).
-    std::string repeated() const {
-        for (const auto &entry : given_) {
-            if (entry.second.occurrences > 1) {
-                return entry.first;
-            }
-        }
-        return "";
-    }
-    const Given &operator[](const std::string &name) const { return given_.at(name); }
-
-private:
-    void add(const char *name, int fewest, int most) {
-        Given &given = given_[name];
-        CLI::Option *option = app_.add_option(name, given.values);
-        option->expected(fewest, most)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        option->inject_separator();
-    }
-
-    CLI::App app_{kProgram};
-    bool help_ = false, version_ = false, sos_ = false;
-    std::map<std::string, Given> given_;
-};
+Band band_of(const CommandLine &line) {
+    return choose<Band>("--band", line["--band"].value(), band_names());
+}
 
 Forms forms_of(const CommandLine &line) {
     Forms forms;
@@ -289,47 +120,11 @@ Forms forms_of(const CommandLine &line) {
     return forms;
 }
 
-// What each family reads beyond the order and the edges. A family added here (with its
-// prototype in design_chain.cpp) is known to the options, the messages and the output.
-struct FamilyEntry {
-    Family family;
-    bool ripple, attenuation, norm;
-};
-
-const std::map<std::string, FamilyEntry> &family_table() {
-    static const std::map<std::string, FamilyEntry> table = {
-        {"butterworth", {Family::butterworth, false, false, false}},
-        {"chebyshev-1", {Family::chebyshev1, true, false, false}},
-        {"chebyshev-2", {Family::chebyshev2, false, true, false}},
-        {"bessel", {Family::bessel, false, false, true}},
-        {"elliptic", {Family::elliptic, true, true, false}},
-    };
-    return table;
-}
-
-// The families that read an option, for the message that it applies to them only.
-std::string families_reading(bool FamilyEntry::*field) {
-    std::string names;
-    for (auto it = family_table().rbegin(); it != family_table().rend(); ++it) {
-        if (it->second.*field) {
-            names += (names.empty() ? "" : " and ") + it->first;
-        }
-    }
-    return names;
-}
-
-// The options only --family fir reads.
-constexpr const char *kFirOnlyOptions[] = {"--taps", "--window", "--beta"};
-
 // --family fir: the values as numbers for run_fir (fir_cli.h), which checks the rest.
 FirOptions fir_options(const CommandLine &line) {
     FirOptions fir;
     if (line["--band"].present()) {
-        fir.band = band_name(choose<Band>("--band", line["--band"].value(),
-                                          {{"lowpass", Band::lowpass},
-                                           {"highpass", Band::highpass},
-                                           {"bandpass", Band::bandpass},
-                                           {"bandstop", Band::bandstop}}));
+        fir.band = band_name(band_of(line));
     }
     if (line["--taps"].present()) {
         long n = 0;
@@ -352,19 +147,20 @@ FirOptions fir_options(const CommandLine &line) {
             (std::string(name) == "--beta" ? fir.beta : fir.gstop) = v;
         }
     }
-    for (const char *name : {"--freq", "--pass", "--stop"}) {
-        std::vector<double> &edges = std::string(name) == "--freq"   ? fir.freq
-                                     : std::string(name) == "--pass" ? fir.pass
-                                                                     : fir.stop;
-        for (const std::string &value : line[name].values) {
-            edges.push_back(edge(name, value));
+    for (const auto &edges :
+         {std::make_pair("--freq", &fir.freq), std::make_pair("--pass", &fir.pass),
+          std::make_pair("--stop", &fir.stop)}) {
+        for (const std::string &value : line[edges.first].values) {
+            edges.second->push_back(edge(edges.first, value));
         }
     }
     if (line["--form"].present()) {
         fir.form = line["--form"].value();
     }
     fir.sos = line.sos();
-    for (const char *name : {"--order", "--ripple", "--attenuation", "--gpass", "--norm"}) {
+    static const std::vector<std::string> kNotFir =
+        options_only_of([](const FamilyRecord &family) { return !is_fir(family); });
+    for (const std::string &name : kNotFir) {
         if (line[name].present()) {
             fir.iir_options.push_back(name);
         }
@@ -377,16 +173,12 @@ std::string orders_text(const Request &r) {
     return "order " + std::to_string(r.order) + " (" + std::to_string(poles) + " poles)";
 }
 
-// --band, --order, --freq and the family's ripple and attenuation.
-void check_order_design(const CommandLine &line, const FamilyEntry &family, Request &r) {
+// --band, --order and --freq.
+void check_band_order_edges(const CommandLine &line, Request &r) {
     if (!line["--band"].present()) {
         throw UsageError{"--band is missing"};
     }
-    r.band = choose<Band>("--band", line["--band"].value(),
-                          {{"lowpass", Band::lowpass},
-                           {"highpass", Band::highpass},
-                           {"bandpass", Band::bandpass},
-                           {"bandstop", Band::bandstop}});
+    r.band = band_of(line);
     if (!line["--order"].present()) {
         throw UsageError{"--order is missing"};
     }
@@ -415,39 +207,37 @@ void check_order_design(const CommandLine &line, const FamilyEntry &family, Requ
         throw UsageError{"--freq edges must be increasing (got " + freq.values[0] + " and " +
                          freq.values[1] + ")"};
     }
-    const std::string &name = line["--family"].value();
-    if (family.ripple && !line["--ripple"].present()) {
-        throw UsageError{name + " needs --ripple DB"};
+}
+
+// The ripple and attenuation the family reads, in dB.
+void check_levels(const CommandLine &line, const FamilyRecord &family, Request &r) {
+    for (const char *level : kLevels) {
+        if (family.needs(level) && !line[std::string("--") + level].present()) {
+            throw UsageError{std::string(family.name) + " needs --" + level + " DB"};
+        }
     }
-    if (family.attenuation && !line["--attenuation"].present()) {
-        throw UsageError{name + " needs --attenuation DB"};
+    for (const char *level : kLevels) {
+        if (!family.reads(level) && line[std::string("--") + level].present()) {
+            throw UsageError{std::string("--") + level + " applies to " + families_reading(level) +
+                             " only"};
+        }
     }
-    if (!family.ripple && line["--ripple"].present()) {
-        throw UsageError{"--ripple applies to " + families_reading(&FamilyEntry::ripple) + " only"};
-    }
-    if (!family.attenuation && line["--attenuation"].present()) {
-        throw UsageError{"--attenuation applies to " + families_reading(&FamilyEntry::attenuation) +
-                         " only"};
-    }
-    if (family.ripple) {
+    if (family.reads("ripple")) {
         r.ripple_db = decibels("--ripple", line["--ripple"].value());
     }
-    if (family.attenuation) {
+    if (family.reads("attenuation")) {
         r.attenuation_db = decibels("--attenuation", line["--attenuation"].value());
     }
-    if (family.ripple && family.attenuation && !(r.attenuation_db > r.ripple_db)) {
-        throw UsageError{name + " needs --attenuation above --ripple (got " +
+    if (family.reads("ripple") && family.reads("attenuation") &&
+        !(r.attenuation_db > r.ripple_db)) {
+        throw UsageError{std::string(family.name) + " needs --attenuation above --ripple (got " +
                          line["--attenuation"].value() + " and " + line["--ripple"].value() + ")"};
     }
 }
 
-// --pass, --stop, --gpass and --gstop: the band type, the least order and its edges.
-void check_requirements(const CommandLine &line, const FamilyEntry &family, Arguments &args) {
-    const std::string &name = line["--family"].value();
-    if (!has_order_formula(family.family)) {
-        throw UsageError{name + " has no minimum-order formula: give --band, --order and --freq"};
-    }
-    for (const char *option : {"--band", "--order", "--freq", "--ripple", "--attenuation"}) {
+// --pass, --stop, --gpass and --gstop as numbers, checked together.
+Requirements requirements_of(const CommandLine &line) {
+    for (const char *option : kSetByRequirements) {
         if (line[option].present()) {
             throw UsageError{std::string(option) + " does not go with --pass and --stop (the " +
                              "requirements set the band, the order and the levels)"};
@@ -472,6 +262,16 @@ void check_requirements(const CommandLine &line, const FamilyEntry &family, Argu
     if (!problem.empty()) {
         throw UsageError{problem};
     }
+    return requirements;
+}
+
+// The band type, the least order and its edges from the requirements.
+void check_requirements(const CommandLine &line, const FamilyRecord &family, Arguments &args) {
+    const std::string name = family.name;
+    if (!family.method("requirement")) {
+        throw UsageError{name + " has no minimum-order formula: give --band, --order and --freq"};
+    }
+    const Requirements requirements = requirements_of(line);
     const int order = minimum_order(family.family, requirements);
     if (order > kMaxOrder) {
         const std::string size = order == std::numeric_limits<int>::max()
@@ -494,30 +294,39 @@ void check_requirements(const CommandLine &line, const FamilyEntry &family, Argu
     args.note = note.str();
 }
 
+const FamilyRecord &family_of(const CommandLine &line) {
+    std::map<std::string, const FamilyRecord *> names;
+    for (const FamilyRecord &family : family_records()) {
+        names[family.name] = &family;
+    }
+    return *choose<const FamilyRecord *>("--family", line["--family"].value(), names);
+}
+
 Arguments check(const CommandLine &line) {
     Arguments args;
     if (!line["--family"].present()) {
         throw UsageError{"--family is missing"};
     }
-    for (const char *name : kFirOnlyOptions) {
+    static const std::vector<std::string> kFirOnly = options_only_of(is_fir);
+    for (const std::string &name : kFirOnly) {
         if (line[name].present()) {
-            throw UsageError{std::string(name) + " applies to --family fir only"};
+            throw UsageError{name + " applies to --family fir only"};
         }
     }
-    const FamilyEntry family =
-        choose<FamilyEntry>("--family", line["--family"].value(), family_table(), "fir");
+    const FamilyRecord &family = family_of(line);
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
     if (from_requirements) {
         check_requirements(line, family, args);
     } else {
-        check_order_design(line, family, args.request);
+        check_band_order_edges(line, args.request);
+        check_levels(line, family, args.request);
     }
     Request &r = args.request;
     r.family = family.family;
     if (line["--norm"].present()) {
-        if (!family.norm) {
-            throw UsageError{"--norm applies to " + families_reading(&FamilyEntry::norm) + " only"};
+        if (!family.reads("norm")) {
+            throw UsageError{"--norm applies to " + families_reading("norm") + " only"};
         }
         r.norm = choose<BesselNorm>("--norm", line["--norm"].value(),
                                     {{"phase", BesselNorm::phase},
@@ -528,36 +337,8 @@ Arguments check(const CommandLine &line) {
     return args;
 }
 
-std::string diagnostic(std::string message) {
-    return diagnostic_line(kProgram, std::move(message));
-}
-
-CliOutcome run(const std::vector<std::string> &argv) {
-    Arguments args;
-    try {
-        const CommandLine line(argv);
-        if (line.help()) {
-            return {0, kUsage, ""};
-        }
-        if (line.version()) {
-            return {0, std::string(kProgram) + " " + RESPSCOPE_DESIGN_VERSION + "\n", ""};
-        }
-        const std::string extra = line.unexpected();
-        if (!extra.empty()) {
-            throw UsageError{"unknown argument '" + extra + "' (see --help)"};
-        }
-        const std::string twice = line.repeated();
-        if (!twice.empty()) {
-            throw UsageError{twice + " is given twice"};
-        }
-        if (line["--family"].present() && line["--family"].value() == "fir") {
-            const FirOutcome fir = run_fir(fir_options(line));
-            return {fir.exit_status, fir.out, fir.err};
-        }
-        args = check(line);
-    } catch (const UsageError &e) {
-        return {kExitUsage, "", diagnostic(e.message)};
-    }
+// The design and the lines it writes, once the arguments are checked.
+CliOutcome design(const Arguments &args) {
     const Filter filter = design_filter(args.request);
     const std::string why = unusable(filter);
     if (!why.empty()) {
@@ -574,6 +355,37 @@ CliOutcome run(const std::vector<std::string> &argv) {
         }
     }
     return outcome;
+}
+
+CliOutcome run(const std::vector<std::string> &argv) {
+    Arguments args;
+    try {
+        const CommandLine line(argv);
+        if (line.help()) {
+            return {0, usage_text(), ""};
+        }
+        if (line.version()) {
+            return {0, std::string(kProgram) + " " + RESPSCOPE_DESIGN_VERSION + "\n", ""};
+        }
+        const std::string extra = line.unexpected();
+        if (!extra.empty()) {
+            throw UsageError{"unknown argument '" + extra + "' (see --help)"};
+        }
+        const std::string twice = line.repeated();
+        if (!twice.empty()) {
+            throw UsageError{twice + " is given twice"};
+        }
+        const Given &family = line["--family"];
+        const FamilyRecord *record = family.present() ? find_family(family.value()) : nullptr;
+        if (record && is_fir(*record)) {
+            const FirOutcome fir = run_fir(fir_options(line));
+            return {fir.exit_status, fir.out, fir.err};
+        }
+        args = check(line);
+    } catch (const UsageError &e) {
+        return {kExitUsage, "", diagnostic(e.message)};
+    }
+    return design(args);
 }
 
 } // namespace

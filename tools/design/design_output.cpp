@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "families.h"
 #include "respscope/companion_roots.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
@@ -133,9 +134,11 @@ nlohmann::ordered_json to_json(const Request &r, const Forms &forms, const Filte
     doc[key::kSchema] = key::kSchemaName;
     doc[key::kResponse] = family_name(r.family);
     doc[key::kTopology] = band_name(r.band);
-    doc[key::kRipple] = r.family == Family::chebyshev1 || r.family == Family::elliptic ? r.ripple_db
-                        : r.family == Family::chebyshev2 ? r.attenuation_db
-                                                         : 0.0;
+    // The passband ripple where the family reads one, else its stopband attenuation, else 0.
+    const FamilyRecord &family = family_record(r.family);
+    doc[key::kRipple] = family.reads("ripple")        ? r.ripple_db
+                        : family.reads("attenuation") ? r.attenuation_db
+                                                      : 0.0;
     doc[key::kOrder] = r.order;
     if (forms.coefficients) {
         doc[key::kNumerator] = f.numerator;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_line.h"
+#include "families.h"
 #include "fir_design.h"
 #include "respscope/diagnostic.h"
 #include "respscope/filter_description.h"
@@ -18,12 +20,6 @@ constexpr int kExitWritten = 0;
 constexpr int kExitDesignFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr double kMaxAttenuationDb = 300.0; // as for the IIR families
-constexpr const char *kResponseName = "fir";
-
-// A failed argument check: the one line that says what is wrong.
-struct UsageError {
-    std::string message;
-};
 
 std::string number(double value) {
     char text[32];
@@ -94,7 +90,8 @@ FirParams window_form(const FirOptions &options) {
         throw UsageError{"--band is missing"};
     if (options.freq.empty())
         throw UsageError{"--freq is missing"};
-    const bool two = options.band == "bandpass" || options.band == "bandstop";
+    const BandRecord *band = find_band(options.band);
+    const bool two = band && band->two_edges;
     if (two && options.freq.size() != 2)
         throw UsageError{options.band + " needs two edges: --freq F1 F2"};
     if (!two && options.freq.size() != 1)
@@ -174,7 +171,7 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
     namespace key = respscope::description;
     nlohmann::ordered_json doc;
     doc[key::kSchema] = key::kSchemaName;
-    doc[key::kResponse] = kResponseName;
+    doc[key::kResponse] = family_record(Family::fir).name;
     doc[key::kTopology] = fir_band_name(params);
     doc[key::kTaps] = params.taps;
     doc[key::kWindow] = fir_window_name(params.window);
@@ -183,10 +180,6 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
     doc[key::kNumerator] = numerator;
     doc[key::kDenominator] = std::vector<double>{1.0};
     return doc;
-}
-
-std::string diagnostic(std::string message) {
-    return diagnostic_line("respscope-design", std::move(message));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // Brent), as scipy's order functions do, so that the order found is the least.
 #include "requirements.h"
 
+#include "families.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -66,28 +68,14 @@ double complete_ratio(double m, double complement) {
            boost::math::ellint_rf(0.0, m, 1.0, QuietPolicy());
 }
 
-// The real-valued order at which the family meets both levels at selectivity ratio.
-double continuous_order(Family family, double ratio, double gpass_db, double gstop_db) {
-    const double pass = power_ratio_minus_one(gpass_db);
-    const double stop = power_ratio_minus_one(gstop_db);
-    switch (family) {
-    case Family::butterworth:
-        return std::log10(stop / pass) / (2.0 * std::log10(ratio));
-    case Family::chebyshev1:
-    case Family::chebyshev2:
-        return std::acosh(std::sqrt(stop / pass)) / std::acosh(ratio);
-    case Family::elliptic: {
-        // K(k^2) K'(k1^2) / (K'(k^2) K(k1^2)) with selectivity k = 1/ratio, k1^2 = pass/stop.
-        const double m = 1.0 / (ratio * ratio);
-        const double m_complement = (ratio - 1.0) * (ratio + 1.0) / (ratio * ratio);
-        const double m1 = pass / stop;
-        const double m1_complement = (stop - pass) / stop;
-        return complete_ratio(m, m_complement) / complete_ratio(m1, m1_complement);
-    }
-    case Family::bessel:
-        break;
-    }
-    return 0.0;
+// The real-valued order at which the family meets both levels at selectivity ratio (0 for a
+// family without a formula).
+double continuous_order(const FamilyRecord &family, double ratio, double gpass_db,
+                        double gstop_db) {
+    if (!family.order_formula)
+        return 0.0;
+    return family.order_formula(ratio, power_ratio_minus_one(gpass_db),
+                                power_ratio_minus_one(gstop_db));
 }
 
 struct Prewarped {
@@ -97,7 +85,7 @@ struct Prewarped {
 
 // The requirements' edges prewarped; band-stop passband edges moved towards the stopband, one
 // after the other, to where the real-valued order is least.
-Prewarped prewarped(Family family, const Requirements &r) {
+Prewarped prewarped(const FamilyRecord &family, const Requirements &r) {
     Prewarped w{band_of(r), {}, {}};
     for (double f : r.pass) {
         w.pass.push_back(prewarp(f));
@@ -183,14 +171,44 @@ Band band_of(const Requirements &r) {
     return r.stop[0] < r.pass[0] ? Band::bandpass : Band::bandstop;
 }
 
+double butterworth_order(double ratio, double pass, double stop) {
+    return std::log10(stop / pass) / (2.0 * std::log10(ratio));
+}
+
+double chebyshev_order(double ratio, double pass, double stop) {
+    return std::acosh(std::sqrt(stop / pass)) / std::acosh(ratio);
+}
+
+double elliptic_order(double ratio, double pass, double stop) {
+    // K(k^2) K'(k1^2) / (K'(k^2) K(k1^2)) with selectivity k = 1/ratio, k1^2 = pass/stop.
+    const double m = 1.0 / (ratio * ratio);
+    const double m_complement = (ratio - 1.0) * (ratio + 1.0) / (ratio * ratio);
+    const double m1 = pass / stop;
+    const double m1_complement = (stop - pass) / stop;
+    return complete_ratio(m, m_complement) / complete_ratio(m1, m1_complement);
+}
+
+double butterworth_edge_scale(double pass, double /*stop*/, double n) {
+    // Half-power frequency of the order-n design that loses exactly gpass at the passband
+    // edge: W0 = (10^(gpass/10) - 1)^(-1/2n) times the passband edge in the prototype.
+    return std::pow(pass, -1.0 / (2.0 * n));
+}
+
+double chebyshev2_edge_scale(double pass, double stop, double n) {
+    // The stopband edges of the order-n design that loses exactly gpass at the passband
+    // edge: the passband edge sits at 1/f of the prototype's stopband edge.
+    return std::cosh(std::acosh(std::sqrt(stop / pass)) / n);
+}
+
 bool has_order_formula(Family family) {
-    return family != Family::bessel;
+    return family_record(family).order_formula != nullptr;
 }
 
 int minimum_order(Family family, const Requirements &r) {
-    const Prewarped w = prewarped(family, r);
+    const FamilyRecord &record = family_record(family);
+    const Prewarped w = prewarped(record, r);
     const double n =
-        continuous_order(family, natural_ratio(w.band, w.pass, w.stop), r.gpass_db, r.gstop_db);
+        continuous_order(record, natural_ratio(w.band, w.pass, w.stop), r.gpass_db, r.gstop_db);
     // Requirements beyond the double range (a loss of 1e-300 dB, say) give an infinite or
     // undefined real order; the conversion to int would be undefined.
     if (!(n < static_cast<double>(std::numeric_limits<int>::max())))
@@ -199,54 +217,31 @@ int minimum_order(Family family, const Requirements &r) {
 }
 
 Request request_for(Family family, const Requirements &r, int order) {
-    const Prewarped w = prewarped(family, r);
+    const FamilyRecord &record = family_record(family);
+    const Prewarped w = prewarped(record, r);
     Request request;
     request.family = family;
     request.band = w.band;
     request.order = order;
-    const double pass = power_ratio_minus_one(r.gpass_db);
-    const double stop = power_ratio_minus_one(r.gstop_db);
-    const double n = static_cast<double>(order);
-    // The analog edges the design takes, before they are unwarped.
+    // The analog edges the design takes, before they are unwarped: the passband edges, or
+    // where the family's edge for this order lies against them.
     std::vector<double> edges = w.pass;
-    switch (family) {
-    case Family::butterworth: {
-        // Half-power frequency of the order-n design that loses exactly gpass at the passband
-        // edge: W0 = (10^(gpass/10) - 1)^(-1/2n) times the passband edge in the prototype.
-        const double w0 = std::pow(pass, -1.0 / (2.0 * n));
+    if (record.edge_scale) {
+        const double scale =
+            record.edge_scale(power_ratio_minus_one(r.gpass_db), power_ratio_minus_one(r.gstop_db),
+                              static_cast<double>(order));
         if (w.band == Band::lowpass) {
-            edges = {w0 * w.pass[0]};
+            edges = {w.pass[0] * scale};
         } else if (w.band == Band::highpass) {
-            edges = {w.pass[0] / w0};
+            edges = {w.pass[0] / scale};
         } else {
-            edges = band_edges(w.band, w.pass, w0);
+            edges = band_edges(w.band, w.pass, scale);
         }
-        break;
     }
-    case Family::chebyshev2: {
-        // The stopband edges of the order-n design that loses exactly gpass at the passband
-        // edge: the passband edge sits at 1/f of the prototype's stopband edge.
-        const double f = std::cosh(std::acosh(std::sqrt(stop / pass)) / n);
-        if (w.band == Band::lowpass) {
-            edges = {w.pass[0] * f};
-        } else if (w.band == Band::highpass) {
-            edges = {w.pass[0] / f};
-        } else {
-            edges = band_edges(w.band, w.pass, f);
-        }
-        request.attenuation_db = r.gstop_db;
-        break;
-    }
-    case Family::chebyshev1:
+    if (record.reads("ripple"))
         request.ripple_db = r.gpass_db;
-        break;
-    case Family::elliptic:
-        request.ripple_db = r.gpass_db;
+    if (record.reads("attenuation"))
         request.attenuation_db = r.gstop_db;
-        break;
-    case Family::bessel:
-        break;
-    }
     request.edge1 = unwarp(edges[0]);
     request.edge2 = edges.size() > 1 ? unwarp(edges[1]) : 0.0;
     return request;

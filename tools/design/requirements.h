@@ -26,8 +26,21 @@ std::string requirements_problem(const Requirements &requirements);
 // The band type of well-formed requirements.
 Band band_of(const Requirements &requirements);
 
-// Whether the family has an order formula (Bessel has none).
+// Whether the family has an order formula (its record's order_formula; Bessel has none).
 bool has_order_formula(Family family);
+
+// The families' order formulas (OrderFormula in families.h): the real-valued order at which
+// the loss is 10^(gpass/10) - 1 = pass and the attenuation 10^(gstop/10) - 1 = stop at the
+// prototype's selectivity ratio. Chebyshev types I and II share theirs.
+double butterworth_order(double ratio, double pass, double stop);
+double chebyshev_order(double ratio, double pass, double stop);
+double elliptic_order(double ratio, double pass, double stop);
+
+// The edge scales (EdgeScale in families.h) of the families whose edges are no passband
+// edges: the half-power frequency of Butterworth, the stopband edge of type II, for order n,
+// against the passband edge.
+double butterworth_edge_scale(double pass, double stop, double n);
+double chebyshev2_edge_scale(double pass, double stop, double n);
 
 // The least order of the family that meets well-formed requirements (may exceed the tool's
 // limit); for band-stop designs after the passband edges are moved to balance the two

@@ -3,30 +3,22 @@
 
 #include <cmath>
 
+#include "families.h"
 #include "respscope/filter_description.h"
 #include "svg_text.h"
 
 namespace respscope::plot {
 namespace {
 
-struct Name {
-    const char *spelled, *shown;
-};
-const Name kFamilies[] = {{"butterworth", "Butterworth"},
-                          {"chebyshev-1", "Chebyshev type I"},
-                          {"chebyshev-2", "Chebyshev type II"},
-                          {"bessel", "Bessel"}};
-const Name kBands[] = {{"lowpass", "low-pass"},
-                       {"highpass", "high-pass"},
-                       {"bandpass", "band-pass"},
-                       {"bandstop", "band-stop"}};
+// The family's or band's title for a name the design tool writes, or the name itself.
+std::string family_title(const std::string &spelled) {
+    const design::FamilyRecord *family = design::find_family(spelled);
+    return family ? family->title : spelled;
+}
 
-template <size_t N>
-std::string shown(const Name (&names)[N], const std::string &spelled) {
-    for (const Name &n : names)
-        if (spelled == n.spelled)
-            return n.shown;
-    return spelled;
+std::string band_title(const std::string &spelled) {
+    const design::BandRecord *band = design::find_band(spelled);
+    return band ? band->title : spelled;
 }
 
 // Index of the last non-zero coefficient plus one, and of the first non-zero one.
@@ -84,8 +76,8 @@ std::string describe(const FilterInfo &filter) {
             text += fmt(" %.10g", a[k]);
         return text;
     }
-    std::string text = shown(kFamilies, filter.family);
-    const std::string band = shown(kBands, filter.band);
+    std::string text = family_title(filter.family);
+    const std::string band = band_title(filter.band);
     if (!band.empty())
         text += (text.empty() ? "" : " ") + band;
     const long poles = pole_count(filter);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "design_cli.h"
+#include "families.h"
 #include "json_dict.h"
 #include "output.h"
 #include "respscope/views.h"
@@ -350,6 +351,11 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
     try {
         if (!host_allowed(request.host))
             return error_answer(403, "the Host header does not name this server");
+        if (request.path == "/api/families") {
+            if (request.method != "GET" && request.method != "HEAD")
+                return error_answer(405, "/api/families takes GET requests");
+            return families();
+        }
         if (request.path.rfind("/api/", 0) == 0) {
             if (request.path == "/api/views")
                 return request.method == "GET" || request.method == "HEAD"
@@ -412,6 +418,11 @@ HttpAnswer Api::design(const std::string &body) const {
         return error_answer(400, line.empty() ? "the design failed" : line);
     }
     return HttpAnswer{200, kJson, outcome.out};
+}
+
+HttpAnswer Api::families() const {
+    static const std::string table = respscope::design::family_table_json();
+    return HttpAnswer{200, kJson, table};
 }
 
 HttpAnswer Api::roots(const std::string &body) const {

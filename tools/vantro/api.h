@@ -1,6 +1,6 @@
-// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots, and
-// GET /api/views), the Host check and the page's asset files. Transport-free, so tests and
-// fuzzers call it directly.
+// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots; GET
+// /api/views, the views table, and GET /api/families, the design tool's family records), the
+// Host check and the page's asset files. Transport-free, so tests and fuzzers call it directly.
 #pragma once
 #include <map>
 #include <string>
@@ -62,6 +62,8 @@ public:
     // The views table (respscope/views.h): {"views":[{"outlet", "view", "key", "axis", "unit",
     // "domain", "quantity"}, ...]} in outlet order.
     HttpAnswer views() const;
+    // The design families as the page reads them (families.h: family_table_json).
+    HttpAnswer families() const;
 
 private:
     HostThread *host_;

@@ -1,5 +1,6 @@
 // The page of vantro --serve: its panels are the object's views as the server's table names
-// them (/api/views); every control change asks the server for the filter description
+// them (/api/views), its design controls follow the design tool's families (read once from
+// /api/families); every control change asks the server for the filter description
 // (/api/design), the object's lists (/api/run) and the roots (/api/roots), then redraws.
 'use strict';
 (() => {
@@ -101,7 +102,23 @@
 
   // ---- the current filter from the controls ----
 
-  const requirementMode = () => $('specify').value === 'requirement' && $('family').value !== 'bessel';
+  // The design tool's families and band types (GET /api/families): what each family reads, by
+  // which design method, and which bands it allows.
+  const table = { families: [], bands: [] };
+
+  const familyRecord = () => table.families.find((f) => f.name === $('family').value) || table.families[0];
+  const twoEdges = () => (table.bands.find((b) => b.name === $('band').value) || {}).edges === 2;
+
+  // The method the controls pick: the requirement one when asked for and the family has one.
+  function designMethod(family) {
+    const requirement = family.methods.find((m) => m.name === 'requirement');
+    return $('specify').value === 'requirement' && requirement ? requirement : family.methods[0];
+  }
+
+  // The options the method takes from the controls: not those only checked, and a conditional
+  // one only while its condition holds (beta with the kaiser window).
+  const activeOptions = (method) => method.options.filter((o) => o.role !== 'check' &&
+    Object.entries(o.when || {}).every(([option, value]) => $(option).value === value));
 
   // One or two edges from a pair of fields (the second only when filled in).
   function edges(name) {
@@ -109,34 +126,28 @@
     return second === '' ? [Number($(`${name}1`).value)] : [Number($(`${name}1`).value), Number(second)];
   }
 
+  // An option's value from its control; numbers unless named here.
+  const CONTROL_VALUES = {
+    band: () => $('band').value,
+    window: () => $('window').value,
+    norm: () => $('norm').value,
+    freq: () => (twoEdges() ? [Number($('edge1').value), Number($('edge2').value)] : [Number($('edge1').value)]),
+    pass: () => edges('pass'),
+    stop: () => edges('stop'),
+  };
+  const controlValue = (name) => (CONTROL_VALUES[name] ? CONTROL_VALUES[name]() : Number($(name).value));
+
   function designParams() {
-    const family = $('family').value;
-    if (requirementMode()) {
-      const r = { family, pass: edges('pass'), stop: edges('stop'), gstop: Number($('gstop').value) };
-      if (family !== 'fir') r.gpass = Number($('gpass').value);
-      return r;
-    }
-    const band = $('band').value;
-    const p = { family, band };
-    if (family === 'fir') {
-      p.taps = Number($('taps').value);
-      p.window = $('window').value;
-      if (p.window === 'kaiser') p.beta = Number($('beta').value);
-    } else {
-      p.order = Number($('order').value);
-    }
-    if (family === 'chebyshev-1' || family === 'elliptic') p.ripple = Number($('ripple').value);
-    if (family === 'chebyshev-2' || family === 'elliptic') p.attenuation = Number($('attenuation').value);
-    if (family === 'bessel') p.norm = $('norm').value;
-    const two = band === 'bandpass' || band === 'bandstop';
-    p.freq = two ? [Number($('edge1').value), Number($('edge2').value)] : [Number($('edge1').value)];
+    const family = familyRecord();
+    const p = { family: family.name };
+    for (const o of activeOptions(designMethod(family))) p[o.name] = controlValue(o.name);
     return p;
   }
 
   function designLabel(p) {
     if (p.pass) return `${p.family} pass ${p.pass.join(', ')} stop ${p.stop.join(', ')}`;
     const extra = p.ripple !== undefined ? ` ${p.ripple} dB` : p.attenuation !== undefined ? ` ${p.attenuation} dB` : '';
-    const size = p.family === 'fir' ? `${p.taps} taps ${p.window}` : `${p.order}`;
+    const size = p.taps !== undefined ? `${p.taps} taps ${p.window}` : `${p.order}`;
     return `${p.family} ${p.band} ${size}${extra} @ ${p.freq.join(', ')}`;
   }
 
@@ -384,24 +395,40 @@
     refresh();
   }
 
+  // The row of an option's control, if it has one (the requirement's edges and levels sit in
+  // their own block).
+  const optionRow = (name) => $(name === 'freq' ? 'edge1-row' : `${name}-row`);
+
   function showRows() {
-    const family = $('family').value;
-    const band = $('band').value;
-    const fir = family === 'fir';
-    const requirement = requirementMode();
-    $('specify-row').hidden = family === 'bessel';
-    $('requirement').hidden = !requirement;
-    $('gpass-row').hidden = fir;
-    $('band-row').hidden = requirement;
-    $('edge1-row').hidden = requirement;
-    $('order-row').hidden = fir || requirement;
-    $('taps-row').hidden = !fir || requirement;
-    $('window-row').hidden = !fir || requirement;
-    $('beta-row').hidden = !fir || requirement || $('window').value !== 'kaiser';
-    $('ripple-row').hidden = requirement || !(family === 'chebyshev-1' || family === 'elliptic');
-    $('attenuation-row').hidden = requirement || !(family === 'chebyshev-2' || family === 'elliptic');
-    $('norm-row').hidden = family !== 'bessel';
-    $('edge2-row').hidden = requirement || !(band === 'bandpass' || band === 'bandstop');
+    const family = familyRecord();
+    const method = designMethod(family);
+    const shown = new Set(activeOptions(method).map((o) => o.name));
+    $('specify-row').hidden = !family.methods.some((m) => m.name === 'requirement');
+    $('requirement').hidden = method.name !== 'requirement';
+    for (const name of new Set(table.families.flatMap((f) => f.methods.flatMap((m) => m.options.map((o) => o.name))))) {
+      const row = optionRow(name);
+      if (row) row.hidden = !shown.has(name);
+    }
+    $('edge2-row').hidden = !shown.has('freq') || !twoEdges();
+    for (const option of $('band').options) option.disabled = !family.bands.includes(option.value);
+  }
+
+  // The family and band choices from the table; the page's first family is the select's
+  // data-default.
+  function fillChoices() {
+    const fill = (select, records, chosen) => {
+      select.textContent = '';
+      for (const r of records) {
+        const option = document.createElement('option');
+        option.value = r.name;
+        option.textContent = r.name;
+        option.title = r.title;
+        select.appendChild(option);
+      }
+      if (records.some((r) => r.name === chosen)) select.value = chosen;
+    };
+    fill($('family'), table.families, $('family').dataset.default);
+    fill($('band'), table.bands, $('band').dataset.default);
   }
 
   function useDescription(text, label) {
@@ -446,6 +473,8 @@
       return;
     }
     makePanels();
+    Object.assign(table, await (await fetch('/api/families')).json());
+    fillChoices();
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
     for (const id of ['specify', 'norm']) $(id).addEventListener('change', designChanged);
@@ -494,5 +523,5 @@
     document.body.innerHTML = '<p>uPlot did not load: the page\'s assets are incomplete.</p>';
     return;
   }
-  setUp();
+  setUp().catch((e) => { $('status').textContent = `error: the design families did not load (${e.message})`; });
 })();

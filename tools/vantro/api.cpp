@@ -2,6 +2,10 @@
 // thread, assets from a fixed table.
 #include "api.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -169,8 +173,14 @@ public:
     bool overflow = false;
 };
 
+HttpAnswer stopping_answer() {
+    return error_answer(503, "the server is stopping");
+}
+
 // The run on the host thread; the answer's body or a refusal.
-HttpAnswer host_run(t_class *c, const RunRequest &run) {
+HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
+    if (host.stopping())
+        return stopping_answer();
     std::string error;
     for (const Message &m : run.messages)
         if (!check_message(m, &error))
@@ -186,8 +196,13 @@ HttpAnswer host_run(t_class *c, const RunRequest &run) {
         return error_answer(400, "no message to send");
     ListCollector lists;
     ConsoleCapture console;
-    if (!run_instance(c, run.args, run.connection, run.messages, {&lists}, &error))
+    bool stopped = false;
+    if (!run_instance(
+            c, run.args, run.connection, run.messages, {&lists}, &error,
+            [&host] { return host.stopping(); }, &stopped))
         return error_answer(400, error);
+    if (stopped)
+        return stopping_answer();
     if (lists.overflow)
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
@@ -284,10 +299,36 @@ Assets load_assets(const std::string &dir) {
 
 std::vector<std::string> served_hosts(const std::string &bind, int port) {
     const std::string p = ":" + std::to_string(port);
-    const bool v6 = bind.find(':') != std::string::npos;
-    std::vector<std::string> hosts{(v6 ? "[" + bind + "]" : bind) + p};
-    if (bind == "::1" || bind.rfind("127.", 0) == 0)
+    const auto host = [&p](const std::string &address) {
+        return (address.find(':') != std::string::npos ? "[" + address + "]" : address) + p;
+    };
+    std::vector<std::string> hosts{host(bind)};
+    const bool any = bind == "0.0.0.0" || bind == "::";
+    if (any || bind == "::1" || bind.rfind("127.", 0) == 0)
         hosts.push_back("localhost" + p);
+    if (!any)
+        return hosts;
+    // Bound to every address: the loopback names and each address of the machine's interfaces.
+    hosts.push_back(host("127.0.0.1"));
+    hosts.push_back(host("::1"));
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return hosts;
+    for (const ifaddrs *i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr)
+            continue;
+        char text[INET6_ADDRSTRLEN] = "";
+        const int family = i->ifa_addr->sa_family;
+        if (family == AF_INET)
+            inet_ntop(family, &reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr, text,
+                      sizeof text);
+        else if (family == AF_INET6)
+            inet_ntop(family, &reinterpret_cast<const sockaddr_in6 *>(i->ifa_addr)->sin6_addr, text,
+                      sizeof text);
+        if (text[0] && std::find(hosts.begin(), hosts.end(), host(text)) == hosts.end())
+            hosts.push_back(host(text));
+    }
+    freeifaddrs(list);
     return hosts;
 }
 
@@ -369,8 +410,10 @@ HttpAnswer Api::run(const std::string &body) const {
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    if (host_->stopping())
+        return stopping_answer();
     HttpAnswer answer;
-    host_->run([&] { answer = host_run(class_, wanted); });
+    host_->run([&] { answer = host_run(class_, wanted, *host_); });
     return answer;
 }
 
@@ -381,6 +424,8 @@ HttpAnswer Api::design(const std::string &body) const {
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    if (host_->stopping())
+        return stopping_answer();
     respscope::design::CliOutcome outcome{};
     // The design calls the filter math library, which allocates from the host.
     host_->run([&] { outcome = respscope::design::run_cli(args); });

@@ -67,7 +67,8 @@ private:
 };
 
 // The Host header values that name a server bound to `bind` on `port`: the address itself
-// ("[::1]:8765" for IPv6) and, for a loopback address, "localhost:PORT".
+// ("[::1]:8765" for IPv6) and, for a loopback address, "localhost:PORT"; bound to every address
+// ("0.0.0.0", "::"), also the loopback names and every address of the machine's interfaces.
 std::vector<std::string> served_hosts(const std::string &bind, int port);
 
 // {"error":"<line>"} as an answer with that status.

@@ -67,6 +67,10 @@ bool read_script(const std::string &path, std::vector<Message> *out, std::string
 }
 
 bool check_message(const Message &m, std::string *error) {
+    if (m.text.find('\0') != std::string::npos) {
+        *error = "a NUL byte in message (" + m.origin + ")";
+        return false;
+    }
     long argc = 0;
     t_atom *argv = nullptr;
     const long status = atoms_from_text(m.text.c_str(), &argc, &argv);

@@ -24,7 +24,8 @@ struct Message {
 // skipped, a trailing '\r' dropped). False with a one-line reason when the file cannot be read.
 bool read_script(const std::string &path, std::vector<Message> *out, std::string *error);
 
-// True when the message parses into at least one atom; else false with a one-line reason.
+// True when the message parses into at least one atom and holds no NUL byte (which would cut
+// it short); else false with a one-line reason.
 bool check_message(const Message &m, std::string *error);
 
 // `build_path` when it exists, else `installed` (relative to this program's folder, found through

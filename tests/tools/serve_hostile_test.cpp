@@ -80,9 +80,8 @@ public:
         char buf[65536];
         while (Clock::now() < until) {
             pollfd p{fd_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  until - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0)
                 continue;
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
@@ -138,7 +137,8 @@ bool has_header(const std::string &answer, const std::string &line) {
 }
 
 // A small run and its request.
-const std::string kRunBody = R"({"args":"@numpoints 8","connect":[0],"messages":["buttertest_double"]})";
+const std::string kRunBody =
+    R"({"args":"@numpoints 8","connect":[0],"messages":["buttertest_double"]})";
 
 // Peak resident memory of a process, in KiB (0 when unknown).
 long peak_rss_kib(pid_t pid) {
@@ -183,18 +183,27 @@ TEST_F(Hostile, RefusalsBeforeTheBodyCloseTheConnection) {
     const std::string port_text = std::to_string(port());
     const std::string json_type = "Content-Type: application/json\r\n";
     const std::vector<RefusalCase> cases = {
-        {"foreign_host", "POST /api/run HTTP/1.1\r\nHost: localhost.:" + port_text + "\r\n" + json_type,
-         403, "Host header"},
-        {"two_hosts", "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\nHost: " + host() + "\r\n" + json_type,
+        {"foreign_host",
+         "POST /api/run HTTP/1.1\r\nHost: localhost.:" + port_text + "\r\n" + json_type, 403,
+         "Host header"},
+        {"two_hosts",
+         "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\nHost: " + host() + "\r\n" + json_type,
          400, "exactly one Host"},
-        {"gzip_body", "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
-         "Content-Encoding: gzip\r\n", 415, "compressed"},
-        {"other_transfer_coding", "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
-         "Transfer-Encoding: gzip, chunked\r\n", 400, "chunked"},
-        {"length_and_chunked", "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
-         "Transfer-Encoding: chunked\r\n", 400, "both a length"},
-        {"two_lengths", "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
-         "Content-Length: 5\r\n", 400, "Content-Length"},
+        {"gzip_body",
+         "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
+             "Content-Encoding: gzip\r\n",
+         415, "compressed"},
+        {"other_transfer_coding",
+         "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
+             "Transfer-Encoding: gzip, chunked\r\n",
+         400, "chunked"},
+        {"length_and_chunked",
+         "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type +
+             "Transfer-Encoding: chunked\r\n",
+         400, "both a length"},
+        {"two_lengths",
+         "POST /api/run HTTP/1.1\r\nHost: " + host() + "\r\n" + json_type + "Content-Length: 5\r\n",
+         400, "Content-Length"},
     };
     for (const RefusalCase &c : cases) {
         bool closed = false;
@@ -213,10 +222,10 @@ TEST_F(Hostile, BodiesAndHeadsBeyondTheirLimitsAreNotRead) {
     {
         // A declared 10 GB body: 413 at once.
         bool closed = false;
-        const std::string a =
-            exchange("POST /api/run HTTP/1.1\r\nHost: " + host() +
-                         "\r\nContent-Type: application/json\r\nContent-Length: 10000000000\r\n\r\n{",
-                     false, &closed);
+        const std::string a = exchange(
+            "POST /api/run HTTP/1.1\r\nHost: " + host() +
+                "\r\nContent-Type: application/json\r\nContent-Length: 10000000000\r\n\r\n{",
+            false, &closed);
         EXPECT_EQ(statuses(a), std::vector<int>{413}) << a;
         EXPECT_TRUE(closed);
     }
@@ -246,8 +255,9 @@ std::string chunked(const std::string &body, size_t chunk) {
 // A chunked body is read up to the limit and no further (413, the memory stays small); within
 // it, it is answered as the same body with a length.
 TEST_F(Hostile, ChunkedBodiesAreBoundedAsTheyAreRead) {
-    const std::string head = "POST /api/run HTTP/1.1\r\nHost: " + host() +
-                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string head =
+        "POST /api/run HTTP/1.1\r\nHost: " + host() +
+        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
     {
         Socket s(port());
         ASSERT_TRUE(s.ok());
@@ -261,9 +271,10 @@ TEST_F(Hostile, ChunkedBodiesAreBoundedAsTheyAreRead) {
         EXPECT_TRUE(s.closed());
         EXPECT_LT(peak_rss_kib(server_->pid()), 200 * 1024) << "KiB at peak";
     }
-    const std::string plain = exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
-    const std::string viachunks = exchange(head.substr(0, head.size() - 2) + "Connection: close\r\n\r\n" +
-                                           chunked(kRunBody, 7));
+    const std::string plain =
+        exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
+    const std::string viachunks = exchange(head.substr(0, head.size() - 2) +
+                                           "Connection: close\r\n\r\n" + chunked(kRunBody, 7));
     EXPECT_EQ(statuses(viachunks), std::vector<int>{200}) << viachunks;
     EXPECT_EQ(body_of(viachunks), body_of(plain));
 }
@@ -285,12 +296,14 @@ TEST_F(Hostile, RangesAreIgnored) {
         ranges += ",0-";
     ranges += "\r\n";
     const std::string whole = exchange(request("GET", "/", host(), "", "Connection: close\r\n"));
-    const std::string asked = exchange(request("GET", "/", host(), "", ranges + "Connection: close\r\n"));
+    const std::string asked =
+        exchange(request("GET", "/", host(), "", ranges + "Connection: close\r\n"));
     EXPECT_EQ(statuses(asked), std::vector<int>{200});
     EXPECT_EQ(body_of(asked), body_of(whole));
-    const std::string run = exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
-    const std::string run_ranged = exchange(
-        request("POST", "/api/run", host(), kRunBody, "Range: bytes=0-10\r\nConnection: close\r\n"));
+    const std::string run =
+        exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
+    const std::string run_ranged = exchange(request("POST", "/api/run", host(), kRunBody,
+                                                    "Range: bytes=0-10\r\nConnection: close\r\n"));
     EXPECT_EQ(statuses(run_ranged), std::vector<int>{200});
     EXPECT_EQ(body_of(run_ranged), body_of(run));
     EXPECT_EQ(run_ranged.find("Content-Range"), std::string::npos);
@@ -314,13 +327,15 @@ TEST_F(Hostile, SlowClientsHoldNoWorker) {
         }
     });
     const Clock::time_point start = Clock::now();
-    const std::string a = exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
+    const std::string a =
+        exchange(request("POST", "/api/run", host(), kRunBody, "Connection: close\r\n"));
     const double answered = seconds_since(start);
     EXPECT_EQ(statuses(a), std::vector<int>{200});
     EXPECT_LT(answered, 1.0) << "seconds for a normal request beside 40 slow clients";
     for (auto &s : slow) {
         s->read_all();
-        EXPECT_TRUE(s->closed()) << "a slow client still connected after " << seconds_since(start) << " s";
+        EXPECT_TRUE(s->closed()) << "a slow client still connected after " << seconds_since(start)
+                                 << " s";
     }
     dripping.store(false);
     drip.join();
@@ -329,7 +344,9 @@ TEST_F(Hostile, SlowClientsHoldNoWorker) {
 // The work bound: a run or a root search above it is refused before it runs, with one line.
 TEST_F(Hostile, WorkAboveTheBoundIsRefused) {
     const auto taps = [](size_t n) {
-        return json{{"schema", "tapsmith"}, {"numerator", std::vector<double>(n, 0.5)}, {"denominator", {1.0}}};
+        return json{{"schema", "tapsmith"},
+                    {"numerator", std::vector<double>(n, 0.5)},
+                    {"denominator", {1.0}}};
     };
     struct Case {
         const char *name;
@@ -339,24 +356,32 @@ TEST_F(Hostile, WorkAboveTheBoundIsRefused) {
     };
     const std::vector<Case> cases = {
         {"524088_taps", "/api/run",
-         json{{"args", "@numpoints 32767"}, {"dicts", {{"f", taps(524088 / 8)}}}, {"messages", {"dictionary f"}}},
+         json{{"args", "@numpoints 32767"},
+              {"dicts", {{"f", taps(524088 / 8)}}},
+              {"messages", {"dictionary f"}}},
          413},
         {"many_messages", "/api/run",
-         json{{"args", "@numpoints 32767"}, {"dicts", {{"f", taps(2000)}}},
+         json{{"args", "@numpoints 32767"},
+              {"dicts", {{"f", taps(2000)}}},
               {"messages", std::vector<std::string>(20, "dictionary f")}},
          413},
         {"numpoints_message", "/api/run",
-         json{{"dicts", {{"f", taps(20000)}}}, {"messages", {"numpoints 32767", "dictionary f"}}}, 413},
+         json{{"dicts", {{"f", taps(20000)}}}, {"messages", {"numpoints 32767", "dictionary f"}}},
+         413},
         {"within", "/api/run",
-         json{{"args", "@numpoints 32767"}, {"connect", {0}}, {"dicts", {{"f", taps(2000)}}},
+         json{{"args", "@numpoints 32767"},
+              {"connect", {0}},
+              {"dicts", {{"f", taps(2000)}}},
               {"messages", {"dictionary f"}}},
          200},
         {"root_degree", "/api/roots", taps(600), 413},
         {"root_degree_within", "/api/roots", taps(50), 200},
     };
     for (const Case &c : cases) {
-        const std::string a = exchange(request("POST", c.path, host(), c.body.dump(), "Connection: close\r\n"));
-        EXPECT_EQ(statuses(a), std::vector<int>{c.status}) << c.name << " " << body_of(a).substr(0, 200);
+        const std::string a =
+            exchange(request("POST", c.path, host(), c.body.dump(), "Connection: close\r\n"));
+        EXPECT_EQ(statuses(a), std::vector<int>{c.status})
+            << c.name << " " << body_of(a).substr(0, 200);
         if (c.status != 200) {
             const json e = json::parse(body_of(a));
             EXPECT_EQ(e.at("error").get<std::string>().find('\n'), std::string::npos);
@@ -369,13 +394,17 @@ TEST_F(Hostile, NulBytesAreRefused) {
     const std::string nul("\0", 1);
     const std::vector<std::pair<const char *, json>> cases = {
         {"message", json{{"messages", {"list 1 0 0 0 0" + nul + " 5"}}}},
-        {"dictionary_name", json{{"dicts", {{"a" + nul + "x", {{"schema", "tapsmith"}}}}}, {"messages", {"dictionary a"}}}},
-        {"key", json{{"dicts", {{"f", {{"schema", "tapsmith"}, {"numer" + nul + "ator", {1.0}}}}}}, {"messages", {"dictionary f"}}}},
-        {"string_value", json{{"dicts", {{"f", {{"schema", "taps" + nul + "mith"}}}}}, {"messages", {"dictionary f"}}}},
+        {"dictionary_name", json{{"dicts", {{"a" + nul + "x", {{"schema", "tapsmith"}}}}},
+                                 {"messages", {"dictionary a"}}}},
+        {"key", json{{"dicts", {{"f", {{"schema", "tapsmith"}, {"numer" + nul + "ator", {1.0}}}}}},
+                     {"messages", {"dictionary f"}}}},
+        {"string_value", json{{"dicts", {{"f", {{"schema", "taps" + nul + "mith"}}}}},
+                              {"messages", {"dictionary f"}}}},
         {"args", json{{"args", "@numpoints 8" + nul}, {"messages", {"buttertest_double"}}}},
     };
     for (const auto &c : cases) {
-        const std::string a = exchange(request("POST", "/api/run", host(), c.second.dump(), "Connection: close\r\n"));
+        const std::string a =
+            exchange(request("POST", "/api/run", host(), c.second.dump(), "Connection: close\r\n"));
         EXPECT_EQ(statuses(a), std::vector<int>{400}) << c.first;
         const std::string line = json::parse(body_of(a)).at("error").get<std::string>();
         EXPECT_NE(line.find("NUL"), std::string::npos) << c.first << ": " << line;
@@ -393,7 +422,10 @@ TEST(HostileNames, NewNamesAreBoundedPerRequestAndInTotal) {
         json d = {{"schema", "tapsmith"}};
         for (int i = 0; i < n; ++i)
             d["k" + std::to_string(serial++)] = 1;
-        return json{{"dicts", {{"f", d}}}, {"connect", {0}}, {"args", "@numpoints 4"}, {"messages", {"dictionary f"}}};
+        return json{{"dicts", {{"f", d}}},
+                    {"connect", {0}},
+                    {"args", "@numpoints 4"},
+                    {"messages", {"dictionary f"}}};
     };
     const auto status = [&](const json &body) {
         Socket s(server.port());
@@ -435,8 +467,12 @@ TEST(HostileStop, SigtermEndsTheServerPromptly) {
         idle.back()->send_all(i % 2 ? "P" : ""); // half of them with a byte of a request line
     }
     // A run just under the bound: ten messages of 1,500 taps at 32767 points.
-    json d = {{"schema", "tapsmith"}, {"numerator", std::vector<double>(1500, 0.5)}, {"denominator", {1.0}}};
-    const json body = {{"args", "@numpoints 32767"}, {"connect", {0}}, {"dicts", {{"f", d}}},
+    json d = {{"schema", "tapsmith"},
+              {"numerator", std::vector<double>(1500, 0.5)},
+              {"denominator", {1.0}}};
+    const json body = {{"args", "@numpoints 32767"},
+                       {"connect", {0}},
+                       {"dicts", {{"f", d}}},
                        {"messages", std::vector<std::string>(10, "dictionary f")}};
     Socket running(server.port());
     running.send_all(request("POST", "/api/run", host, body.dump()));
@@ -453,9 +489,13 @@ TEST(HostileBind, AnyAddressTakesTheLoopbackNames) {
     ServeProcess server(VANTRO_EXE, {"--bind", "0.0.0.0"});
     ASSERT_GT(server.port(), 0) << server.first_line();
     const std::string p = ":" + std::to_string(server.port());
-    for (const std::pair<std::string, int> &c : std::vector<std::pair<std::string, int>>{
-             {"127.0.0.1" + p, 200}, {"localhost" + p, 200}, {"0.0.0.0" + p, 200},
-             {"[::1]" + p, 200}, {"example.com" + p, 403}, {"127.0.0.1", 403}}) {
+    for (const std::pair<std::string, int> &c :
+         std::vector<std::pair<std::string, int>>{{"127.0.0.1" + p, 200},
+                                                  {"localhost" + p, 200},
+                                                  {"0.0.0.0" + p, 200},
+                                                  {"[::1]" + p, 200},
+                                                  {"example.com" + p, 403},
+                                                  {"127.0.0.1", 403}}) {
         Socket s(server.port());
         s.send_all(request("GET", "/", c.first, "", "Connection: close\r\n"));
         EXPECT_EQ(statuses(s.read_all()), std::vector<int>{c.second}) << c.first;
@@ -490,11 +530,13 @@ TEST(VantroFailures, OutputWriteFailuresAndNulBytes) {
         EXPECT_EQ(line_count(r.err), 1u) << format << ": " << r.err;
         EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
     }
-    const respscope::test::CommandResult help = respscope::test::run_command(exe + " --help > /dev/full");
+    const respscope::test::CommandResult help =
+        respscope::test::run_command(exe + " --help > /dev/full");
     EXPECT_EQ(help.status, 1);
 
     const std::string nul("\0", 1);
-    const std::string dict = temp_file("nul.json", "{\"schema\":\"taps\\u0000mith\",\"numerator\":[1],\"denominator\":[1]}");
+    const std::string dict = temp_file(
+        "nul.json", "{\"schema\":\"taps\\u0000mith\",\"numerator\":[1],\"denominator\":[1]}");
     const std::string script = temp_file("nul.txt", "list 1 0 0 0 0" + nul + " 5\n");
     const std::vector<std::pair<const char *, std::string>> cases = {
         {"dict", " --dict f=" + quote(dict) + " 'dictionary f'"},

@@ -2,6 +2,8 @@
 // across frequency points, written once over the vector vocabulary: each instruction set's
 // unit (respscope_freq_<set>.cpp) instantiates respscope_freq_table for its lane set.
 #pragma once
+#include <float.h>
+#include <math.h>
 #include <string.h>
 
 #include "respscope/constants.h"
@@ -211,6 +213,47 @@ void angles(const double *im_sum, const double *re, int32_t n, double *angle) {
     }
 }
 
+// |re + i im| where re^2 + im^2 overflows or underflows (or is zero or not a number): the
+// parts scaled by a power of two that brings the larger to [0.5, 1), so the squares neither
+// overflow nor lose digits, and the root scaled back. Zero, infinite and NaN parts give what
+// the plain formula gives.
+inline double scaled_norm(double re, double im) {
+    const double m = fmax(fabs(re), fabs(im));
+    if (!(m > 0.0) || !(m <= DBL_MAX))
+        return ::sqrt(re * re + im * im);
+    int e = 0;
+    frexp(m, &e);
+    const double x = ldexp(re, -e), y = ldexp(im, -e);
+    return ldexp(::sqrt(x * x + y * y), e);
+}
+
+// |re + i im| of one point, as norm below computes it in each lane.
+inline double norm1(double re, double im) {
+    const double sum = re * re + im * im;
+    return sum >= DBL_MIN && sum <= DBL_MAX ? ::sqrt(sum) : scaled_norm(re, im);
+}
+
+// |re + i im| per lane: sqrt(re^2 + im^2) as written wherever the sum of squares is a normal
+// number, scaled_norm in the lanes where it is not (the same bits in every lane set).
+template <class L>
+RESPSCOPE_SIMD_INLINE typename L::Doubles norm(typename L::Doubles re, typename L::Doubles im) {
+    using D = typename L::Doubles;
+    constexpr int W = L::kLanes;
+    const D sum = re * re + im * im;
+    const typename L::Mask normal =
+        L::greater_equal(sum, L::broadcast(DBL_MIN)) & L::less_equal(sum, L::broadcast(DBL_MAX));
+    if (L::all_set(normal))
+        return L::sqrt(sum);
+    double r[W], i[W], out[W];
+    L::store(r, re);
+    L::store(i, im);
+    L::store(out, L::sqrt(sum));
+    for (int j = 0; j < W; ++j)
+        if (!L::lane(normal, j))
+            out[j] = scaled_norm(r[j], i[j]);
+    return L::load(out);
+}
+
 template <class L>
 void magnitude(const respscope_sums *s, double b_im0, int32_t n, double *magnitude) {
     using D = typename L::Doubles;
@@ -221,13 +264,11 @@ void magnitude(const respscope_sums *s, double b_im0, int32_t n, double *magnitu
         const D b_im = L::broadcast(b_im0) - L::load(s->b_sin + i);
         const D a_re = L::load(s->a_re + i);
         const D a_sn = L::load(s->a_sin + i);
-        L::store(magnitude + i,
-                 L::sqrt(b_re * b_re + b_im * b_im) / L::sqrt(a_re * a_re + a_sn * a_sn));
+        L::store(magnitude + i, norm<L>(b_re, b_im) / norm<L>(a_re, a_sn));
     }
     for (; i < n; ++i) {
         const double b_im = b_im0 - s->b_sin[i];
-        magnitude[i] = ::sqrt(s->b_re[i] * s->b_re[i] + b_im * b_im) /
-                       ::sqrt(s->a_re[i] * s->a_re[i] + s->a_sin[i] * s->a_sin[i]);
+        magnitude[i] = norm1(s->b_re[i], b_im) / norm1(s->a_re[i], s->a_sin[i]);
     }
 }
 
@@ -280,8 +321,7 @@ RESPSCOPE_SIMD_INLINE void sections_chunk(const double *sos, int64_t sections, c
         if (Mag)
             for (int32_t j = 0; j < count; ++j) {
                 const D b_im = b_im0 - b_sn[j];
-                const D r = L::sqrt(b_re[j] * b_re[j] + b_im * b_im) /
-                            L::sqrt(a_re[j] * a_re[j] + a_sn[j] * a_sn[j]);
+                const D r = norm<L>(b_re[j], b_im) / norm<L>(a_re[j], a_sn[j]);
                 m[j] = q == 0 ? r : m[j] * r;
             }
         if (Phase) {

@@ -14,6 +14,7 @@
 #include "byte_source.h"
 #include "fuzz_check.h"
 #include "host_thread.h"
+#include "serve_points.h"
 #include "session.h"
 #include "vantro/dictionary.h"
 #include "vantro/memory.h"
@@ -21,10 +22,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-// More points than this make one input slow (100 messages of 6 views each): such inputs are
-// left out, as the other targets draw mostly cheap sizes.
-constexpr double kMaxFuzzPoints = 2048;
 
 struct Served {
     vantro_cli::HostThread host;
@@ -34,22 +31,6 @@ struct Served {
 };
 
 Served *g_served = nullptr;
-
-// The largest number that follows a "numpoints" in the text (0 when none).
-double largest_points(const std::string &text) {
-    double largest = 0;
-    for (size_t at = text.find("numpoints"); at != std::string::npos;
-         at = text.find("numpoints", at + 1)) {
-        size_t k = at + 9;
-        while (k < text.size() &&
-               (text[k] == ' ' || text[k] == '\t' || text[k] == '"' || text[k] == '\\'))
-            ++k;
-        const double v = std::strtod(text.c_str() + k, nullptr);
-        if (!(v <= largest))
-            largest = v; // NaN counts as large
-    }
-    return largest;
-}
 
 } // namespace
 
@@ -82,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     request.content_type = in.chance(240) ? kTypes[0] : in.pick(kTypes);
     const size_t rest = in.remaining();
     request.body.assign(reinterpret_cast<const char *>(data) + (size - rest), rest);
-    if (largest_points(request.body) > kMaxFuzzPoints)
+    if (fuzz::largest_points(request.body) > fuzz::kMaxServePoints)
         return -1;
 
     const vantro_cli::HttpAnswer answer = g_served->api->handle(request);
     const int s = answer.status;
-    FUZZ_CHECK(s == 200 || s == 400 || s == 403 || s == 404 || s == 405 || s == 413 || s == 415,
+    // (503: the names a long session brought in fill the table.)
+    FUZZ_CHECK(s == 200 || s == 400 || s == 403 || s == 404 || s == 405 || s == 413 || s == 415 ||
+                   s == 503,
                "status %d for %s %s", s, request.method.c_str(), request.path.c_str());
     FUZZ_CHECK(!answer.content_type.empty(), "no content type (status %d)", s);
     const bool api = request.path.rfind("/api/", 0) == 0;

@@ -357,6 +357,116 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathBits,
                              return std::string(isa_name(info.param));
                          });
 
+// |re + j im| by scaling with a power of two, in the test's own words: the larger part's
+// exponent e, both parts times 2^-e, the root times 2^e.
+double scaled_abs(double re, double im) {
+    const double m = std::max(std::fabs(re), std::fabs(im));
+    if (m == 0.0)
+        return 0.0;
+    const int e = std::ilogb(m) + 1;
+    const double x = std::scalbn(re, -e), y = std::scalbn(im, -e);
+    return std::scalbn(std::sqrt(x * x + y * y), e);
+}
+
+// Where the sum of squares leaves the double range (coefficients beyond 1e154 or below
+// 1e-154), the magnitude is the scaled formula's, on every path the same bits, and it is the
+// ratio the coefficients describe (the response of b / a does not depend on their scale);
+// elsewhere the plain formula's bits stay.
+struct ScaleCase {
+    const char *name;
+    std::vector<double> b, a;
+    double scale; // the coefficients times this describe the same response
+};
+
+TEST(Magnitude, ScaledWhereTheSumOfSquaresOverflowsOrUnderflows) {
+    const std::vector<ScaleCase> cases = {
+        {"both_1e200", {1e200, 1e200}, {1e200}, 1e200},
+        {"both_1e-200", {1e-200, 1e-200}, {1e-200}, 1e-200},
+        {"numerator_1e300_over_1e300", {1e300, -0.5e300, 0.25e300}, {1e300, 0.5e300}, 1e300},
+        {"numerator_1e-300", {1e-300, 0.5e-300, 0.25e-300}, {1e-300, 0.5e-300}, 1e-300},
+        {"plain_range", {1.0, 1.0}, {1.0}, 1.0},
+    };
+    for (const ScaleCase &c : cases) {
+        const int32_t n = 37; // whole vectors of every lane count and a remainder
+        std::vector<double> omega(n);
+        respscope_grid(n, omega.data());
+        // The same response at scale 1.
+        std::vector<double> b1, a1;
+        for (double v : c.b)
+            b1.push_back(v / c.scale);
+        for (double v : c.a)
+            a1.push_back(v / c.scale);
+        std::vector<double> unit(4 * n), unit_mag(n);
+        respscope_sums u = {unit.data(), unit.data() + n, unit.data() + 2 * n, unit.data() + 3 * n};
+        respscope_coef_sums(b1.data(), static_cast<int64_t>(b1.size()), a1.data(),
+                            static_cast<int64_t>(a1.size()), omega.data(), n, &u,
+                            respscope_isa::scalar);
+        respscope_magnitude_from_sums(&u, 0.0, n, unit_mag.data(), respscope_isa::scalar);
+        std::vector<double> scalar_mag;
+        for (respscope_isa isa : {respscope_isa::scalar, respscope_isa::sse2, respscope_isa::avx2,
+                                  respscope_isa::avx512}) {
+            if (!respscope_isa_available(isa))
+                continue;
+            std::vector<double> sums(4 * n), mag(n);
+            respscope_sums s = {sums.data(), sums.data() + n, sums.data() + 2 * n,
+                                sums.data() + 3 * n};
+            respscope_coef_sums(c.b.data(), static_cast<int64_t>(c.b.size()), c.a.data(),
+                                static_cast<int64_t>(c.a.size()), omega.data(), n, &s, isa);
+            respscope_magnitude_from_sums(&s, 0.0, n, mag.data(), isa);
+            for (int32_t i = 0; i < n; ++i) {
+                const double want =
+                    scaled_abs(s.b_re[i], -s.b_sin[i]) / scaled_abs(s.a_re[i], -s.a_sin[i]);
+                EXPECT_TRUE(std::isfinite(mag[i])) << c.name << " " << isa_name(isa) << " " << i;
+                EXPECT_NEAR(mag[i], want, 2e-16 * want)
+                    << c.name << " " << isa_name(isa) << " " << i;
+                EXPECT_NEAR(mag[i], unit_mag[i], 1e-14 * unit_mag[i] + 1e-300)
+                    << c.name << " " << isa_name(isa) << " " << i;
+            }
+            if (scalar_mag.empty())
+                scalar_mag = mag;
+            else
+                EXPECT_TRUE(same_bits(scalar_mag, mag)) << c.name << " " << isa_name(isa);
+        }
+        if (std::string(c.name) == "plain_range")
+            for (int32_t i = 0; i < n; ++i) {
+                const double b_im = 0.0 - u.b_sin[i];
+                EXPECT_TRUE(same_bits(
+                    scalar_mag[i], std::sqrt(u.b_re[i] * u.b_re[i] + b_im * b_im) /
+                                       std::sqrt(u.a_re[i] * u.a_re[i] + u.a_sin[i] * u.a_sin[i])))
+                    << i;
+            }
+    }
+}
+
+// Sections with coefficients beyond the squares' range: finite, the response of the scaled
+// section, the same bits on every path.
+TEST(Magnitude, SectionsScaledWhereTheSumOfSquaresOverflowsOrUnderflows) {
+    const int32_t n = 37;
+    std::vector<double> omega(n);
+    respscope_grid(n, omega.data());
+    for (double scale : {1e200, 1e-200}) {
+        const double sos[5] = {scale, scale, 0.0, 0.0, 0.0}; // scale * (1 + z^-1)
+        std::vector<double> scalar_mag;
+        for (respscope_isa isa : {respscope_isa::scalar, respscope_isa::sse2, respscope_isa::avx2,
+                                  respscope_isa::avx512}) {
+            if (!respscope_isa_available(isa))
+                continue;
+            std::vector<double> mag(n);
+            respscope_sections_views_kernel(sos, 1, omega.data(), n, mag.data(), nullptr, isa);
+            for (int32_t i = 0; i < n; ++i) {
+                const double want = scale * 2.0 * std::cos(omega[i] / 2.0);
+                EXPECT_TRUE(std::isfinite(mag[i])) << scale << " " << isa_name(isa) << " " << i;
+                EXPECT_NEAR(mag[i], want, 1e-14 * scale)
+                    << scale << " " << isa_name(isa) << " " << i;
+            }
+            if (scalar_mag.empty())
+                scalar_mag = mag;
+            else
+                EXPECT_TRUE(same_bits(scalar_mag, mag)) << scale << " " << isa_name(isa);
+        }
+    }
+}
+
 struct TimeCase {
     const char *name;
     std::vector<double> b, a;

@@ -1,6 +1,7 @@
 // The built `vantro --serve` as a child process for tests: started on a port the system picks,
 // its address read from its stderr line, stopped by a signal with its exit status kept.
 #pragma once
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -38,10 +39,13 @@ public:
         char line[512];
         if (pid_ > 0 && err_ && std::fgets(line, sizeof line, err_)) {
             first_line_ = line;
-            const std::string mark = "http://127.0.0.1:";
-            const size_t at = first_line_.find(mark);
-            if (at != std::string::npos)
-                port_ = std::stoi(first_line_.substr(at + mark.size()));
+            // "http://ADDRESS:PORT/": the port after the address's last colon.
+            const size_t at = first_line_.find("http://");
+            const size_t end = first_line_.find('/', at == std::string::npos ? 0 : at + 7);
+            const size_t colon = first_line_.rfind(':', end);
+            if (at != std::string::npos && end != std::string::npos && colon != std::string::npos &&
+                colon > at + 7)
+                port_ = std::stoi(first_line_.substr(colon + 1));
         }
     }
     ServeProcess(const ServeProcess &) = delete;
@@ -53,6 +57,7 @@ public:
             std::fclose(err_);
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string &first_line() const { return first_line_; }
     // Sends the signal and waits; the exit status, or -1 when it did not exit normally.
     int stop(int signal_number) {
@@ -73,5 +78,25 @@ private:
     int port_ = 0;
     int status_ = kRunning;
 };
+
+// A fixture whose suite shares one server (one per Suite, the deriving fixture), stopped with
+// SIGTERM at the end, which must exit with 0.
+template <class Suite>
+class SharedServe : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new ServeProcess(VANTRO_EXE);
+        ASSERT_GT(server_->port(), 0) << server_->first_line();
+    }
+    static void TearDownTestSuite() {
+        EXPECT_EQ(server_->stop(SIGTERM), 0);
+        delete server_;
+        server_ = nullptr;
+    }
+    static ServeProcess *server_;
+};
+
+template <class Suite>
+ServeProcess *SharedServe<Suite>::server_ = nullptr;
 
 } // namespace respscope::test

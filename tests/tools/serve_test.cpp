@@ -65,17 +65,8 @@ CliRun vantro(const std::vector<std::string> &args) {
     return CliRun{r.status, lines_of(r.out), lines_of(r.err)};
 }
 
-class Serve : public ::testing::Test {
+class Serve : public respscope::test::SharedServe<Serve> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new ServeProcess(VANTRO_EXE);
-        ASSERT_GT(server_->port(), 0) << server_->first_line();
-    }
-    static void TearDownTestSuite() {
-        EXPECT_EQ(server_->stop(SIGTERM), 0);
-        delete server_;
-        server_ = nullptr;
-    }
     static httplib::Client client() {
         httplib::Client c("127.0.0.1", server_->port());
         c.set_read_timeout(60, 0);
@@ -84,10 +75,7 @@ protected:
     static httplib::Result post(const std::string &path, const std::string &body) {
         return client().Post(path.c_str(), body, "application/json");
     }
-    static ServeProcess *server_;
 };
-
-ServeProcess *Serve::server_ = nullptr;
 
 // One run given both ways: as vantro's arguments and as the API's request.
 struct RunCase {
@@ -290,7 +278,7 @@ std::vector<BadCase> bad_cases() {
                {"numerator", std::vector<double>(1200, 1.0)},
                {"denominator", {1}}})
              .dump(),
-         400, "not computed"},
+         413, "found up to degree"},
     };
 }
 

@@ -2,11 +2,16 @@
 // thread, assets from a fixed table.
 #include "api.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -14,6 +19,7 @@
 #include "families.h"
 #include "json_dict.h"
 #include "output.h"
+#include "respscope/filter_description.h"
 #include "respscope/views.h"
 #include "roots.h"
 #include "session.h"
@@ -100,10 +106,100 @@ struct RunRequest {
     Connection connection;
     std::vector<std::pair<std::string, std::string>> dicts; // name, JSON text
     std::vector<Message> messages;
+    std::vector<std::string> names; // texts the run may intern (words, keys, string values)
+    uint64_t work = 0;              // the work bound of kMaxRunWork
 };
+
+void refuse_nul(const std::string &text, const std::string &what) {
+    if (text.find('\0') != std::string::npos)
+        throw Refusal{400, what + " holds a NUL byte"};
+}
+
+// The words of a message or of creation arguments, split as the host splits them (at blanks).
+std::vector<std::string> words(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+bool is_number(const std::string &word) {
+    char *end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return !word.empty() && end == word.c_str() + word.size();
+}
+
+// The keys and string values of a description, at every depth.
+void collect_names(const json &v, std::vector<std::string> *names) {
+    if (v.is_string()) {
+        names->push_back(v.get<std::string>());
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            names->push_back(it.key());
+            collect_names(it.value(), names);
+        }
+    } else if (v.is_array()) {
+        for (const json &x : v)
+            collect_names(x, names);
+    }
+}
+
+// The object's points: by default, and at most.
+constexpr uint64_t kDefaultPoints = 512;
+constexpr uint64_t kMostPoints = 32767;
+
+constexpr uint64_t kMessageWeight = 60; // a biquad, the test filter, any other message
+
+// The weight of one point of a description (see kMaxRunWork).
+uint64_t description_weight(const json &d) {
+    namespace key = respscope::description;
+    static const std::pair<const char *, uint64_t> kWeights[] = {
+        {key::kNumerator, 1}, {key::kDenominator, 1}, {key::kTaps, 1},
+        {key::kSections, 2},  {key::kZeros, 12},      {key::kPoles, 12}};
+    uint64_t w = 0;
+    for (const auto &kw : kWeights) {
+        const auto it = d.find(kw.first);
+        if (it != d.end() && it->is_array())
+            w += kw.second * it->size();
+    }
+    return std::max(w, kMessageWeight);
+}
+
+// The points a "numpoints" value gives (the largest for one the object does not take as is).
+uint64_t points_of(const std::string &word) {
+    char *end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    return v >= 1 && v <= kMostPoints ? static_cast<uint64_t>(v) : kMostPoints;
+}
+
+// The work bound of a run: points times weight, message after message.
+uint64_t run_work(const RunRequest &run, const std::map<std::string, uint64_t> &weights) {
+    uint64_t points = kDefaultPoints;
+    const std::vector<std::string> args = words(run.args);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "@numpoints")
+            points = points_of(args[i + 1]);
+    uint64_t work = 0;
+    for (const Message &m : run.messages) {
+        const std::vector<std::string> w = words(m.text);
+        if (w.size() >= 2 && w[0] == "numpoints") {
+            points = points_of(w[1]);
+            continue;
+        }
+        uint64_t weight = kMessageWeight;
+        if (w.size() >= 2 && w[0] == "dictionary") {
+            const auto it = weights.find(w[1]);
+            weight = it == weights.end() ? 0 : it->second;
+        }
+        work += points * weight;
+    }
+    return work;
+}
 
 RunRequest run_request(const json &j) {
     RunRequest run;
+    std::map<std::string, uint64_t> weights; // dictionary name -> weight of its description
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string &key = it.key();
         const json &v = it.value();
@@ -111,6 +207,10 @@ RunRequest run_request(const json &j) {
             if (!v.is_string())
                 wrong_type(key, "a string");
             run.args = v.get<std::string>();
+            refuse_nul(run.args, "\"args\"");
+            for (const std::string &w : words(run.args))
+                if (!is_number(w))
+                    run.names.push_back(w);
         } else if (key == "connect") {
             if (!v.is_array())
                 wrong_type(key, "an array of outlet indices");
@@ -133,7 +233,12 @@ RunRequest run_request(const json &j) {
             for (auto d = v.begin(); d != v.end(); ++d) {
                 if (d.key().empty())
                     throw Refusal{400, "a dictionary name is empty"};
+                refuse_nul(d.key(), "a dictionary name");
                 run.dicts.emplace_back(d.key(), dump(d.value()));
+                run.names.push_back(d.key());
+                collect_names(d.value(), &run.names);
+                if (d.value().is_object())
+                    weights[d.key()] = description_weight(d.value());
             }
         } else if (key == "messages") {
             if (!v.is_array())
@@ -145,12 +250,46 @@ RunRequest run_request(const json &j) {
                     wrong_type(key, "an array of strings");
                 run.messages.push_back(
                     Message{v[i].get<std::string>(), "messages[" + std::to_string(i) + "]"});
+                refuse_nul(run.messages.back().text, run.messages.back().origin);
+                for (const std::string &w : words(run.messages.back().text))
+                    if (!is_number(w))
+                        run.names.push_back(w);
             }
         } else {
             throw Refusal{400, "unknown key \"" + key + "\""};
         }
     }
+    run.work = run_work(run, weights);
+    if (run.work > kMaxRunWork)
+        throw Refusal{413, "the run's work (points times filter terms, " +
+                               std::to_string(run.work) + ") exceeds " +
+                               std::to_string(kMaxRunWork) + "; send fewer points or terms"};
     return run;
+}
+
+// Refuses a run that would bring too many new names into the host's symbol table (on the host
+// thread, which alone interns them while the server runs).
+bool names_refused(const RunRequest &run, HttpAnswer *answer) {
+    std::set<std::string> fresh;
+    size_t fresh_bytes = 0;
+    for (const std::string &n : run.names)
+        if (!symbol_find(n.c_str()) && fresh.insert(n).second)
+            fresh_bytes += n.size() + 1;
+    if (fresh.size() > kMaxNewNames) {
+        *answer = error_answer(413, "the request brings " + std::to_string(fresh.size()) +
+                                        " new names, more than " + std::to_string(kMaxNewNames));
+        return true;
+    }
+    size_t count = 0, bytes = 0;
+    symbol_table_size(&count, &bytes);
+    if (!fresh.empty() &&
+        (count + fresh.size() > kMaxNames || bytes + fresh_bytes > kMaxNameBytes)) {
+        *answer = error_answer(503, "the server holds as many names as it keeps (" +
+                                        std::to_string(kMaxNames) +
+                                        "); restart it for requests with new names");
+        return true;
+    }
+    return false;
 }
 
 // Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all.
@@ -172,8 +311,17 @@ public:
     bool overflow = false;
 };
 
+HttpAnswer stopping_answer() {
+    return error_answer(503, "the server is stopping");
+}
+
 // The run on the host thread; the answer's body or a refusal.
-HttpAnswer host_run(t_class *c, const RunRequest &run) {
+HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
+    if (host.stopping())
+        return stopping_answer();
+    HttpAnswer refused;
+    if (names_refused(run, &refused))
+        return refused;
     std::string error;
     for (const Message &m : run.messages)
         if (!check_message(m, &error))
@@ -189,8 +337,13 @@ HttpAnswer host_run(t_class *c, const RunRequest &run) {
         return error_answer(400, "no message to send");
     ListCollector lists;
     ConsoleCapture console;
-    if (!run_instance(c, run.args, run.connection, run.messages, {&lists}, &error))
+    bool stopped = false;
+    if (!run_instance(
+            c, run.args, run.connection, run.messages, {&lists}, &error,
+            [&host] { return host.stopping(); }, &stopped))
         return error_answer(400, error);
+    if (stopped)
+        return stopping_answer();
     if (lists.overflow)
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
@@ -301,10 +454,36 @@ Assets load_assets(const std::string &dir) {
 
 std::vector<std::string> served_hosts(const std::string &bind, int port) {
     const std::string p = ":" + std::to_string(port);
-    const bool v6 = bind.find(':') != std::string::npos;
-    std::vector<std::string> hosts{(v6 ? "[" + bind + "]" : bind) + p};
-    if (bind == "::1" || bind.rfind("127.", 0) == 0)
+    const auto host = [&p](const std::string &address) {
+        return (address.find(':') != std::string::npos ? "[" + address + "]" : address) + p;
+    };
+    std::vector<std::string> hosts{host(bind)};
+    const bool any = bind == "0.0.0.0" || bind == "::";
+    if (any || bind == "::1" || bind.rfind("127.", 0) == 0)
         hosts.push_back("localhost" + p);
+    if (!any)
+        return hosts;
+    // Bound to every address: the loopback names and each address of the machine's interfaces.
+    hosts.push_back(host("127.0.0.1"));
+    hosts.push_back(host("::1"));
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return hosts;
+    for (const ifaddrs *i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr)
+            continue;
+        char text[INET6_ADDRSTRLEN] = "";
+        const int family = i->ifa_addr->sa_family;
+        if (family == AF_INET)
+            inet_ntop(family, &reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr, text,
+                      sizeof text);
+        else if (family == AF_INET6)
+            inet_ntop(family, &reinterpret_cast<const sockaddr_in6 *>(i->ifa_addr)->sin6_addr, text,
+                      sizeof text);
+        if (text[0] && std::find(hosts.begin(), hosts.end(), host(text)) == hosts.end())
+            hosts.push_back(host(text));
+    }
+    freeifaddrs(list);
     return hosts;
 }
 
@@ -395,8 +574,10 @@ HttpAnswer Api::run(const std::string &body) const {
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    if (host_->stopping())
+        return stopping_answer();
     HttpAnswer answer;
-    host_->run([&] { answer = host_run(class_, wanted); });
+    host_->run([&] { answer = host_run(class_, wanted, *host_); });
     return answer;
 }
 
@@ -407,6 +588,8 @@ HttpAnswer Api::design(const std::string &body) const {
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    if (host_->stopping())
+        return stopping_answer();
     respscope::design::CliOutcome outcome{};
     // The design calls the filter math library, which allocates from the host.
     host_->run([&] { outcome = respscope::design::run_cli(args); });
@@ -427,7 +610,17 @@ HttpAnswer Api::families() const {
 
 HttpAnswer Api::roots(const std::string &body) const {
     try {
-        parse_object(body); // the same refusals as the other endpoints
+        const json j = parse_object(body); // the same refusals as the other endpoints
+        for (const char *k :
+             {respscope::description::kNumerator, respscope::description::kDenominator,
+              respscope::description::kTaps}) {
+            const auto it = j.find(k);
+            if (it != j.end() && it->is_array() && it->size() > kMaxRootDegree + 1)
+                return error_answer(413, "\"" + std::string(k) + "\" has " +
+                                             std::to_string(it->size()) +
+                                             " terms; the roots are found up to degree " +
+                                             std::to_string(kMaxRootDegree));
+        }
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }

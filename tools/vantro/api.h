@@ -2,6 +2,7 @@
 // /api/views, the views table, and GET /api/families, the design tool's family records), the
 // Host check and the page's asset files. Transport-free, so tests and fuzzers call it directly.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,20 @@ constexpr size_t kMaxBodyBytes = 1 << 20;            // larger bodies: 413
 constexpr size_t kMaxMessages = 100;                 // more messages: 400
 constexpr size_t kMaxAnswerBytes = size_t{64} << 20; // longer lists in one answer: 400
 constexpr int kMaxNesting = 64;                      // deeper JSON bodies: 400
+// The work of one run, checked before it runs: the points of each message times its filter's
+// weight (a coefficient 1, a number of a section 2, a number of a zero or pole 12, at least 60
+// for a message without a description), summed over the messages. Above it: 413. A coefficient
+// at one point takes about 1.6 ns here, so the limit keeps a run well under 2 s.
+constexpr uint64_t kMaxRunWork = 500'000'000;
+// The root finder's degree in one /api/roots request (the eigenvalues of a companion matrix of
+// that size; degree 500 takes about 0.4 s here, 1000 about 3.6 s); above it: 413.
+constexpr size_t kMaxRootDegree = 500;
+// Names (symbols) a request may bring into the host's table that it does not hold yet: 413
+// beyond. The table lives as long as the server; past these totals a request that brings new
+// names is refused with 503.
+constexpr size_t kMaxNewNames = 4096;
+constexpr size_t kMaxNames = 200'000;
+constexpr size_t kMaxNameBytes = size_t{64} << 20;
 
 struct HttpRequest {
     std::string method; // "GET", "POST", ...
@@ -73,7 +88,8 @@ private:
 };
 
 // The Host header values that name a server bound to `bind` on `port`: the address itself
-// ("[::1]:8765" for IPv6) and, for a loopback address, "localhost:PORT".
+// ("[::1]:8765" for IPv6) and, for a loopback address, "localhost:PORT"; bound to every address
+// ("0.0.0.0", "::"), also the loopback names and every address of the machine's interfaces.
 std::vector<std::string> served_hosts(const std::string &bind, int port);
 
 // {"error":"<line>"} as an answer with that status.

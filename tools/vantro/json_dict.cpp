@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,45 @@ bool scalar_atom(const json &v, t_atom *a) {
     default:
         return false;
     }
+}
+
+// A text that a symbol would cut short at its NUL byte.
+bool has_nul(const std::string &text) {
+    return text.find('\0') != std::string::npos;
+}
+
+// The key's path as a line shows it (a NUL byte as \u0000).
+std::string shown(const std::string &path) {
+    std::string out;
+    for (char c : path)
+        out += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+    return out;
+}
+
+// True when no key or string value holds a NUL byte; else false with the reason. Deeper than
+// fill() goes it looks no further (fill() refuses that depth).
+bool free_of_nul(const json &v, const std::string &path, std::string *why, int depth = 0) {
+    if (depth > kMaxDepth + 1)
+        return true;
+    if (v.is_string() && has_nul(v.get_ref<const std::string &>())) {
+        *why = "key '" + shown(path) + "': a NUL byte in a string value";
+        return false;
+    }
+    if (v.is_array())
+        for (const json &x : v)
+            if (!free_of_nul(x, path, why, depth + 1))
+                return false;
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string sub = path.empty() ? it.key() : path + "." + it.key();
+            if (has_nul(it.key())) {
+                *why = "key '" + shown(sub) + "': a NUL byte in a key";
+                return false;
+            }
+            if (!free_of_nul(it.value(), sub, why, depth + 1))
+                return false;
+        }
+    return true;
 }
 
 bool fill(t_dictionary *d, const json &object, const std::string &prefix, int depth,
@@ -171,8 +211,12 @@ t_dictionary *dictionary_from_json_text(const std::string &text, const std::stri
                  ": the top level is " + kind_name(root) + ", not an object";
         return nullptr;
     }
-    t_dictionary *d = dictionary_new();
     std::string why;
+    if (!free_of_nul(root, "", &why)) {
+        *error = name + ": " + why;
+        return nullptr;
+    }
+    t_dictionary *d = dictionary_new();
     if (!fill(d, root, "", 0, &why)) {
         dictionary_free(d);
         *error = name + ": " + why;
@@ -182,6 +226,11 @@ t_dictionary *dictionary_from_json_text(const std::string &text, const std::stri
 }
 
 t_dictionary *dictionary_from_json_file(const std::string &path, std::string *error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = "cannot read " + path + ": it is a folder, not a JSON file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "cannot read " + path + ": " + std::strerror(errno);

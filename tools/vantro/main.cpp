@@ -1,5 +1,7 @@
 // vantro: loads the module, makes one object, sends it messages and prints its lists.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,11 +21,23 @@ namespace {
 using namespace vantro_cli;
 
 constexpr int kExitOk = 0;
+constexpr int kExitOutput = 1;
 constexpr int kExitUsage = 2;
 
 int fail(std::string line) {
     std::fputs(respscope::diagnostic_line("vantro", std::move(line)).c_str(), stderr);
     return kExitUsage;
+}
+
+// Flushes stdout; 0, or 1 with one line when any write to it failed (a full disk, a closed pipe).
+int flush_output(int status) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int why = errno;
+    if (flushed && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "vantro: cannot write the output%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(why));
+    return kExitOutput;
 }
 
 int run(const Options &options, const char *argv0) {
@@ -80,12 +94,13 @@ int run(const Options &options, const char *argv0) {
     const Connection connection{!options.connect_given, options.connect};
     if (!run_instance(module.object_class(), options.args, connection, messages, sinks, &error))
         return fail(error);
-    std::fflush(stdout);
+    if (flush_output(kExitOk) != kExitOk)
+        return kExitOutput;
 
     for (ListSink *s : sinks)
         if (!s->finish(&error))
             return fail(error);
-    return kExitOk;
+    return flush_output(kExitOk);
 }
 
 } // namespace
@@ -96,10 +111,10 @@ int main(int argc, char **argv) {
     switch (parse_options(argc, argv, &options, &error)) {
     case ParseResult::help:
         std::fputs(usage_text().c_str(), stdout);
-        return kExitOk;
+        return flush_output(kExitOk);
     case ParseResult::version:
         std::fputs(version_text().c_str(), stdout);
-        return kExitOk;
+        return flush_output(kExitOk);
     case ParseResult::error:
         return fail(error);
     case ParseResult::run:

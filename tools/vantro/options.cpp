@@ -58,7 +58,8 @@ list, a dictionary without the right "schema", a misspelt key, numpoints outside
 a denominator not starting with 1, ...) get a line "vantro: note: ..." on stderr; they do not
 change stdout or the exit status.
 
-Exit status: 0 when every message was delivered; 2, with one line on stderr naming the
+Exit status: 0 when every message was delivered; 1, with one line on stderr, when the output
+cannot be written (a full disk, a closed pipe); 2, with one line on stderr naming the
 problem, for a bad option or option value, no message to send, an unreadable file, invalid
 JSON, a message that cannot be parsed, an outlet the object does not have, a module that does
 not load, a class that is not there or a plot file that cannot be written.

@@ -67,6 +67,10 @@ bool read_script(const std::string &path, std::vector<Message> *out, std::string
 }
 
 bool check_message(const Message &m, std::string *error) {
+    if (m.text.find('\0') != std::string::npos) {
+        *error = "a NUL byte in message (" + m.origin + ")";
+        return false;
+    }
     long argc = 0;
     t_atom *argv = nullptr;
     const long status = atoms_from_text(m.text.c_str(), &argc, &argv);
@@ -135,7 +139,7 @@ void Registrations::add(const std::string &name, t_dictionary *d) {
 
 bool run_instance(t_class *c, const std::string &args, const Connection &connection,
                   const std::vector<Message> &messages, const std::vector<ListSink *> &sinks,
-                  std::string *error) {
+                  std::string *error, const std::function<bool()> &stop, bool *stopped) {
     long argc = 0;
     t_atom *argv = nullptr;
     if (atoms_from_text(args.c_str(), &argc, &argv) != 0) {
@@ -174,6 +178,11 @@ bool run_instance(t_class *c, const std::string &args, const Connection &connect
         outlet_connect(object_outlet(instance.x, connect[i]), on_list, &taps[i]);
     }
     for (const Message &m : messages) {
+        if (stop && stop()) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
         for (ListSink *s : sinks)
             s->begin_message(m.text);
         object_send_text(instance.x, m.text.c_str());

@@ -1,6 +1,7 @@
 // One run of vantro as a reusable unit: the module, the dictionaries of a run, the messages and
 // the instance whose lists go to sinks. The command line and the local server both use it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct Message {
 // skipped, a trailing '\r' dropped). False with a one-line reason when the file cannot be read.
 bool read_script(const std::string &path, std::vector<Message> *out, std::string *error);
 
-// True when the message parses into at least one atom; else false with a one-line reason.
+// True when the message parses into at least one atom and holds no NUL byte (which would cut
+// it short); else false with a one-line reason.
 bool check_message(const Message &m, std::string *error);
 
 // `build_path` when it exists, else `installed` (relative to this program's folder, found through
@@ -77,9 +79,12 @@ struct Connection {
 // instance. Unknown selectors get the host's console line and are no error. False with a
 // one-line reason, before any message runs, for creation arguments that do not parse, an object
 // that cannot be made or an outlet it does not have. finish() of the sinks is left to the caller.
+// When `stop` is given and returns true before a message, the messages left are not sent and
+// *stopped is set.
 bool run_instance(t_class *c, const std::string &args, const Connection &connection,
                   const std::vector<Message> &messages, const std::vector<ListSink *> &sinks,
-                  std::string *error);
+                  std::string *error, const std::function<bool()> &stop = {},
+                  bool *stopped = nullptr);
 
 // Keeps the host's console lines while it lives (they no longer reach stderr); the console goes
 // back to stderr on destruction. One at a time, on the thread that runs the messages.

@@ -9,6 +9,7 @@
 #include "order_reference.h"
 #include "requirements.h"
 #include "support/command.h"
+#include "support/reference_response.h"
 
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ namespace {
 using nlohmann::json;
 using cplx = std::complex<double>;
 namespace fs = std::filesystem;
+namespace reference = respscope::test::reference;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -79,53 +81,41 @@ std::vector<cplx> complex_list(const json &doc, const char *key) {
     return out;
 }
 
-// Σ c_k e^{-jωk}, by Horner's rule in e^{-jω}.
+// Σ c_k e^{-jωk}.
 cplx polynomial_at(const std::vector<double> &c, double w) {
-    const cplx zinv = std::polar(1.0, -w);
-    cplx sum = 0;
-    for (size_t k = c.size(); k-- > 0;)
-        sum = sum * zinv + c[k];
-    return sum;
+    return reference::polynomial_at(c, std::polar(1.0, -w));
 }
 
+// The three forms of one description, each evaluated on its own.
 struct Evaluated {
-    std::vector<double> num, den, sos;
-    std::vector<cplx> zeros, poles;
-    double gain = 0;
+    reference::Filter coefs, roots, cascade;
 
-    cplx coefficients(double w) const { return polynomial_at(num, w) / polynomial_at(den, w); }
+    cplx coefficients(double w) const { return reference::frequency_response(coefs, w); }
     // k·Π(e^{jω} − z) / Π(e^{jω} − p): equal to the coefficient form when there are as many
     // zeros as poles.
-    cplx zpk(double w) const {
-        const cplx e = std::polar(1.0, w);
-        cplx h = gain;
-        for (const cplx &z : zeros)
-            h *= e - z;
-        for (const cplx &p : poles)
-            h /= e - p;
-        return h;
-    }
+    cplx zpk(double w) const { return reference::frequency_response(roots, w); }
     // First-order effect on H of rounding every coefficient by one unit in the last place.
     double coefficient_rounding(double w) const {
         double sum_b = 0, sum_a = 0;
-        for (double x : num)
+        for (double x : coefs.b)
             sum_b += std::fabs(x);
-        for (double x : den)
+        for (double x : coefs.a)
             sum_a += std::fabs(x);
-        return kEps * (sum_b + std::abs(coefficients(w)) * sum_a) / std::abs(polynomial_at(den, w));
+        return kEps * (sum_b + std::abs(coefficients(w)) * sum_a) /
+               std::abs(polynomial_at(coefs.a, w));
     }
     // What forming the coefficients from the n roots in floating point can cost at ω (the
     // a-priori bound of the product expansion: each coefficient off by up to n·eps times the
     // matching coefficient of Π(x + |r|), so Σ over them n·eps·Π(1 + |r|)), seen through H.
     double expansion_error(double w) const {
-        double zeros_scale = std::fabs(gain), poles_scale = 1.0;
-        for (const cplx &z : zeros)
+        double zeros_scale = std::fabs(roots.gain), poles_scale = 1.0;
+        for (const cplx &z : roots.zeros)
             zeros_scale *= 1.0 + std::abs(z);
-        for (const cplx &p : poles)
+        for (const cplx &p : roots.poles)
             poles_scale *= 1.0 + std::abs(p);
-        const double n = static_cast<double>(std::max(zeros.size(), poles.size()));
+        const double n = static_cast<double>(std::max(roots.zeros.size(), roots.poles.size()));
         return n * kEps * (zeros_scale + std::abs(zpk(w)) * poles_scale) /
-               std::abs(polynomial_at(den, w));
+               std::abs(polynomial_at(coefs.a, w));
     }
     // Relative error of the numerator's scale. Butterworth and type I numerators are scaled
     // so that the real parts of numerator and denominator agree at a reference frequency,
@@ -133,34 +123,26 @@ struct Evaluated {
     // is cancellation-limited as the zpk gain is (see kGainCancellation).
     double numerator_scale_error(bool type2, double w_ref) const {
         if (type2)
-            return kEps * std::abs(zpk(kPi)) / std::fabs(gain);
+            return kEps * std::abs(zpk(kPi)) / std::fabs(roots.gain);
         double sum_b = 0, sum_a = 0;
-        for (double x : num)
+        for (double x : coefs.b)
             sum_b += std::fabs(x);
-        for (double x : den)
+        for (double x : coefs.a)
             sum_a += std::fabs(x);
-        return kEps * (sum_b / std::fabs(polynomial_at(num, w_ref).real()) +
-                       sum_a / std::fabs(polynomial_at(den, w_ref).real()));
+        return kEps * (sum_b / std::fabs(polynomial_at(coefs.b, w_ref).real()) +
+                       sum_a / std::fabs(polynomial_at(coefs.a, w_ref).real()));
     }
-    cplx sections(double w) const {
-        const cplx zinv = std::polar(1.0, -w);
-        cplx h = 1.0;
-        for (size_t s = 0; s + 4 < sos.size(); s += 5)
-            h *= (sos[s] + zinv * (sos[s + 1] + zinv * sos[s + 2])) /
-                 (1.0 + zinv * (sos[s + 3] + zinv * sos[s + 4]));
-        return h;
-    }
+    cplx sections(double w) const { return reference::frequency_response(cascade, w); }
 };
 
 Evaluated evaluate(const json &doc) {
     Evaluated e;
-    e.num = numbers(doc, "numerator");
-    e.den = numbers(doc, "denominator");
-    e.zeros = complex_list(doc, "zeroes");
-    e.poles = complex_list(doc, "poles");
-    e.gain = doc.at("gain").get<double>();
-    if (doc.contains("sos"))
-        e.sos = numbers(doc, "sos");
+    e.coefs =
+        reference::Filter::coefficients(numbers(doc, "numerator"), numbers(doc, "denominator"));
+    e.roots = reference::Filter::zpk(complex_list(doc, "zeroes"), complex_list(doc, "poles"),
+                                     doc.at("gain").get<double>());
+    e.cascade = reference::Filter::cascade(doc.contains("sos") ? numbers(doc, "sos")
+                                                               : std::vector<double>{});
     return e;
 }
 
@@ -355,7 +337,8 @@ double allowed_coefficient_gap(const Design &d, const Evaluated &e, double w, do
 // Promise tolerance of a design in dB: rounding plus the gain's cancellation (see above).
 double promise_tol_db(const Evaluated &e) {
     const double nyquist = std::abs(e.zpk(kPi));
-    return kPromiseTolDb + kDbPerRelative * kGainCancellation * kEps * nyquist / std::fabs(e.gain);
+    return kPromiseTolDb +
+           kDbPerRelative * kGainCancellation * kEps * nyquist / std::fabs(e.roots.gain);
 }
 
 // The promises of each family, on any magnitude function of ω.
@@ -507,14 +490,14 @@ TEST_P(DesignSweep, KeepsItsPromisesInEveryForm) {
         const json doc = json::parse(r.out);
         const Evaluated e = evaluate(doc);
         const size_t poles = static_cast<size_t>(two_edges(d.band) ? 2 * d.order : d.order);
-        ASSERT_EQ(e.poles.size(), poles) << d.name();
-        ASSERT_EQ(e.zeros.size(), poles) << d.name();
-        ASSERT_EQ(e.den.size(), poles + 1) << d.name();
-        ASSERT_EQ(e.num.size(), poles + 1) << d.name();
-        ASSERT_EQ(e.sos.size(), 5 * ((poles + 1) / 2)) << d.name();
+        ASSERT_EQ(e.roots.poles.size(), poles) << d.name();
+        ASSERT_EQ(e.roots.zeros.size(), poles) << d.name();
+        ASSERT_EQ(e.coefs.a.size(), poles + 1) << d.name();
+        ASSERT_EQ(e.coefs.b.size(), poles + 1) << d.name();
+        ASSERT_EQ(e.cascade.sections.size(), 5 * ((poles + 1) / 2)) << d.name();
 
         double radius = 0;
-        for (const cplx &p : e.poles)
+        for (const cplx &p : e.roots.poles)
             radius = std::max(radius, std::abs(p));
         note("largest pole radius", radius, d);
         EXPECT_LT(radius, 1.0) << d.name() << ": unstable";
@@ -996,9 +979,9 @@ TEST(DesignCli, RunCliGivesWhatTheProgramWrites) {
 // Group delay at DC of k prod(z - z_i) / prod(z - p_i): sum Re 1/(1 - p) - sum Re 1/(1 - z).
 double group_delay_at_dc(const Evaluated &e) {
     double delay = 0;
-    for (const cplx &p : e.poles)
+    for (const cplx &p : e.roots.poles)
         delay += (1.0 / (1.0 - p)).real();
-    for (const cplx &z : e.zeros)
+    for (const cplx &z : e.roots.zeros)
         delay -= (1.0 / (1.0 - z)).real();
     return delay;
 }
@@ -1014,8 +997,8 @@ TEST(DesignBessel, DelayNormKeepsUnitDelayAtTheEdgeScale) {
                 const CommandResult r = design(args.str());
                 ASSERT_EQ(r.status, 0) << args.str() << ": " << r.err;
                 const Evaluated e = evaluate(json::parse(r.out));
-                ASSERT_EQ(e.poles.size(), static_cast<size_t>(order)) << args.str();
-                for (const cplx &p : e.poles)
+                ASSERT_EQ(e.roots.poles.size(), static_cast<size_t>(order)) << args.str();
+                for (const cplx &p : e.roots.poles)
                     EXPECT_LT(std::abs(p), 1.0) << args.str();
                 EXPECT_NEAR(std::abs(e.zpk(0.0)), 1.0, 1e-12) << args.str() << ": unit gain at DC";
                 if (std::string(norm) == "delay") {
@@ -1117,7 +1100,7 @@ TEST(DesignRequirements, LeastOrderMeetsBothLevelsAndOneLessDoesNot) {
         const size_t poles = (c.pass.size() == 2 ? 2 : 1) * static_cast<size_t>(c.order);
         const Evaluated e =
             evaluate(doc.contains("numerator") ? doc : json::parse(design(args).out));
-        EXPECT_EQ(e.poles.size(), poles) << args;
+        EXPECT_EQ(e.roots.poles.size(), poles) << args;
         const Levels met = levels(
             c, [&](double w) { return std::abs(e.zpk(w)); }, false);
         const double tol_db = std::max(kLevelTolDb, promise_tol_db(e));
@@ -1134,14 +1117,10 @@ TEST(DesignRequirements, LeastOrderMeetsBothLevelsAndOneLessDoesNot) {
         respscope::design::Requirements q{c.pass, c.stop, c.gpass, c.gstop};
         const respscope::design::Filter lower = respscope::design::design_filter(
             respscope::design::request_for(library_family(c.family), q, c.order - 1));
+        const reference::Filter lower_zpk =
+            reference::Filter::zpk(lower.zeros, lower.poles, lower.gain);
         const auto lower_mag = [&](double w) {
-            const cplx z = std::polar(1.0, w);
-            cplx h = lower.gain;
-            for (const cplx &x : lower.zeros)
-                h *= z - x;
-            for (const cplx &p : lower.poles)
-                h /= z - p;
-            return std::abs(h);
+            return std::abs(reference::frequency_response(lower_zpk, w));
         };
         const Levels missed = levels(c, lower_mag, true);
         const double missed_by = std::max(missed.worst_pass, missed.worst_stop);
@@ -1168,8 +1147,8 @@ TEST(DesignCli, OrdersUpToTwentyAreAccepted) {
         const CommandResult r = design(c.args);
         ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
         const Evaluated e = evaluate(json::parse(r.out));
-        EXPECT_EQ(e.poles.size(), c.poles) << c.args;
-        for (const cplx &p : e.poles)
+        EXPECT_EQ(e.roots.poles.size(), c.poles) << c.args;
+        for (const cplx &p : e.roots.poles)
             EXPECT_LT(std::abs(p), 1.0) << c.args;
     }
 }

@@ -17,6 +17,7 @@
 #include "fir_design.h"
 #include "fir_reference.h"
 #include "support/command.h"
+#include "support/reference_response.h"
 
 namespace fir_reference {
 void PrintTo(const Firwin &c, std::ostream *os) {
@@ -35,6 +36,7 @@ using respscope::test::run_command;
 using respscope::test::shell_quote;
 namespace fs = std::filesystem;
 namespace rd = respscope::design;
+namespace reference = respscope::test::reference;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kEps = 2.220446049250313e-16;
@@ -241,14 +243,12 @@ TEST_P(RequirementDesigns, MatchTheReferenceAndReachTheAttenuation) {
     for (double b : h)
         sum_b += std::fabs(b);
     double worst_gap = 0, stopband_peak = 0;
+    const reference::Filter fir = reference::Filter::coefficients(h, {1.0});
     for (int i = 0; i < kObjectPoints; ++i) {
         // The object's grid: i·(0.5/N) cycles per sample, times 2π.
         const double f = static_cast<double>(i) / kObjectPoints;
         const double w = (static_cast<double>(i) * 0.5 * (1.0 / kObjectPoints)) * (2 * kPi);
-        const std::complex<double> zinv = std::polar(1.0, -w);
-        std::complex<double> sum = 0;
-        for (size_t k = h.size(); k-- > 0;)
-            sum = sum * zinv + h[k];
+        const std::complex<double> sum = reference::frequency_response(fir, w);
         worst_gap = std::max(worst_gap, std::fabs(magnitude[i] - std::abs(sum)));
         if (in_stopband(c, f))
             stopband_peak = std::max(stopband_peak, magnitude[i]);
@@ -318,9 +318,8 @@ TEST(FirOutput, ExtremeTapCountsAreDesigned) {
         const std::vector<double> h = json::parse(r.out)["numerator"].get<std::vector<double>>();
         ASSERT_EQ(h.size(), c.taps) << c.args;
         EXPECT_TRUE(exactly_symmetric(h)) << c.args;
-        std::complex<double> gain = 0;
-        for (size_t k = 0; k < h.size(); ++k)
-            gain += h[k] * std::polar(1.0, -kPi * c.scale_at * static_cast<double>(k));
+        const std::complex<double> gain = reference::frequency_response(
+            reference::Filter::coefficients(h, {1.0}), kPi * c.scale_at);
         double sum_b = 0;
         for (double b : h)
             sum_b += std::fabs(b);

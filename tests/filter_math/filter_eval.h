@@ -1,6 +1,6 @@
 // Test helpers shared by the filter math suites: transfer functions evaluated independently of
-// the library (zeros-poles-gain products, state space by an Eigen linear solve), bitwise
-// comparisons and relative errors.
+// the library (zeros-poles-gain products from support/reference_response.h, state space by an
+// Eigen linear solve), bitwise comparisons and relative errors.
 #pragma once
 
 #include <Eigen/Dense>
@@ -12,6 +12,7 @@
 #include "respscope/statespace.h"
 #include "respscope/zpk.h"
 #include "support/bit_compare.h"
+#include "support/reference_response.h"
 
 namespace filter_eval {
 
@@ -54,15 +55,7 @@ inline StatespacePtr realise(const t_zpk &r) {
 // k * prod(s - z) / prod(s - p), numerator and denominator formed separately.
 inline cplx zpk_response(const std::vector<cplx> &zeros, const std::vector<cplx> &poles,
                          double gain, cplx s) {
-    cplx num(gain, 0.0);
-    for (const cplx &z : zeros) {
-        num *= s - z;
-    }
-    cplx den(1.0, 0.0);
-    for (const cplx &p : poles) {
-        den *= s - p;
-    }
-    return num / den;
+    return respscope::test::reference::zpk_at(zeros, poles, gain, s);
 }
 
 inline cplx zpk_response(const t_zpk &r, cplx s) {

@@ -10,6 +10,7 @@
 
 #include "respscope/numerators.h"
 #include "respscope/ss2zpk.h"
+#include "support/reference_response.h"
 #include "vantro/memory.h"
 #include "zeros_eval.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using filter_eval::cplx;
 using filter_eval::StatespacePtr;
+namespace reference = respscope::test::reference;
 
 // Hand-computed coefficients: a few ulps.
 constexpr double kFixedTol = 1e-14;
@@ -208,21 +210,6 @@ TEST(Cheby2num, StrictlyProperPrototypeIsPadded) {
 
 // ---- Numerator over ss2coefs denominator against the state space, designs of the chain ----
 
-cplx coefficient_response(const std::vector<double> &num, const std::vector<double> &den, cplx z) {
-    cplx b(0.0, 0.0), a(0.0, 0.0), zk(1.0, 0.0);
-    const cplx inv = 1.0 / z;
-    for (size_t k = 0; k < std::max(num.size(), den.size()); ++k) {
-        if (k < num.size()) {
-            b += num[k] * zk;
-        }
-        if (k < den.size()) {
-            a += den[k] * zk;
-        }
-        zk *= inv;
-    }
-    return b / a;
-}
-
 struct Design {
     zeros_eval::Family family;
     zeros_eval::Band band;
@@ -299,11 +286,12 @@ TEST_P(DigitalNumerator, MatchesStateSpace) {
     if (states > kResponseMaxStates) {
         return;
     }
+    const reference::Filter coefficients = reference::Filter::coefficients(num, den);
     for (int k = 0; k < 16; ++k) {
         const double w = M_PI * (k + 0.37) / 16.0;
         const cplx z = std::polar(1.0, w);
         const cplx expected = filter_eval::ss_response(*ss, z);
-        const cplx got = coefficient_response(num, den, z);
+        const cplx got = reference::response_at(coefficients, z);
         const double scale = std::max(std::abs(expected), kResponseFloor);
         EXPECT_NEAR(std::abs(got), std::abs(expected), kResponseRelTol * scale) << "w=" << w;
         if (d.family == zeros_eval::Family::cheby2) {

@@ -11,60 +11,20 @@
 #include <optional>
 
 #include "module_fixture.h"
+#include "support/reference_response.h"
 
 using namespace object_test;
 
 namespace {
 
-using cplx = std::complex<double>;
+namespace reference = respscope::test::reference;
+using reference::Filter;
+using reference::Input;
 constexpr int kPoints = 16;
 // Independent evaluations (std::complex, a plain recursion) of responses of order 1 agree
 // with the object's to this relative error.
 constexpr double kRelTol = 1e-12;
 const char *const kErrorLine = "respscope: invalid filter specification";
-
-// Expected filter: either coefficients or zeros/poles/gain (complex values as pairs).
-struct Coefs {
-    std::vector<double> b, a;
-};
-struct Zpk {
-    std::vector<cplx> zeros, poles;
-    double gain;
-};
-
-double coef_magnitude(const Coefs &c, double w) {
-    auto eval = [w](const std::vector<double> &v) {
-        cplx s = 0.0;
-        for (size_t k = 0; k < v.size(); ++k)
-            s += v[k] * std::polar(1.0, -w * static_cast<double>(k));
-        return s;
-    };
-    return std::abs(eval(c.b)) / std::abs(eval(c.a));
-}
-
-double zpk_magnitude(const Zpk &z, double w) {
-    const cplx e = std::polar(1.0, w);
-    cplx pz = 1.0, pp = 1.0;
-    for (const cplx &r : z.zeros)
-        pz *= e - r;
-    for (const cplx &r : z.poles)
-        pp *= e - r;
-    return z.gain * std::abs(pz) / std::abs(pp);
-}
-
-// y[n] = sum b[k] x[n-k] - sum_{k>=1} a[k] y[n-k], a[0] taken as 1.
-std::vector<double> run(const Coefs &c, bool step, int n) {
-    std::vector<double> y(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        double acc = 0.0;
-        for (size_t k = 0; k < c.b.size() && static_cast<int>(k) <= i; ++k)
-            acc += (step || i == static_cast<int>(k) ? 1.0 : 0.0) * c.b[k];
-        for (size_t k = 1; k < c.a.size() && static_cast<int>(k) <= i; ++k)
-            acc -= y[i - k] * c.a[k];
-        y[i] = acc;
-    }
-    return y;
-}
 
 void expect_close(const std::vector<double> &got, const std::vector<double> &want,
                   const char *what) {
@@ -96,9 +56,8 @@ struct FormCase {
     Fill fill;
     bool error;
     int zpk_form;
-    std::optional<Coefs> freq_coefs; // frequency views in coefficient form
-    std::optional<Zpk> freq_zpk;     // or in zeros-poles-gain form
-    std::optional<Coefs> time;       // the coefficients the time views run
+    std::optional<Filter> freq; // the form the frequency views evaluate
+    std::optional<Filter> time; // the coefficients the time views run
 };
 
 const FormCase kFormCases[] = {
@@ -106,24 +65,21 @@ const FormCase kFormCases[] = {
      coefs({0.25, 0.5, 0.25}, {1, -0.5, 0}),
      false,
      0,
-     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}},
-     {},
-     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+     Filter::coefficients({0.25, 0.5, 0.25}, {1, -0.5, 0}),
+     Filter::coefficients({0.25, 0.5, 0.25}, {1, -0.5, 0})},
     {"zpk_only_converted",
      zpk(0.25, {-1, 0, -1, 0}, {0.5, 0, 0, 0}),
      false,
      1,
-     {},
-     Zpk{{-1.0, -1.0}, {0.5, 0.0}, 0.25},
-     Coefs{{0.25, 0.5, 0.25}, {1, -0.5, 0}}},
+     Filter::zpk({-1.0, -1.0}, {0.5, 0.0}, 0.25),
+     Filter::coefficients({0.25, 0.5, 0.25}, {1, -0.5, 0})},
     // Both forms, coefficient lengths unlike n: the time views keep the dictionary's own.
     {"both_forms_own_coefficients",
      both(coefs({1, 0.5}, {1, -0.25}), zpk(2, {0.3, 0, 0.1, 0}, {0.2, 0, -0.2, 0})),
      false,
      1,
-     {},
-     Zpk{{0.3, 0.1}, {0.2, -0.2}, 2.0},
-     Coefs{{1, 0.5}, {1, -0.25}}},
+     Filter::zpk({0.3, 0.1}, {0.2, -0.2}, 2.0),
+     Filter::coefficients({1, 0.5}, {1, -0.25})},
     {"numerator_only_with_zpk_converted",
      [](DictBuilder &d) {
          d.numbers("numerator", {9, 9, 9});
@@ -131,9 +87,8 @@ const FormCase kFormCases[] = {
      },
      false,
      1,
-     {},
-     Zpk{{-1.0}, {0.25}, 0.5},
-     Coefs{{0.5, 0.5}, {1, -0.25}}},
+     Filter::zpk({-1.0}, {0.25}, 0.5),
+     Filter::coefficients({0.5, 0.5}, {1, -0.25})},
     {"denominator_only_with_zpk_converted",
      [](DictBuilder &d) {
          d.numbers("denominator", {9, 9, 9});
@@ -141,54 +96,47 @@ const FormCase kFormCases[] = {
      },
      false,
      1,
-     {},
-     Zpk{{-1.0}, {0.25}, 0.5},
-     Coefs{{0.5, 0.5}, {1, -0.25}}},
+     Filter::zpk({-1.0}, {0.25}, 0.5),
+     Filter::coefficients({0.5, 0.5}, {1, -0.25})},
     // Fewer zeros than poles: the missing ones sit at the origin.
     {"zeroes_empty_at_origin",
      zpk(1, {}, {0.5, 0}),
      false,
      1,
-     {},
-     Zpk{{0.0}, {0.5}, 1.0},
-     Coefs{{1, 0}, {1, -0.5}}},
+     Filter::zpk({0.0}, {0.5}, 1.0),
+     Filter::coefficients({1, 0}, {1, -0.5})},
     {"zeroes_odd_count_at_origin",
      zpk(1, {-1}, {0.5, 0, 0.25, 0}),
      false,
      1,
-     {},
-     Zpk{{-1.0, 0.0}, {0.5, 0.25}, 1.0},
-     Coefs{{1, 1, 0}, {1, -0.75, 0.125}}},
+     Filter::zpk({-1.0, 0.0}, {0.5, 0.25}, 1.0),
+     Filter::coefficients({1, 1, 0}, {1, -0.75, 0.125})},
     {"poles_odd_last_value_ignored",
      zpk(1, {0, 0}, {0.5, 0, 0.9}),
      false,
      1,
-     {},
-     Zpk{{0.0}, {0.5}, 1.0},
-     Coefs{{1, 0}, {1, -0.5}}},
+     Filter::zpk({0.0}, {0.5}, 1.0),
+     Filter::coefficients({1, 0}, {1, -0.5})},
     {"zeroes_extra_ignored",
      zpk(1, {-1, 0, 0.5, 0}, {0.5, 0}),
      false,
      1,
-     {},
-     Zpk{{-1.0}, {0.5}, 1.0},
-     Coefs{{1, 1}, {1, -0.5}}},
+     Filter::zpk({-1.0}, {0.5}, 1.0),
+     Filter::coefficients({1, 1}, {1, -0.5})},
     {"integer_gain_no_roots",
      [](DictBuilder &d) { d.integer("gain", 2).numbers("zeroes", {}).numbers("poles", {}); },
      false,
      1,
-     {},
-     Zpk{{}, {}, 2.0},
-     Coefs{{2}, {1}}},
+     Filter::zpk({}, {}, 2.0),
+     Filter::coefficients({2}, {1})},
     {"integer_coefficients",
      [](DictBuilder &d) {
          d.atoms("numerator", {long_atom(1), long_atom(2)}).atoms("denominator", {long_atom(1)});
      },
      false,
      0,
-     Coefs{{1, 2}, {1}},
-     {},
-     Coefs{{1, 2}, {1}}},
+     Filter::coefficients({1, 2}, {1}),
+     Filter::coefficients({1, 2}, {1})},
     {"gain_missing_coefficients_used",
      both(coefs({0.5, 0.5}, {1}),
           [](DictBuilder &d) {
@@ -196,9 +144,8 @@ const FormCase kFormCases[] = {
           }),
      false,
      0,
-     Coefs{{0.5, 0.5}, {1}},
-     {},
-     Coefs{{0.5, 0.5}, {1}}},
+     Filter::coefficients({0.5, 0.5}, {1}),
+     Filter::coefficients({0.5, 0.5}, {1})},
     // A coefficient array holding a non-number is not a coefficient array.
     {"symbol_coefficient_with_zpk_converted",
      [](DictBuilder &d) {
@@ -207,16 +154,14 @@ const FormCase kFormCases[] = {
      },
      false,
      1,
-     {},
-     Zpk{{-1.0}, {0.25}, 0.5},
-     Coefs{{0.5, 0.5}, {1, -0.25}}},
+     Filter::zpk({-1.0}, {0.25}, 0.5),
+     Filter::coefficients({0.5, 0.5}, {1, -0.25})},
     {"symbol_coefficient_without_zpk_error",
      [](DictBuilder &d) {
          d.atoms("numerator", {float_atom(1), kSymbolAtom}).numbers("denominator", {1, 0.5});
      },
      true,
      0,
-     {},
      {},
      {}},
     {"numerator_only_error",
@@ -226,16 +171,14 @@ const FormCase kFormCases[] = {
      true,
      0,
      {},
-     {},
      {}},
-    {"nothing_error", [](DictBuilder &) {}, true, 0, {}, {}, {}},
+    {"nothing_error", [](DictBuilder &) {}, true, 0, {}, {}},
     {"poles_missing_error",
      [](DictBuilder &d) {
          d.number("gain", 1).numbers("zeroes", {0, 0});
      },
      true,
      0,
-     {},
      {},
      {}},
 };
@@ -277,12 +220,11 @@ TEST_P(DictionaryForms, Result) {
     std::vector<double> want_mag;
     for (int i = 0; i < kPoints; ++i) {
         const double w = i * 0.5 / kPoints * 2 * M_PI;
-        want_mag.push_back(k.freq_zpk ? zpk_magnitude(*k.freq_zpk, w)
-                                      : coef_magnitude(*k.freq_coefs, w));
+        want_mag.push_back(std::abs(reference::frequency_response(*k.freq, w)));
     }
     expect_close(s.list(0), want_mag, "magnitude");
-    expect_close(s.list(4), run(*k.time, false, kPoints), "impulse");
-    expect_close(s.list(5), run(*k.time, true, kPoints), "step");
+    expect_close(s.list(4), reference::time_response(*k.time, Input::impulse, kPoints), "impulse");
+    expect_close(s.list(5), reference::time_response(*k.time, Input::step, kPoints), "step");
     dictobj_unregister(gensym(k.name));
 }
 

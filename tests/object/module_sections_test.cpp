@@ -14,9 +14,11 @@
 
 #include "module_fixture.h"
 #include "respscope/filter_description.h"
+#include "support/reference_response.h"
 
 using namespace object_test;
 namespace key = respscope::description;
+namespace reference = respscope::test::reference;
 
 namespace {
 
@@ -247,36 +249,6 @@ void PrintTo(const LowOrderCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-using lcplx = std::complex<long double>;
-
-// Coefficients of prod (1 - r_k z^-1), real parts.
-std::vector<long double> expand(const std::vector<cplx> &roots) {
-    std::vector<lcplx> c{1.0L};
-    for (const cplx &r : roots) {
-        c.push_back(0.0L);
-        for (size_t k = c.size() - 1; k >= 1; --k)
-            c[k] -= lcplx(r) * c[k - 1];
-    }
-    std::vector<long double> out;
-    for (const lcplx &v : c)
-        out.push_back(v.real());
-    return out;
-}
-
-Values difference_equation(const std::vector<long double> &b, const std::vector<long double> &a,
-                           bool step, int n) {
-    std::vector<long double> y(n, 0.0L);
-    for (int i = 0; i < n; ++i) {
-        long double acc = 0.0L;
-        for (int k = 0; k < static_cast<int>(b.size()) && k <= i; ++k)
-            acc += (step || i == k ? 1.0L : 0.0L) * b[k];
-        for (int k = 1; k < static_cast<int>(a.size()) && k <= i; ++k)
-            acc -= y[i - k] * a[k];
-        y[i] = acc;
-    }
-    return Values(y.begin(), y.end());
-}
-
 class ZpkLowOrder : public ::testing::TestWithParam<LowOrderCase> {};
 
 TEST_P(ZpkLowOrder, TimeViewsAgreeWithTheExpansion) {
@@ -297,12 +269,11 @@ TEST_P(ZpkLowOrder, TimeViewsAgreeWithTheExpansion) {
     EXPECT_EQ(paired, k.paired) << "time views from paired sections";
     dictobj_unregister(gensym(k.name));
 
-    std::vector<long double> b = expand(k.zeros);
-    for (long double &c : b)
-        c *= k.gain;
-    const std::vector<long double> a = expand(k.poles);
+    const reference::Filter expanded = reference::Filter::zpk(k.zeros, k.poles, k.gain);
     for (bool step : {false, true}) {
-        const Values want = difference_equation(b, a, step, kPoints);
+        const std::vector<long double> exact = reference::time_response<long double>(
+            expanded, step ? reference::Input::step : reference::Input::impulse, kPoints);
+        const Values want(exact.begin(), exact.end());
         const Values &got = v[step ? RESPSCOPE_OUT_STEP : RESPSCOPE_OUT_IMPULSE];
         ASSERT_EQ(got.size(), want.size());
         for (int i = 0; i < kPoints; ++i)
@@ -391,16 +362,11 @@ INSTANTIATE_TEST_SUITE_P(Object, SectionsMalformed, ::testing::ValuesIn(kMalform
 // Two sections: (1 + z^-1) / (1 - 0.5 z^-1) and (0.5 - 0.25 z^-1 + 0.125 z^-2) / (1 + 0.25 z^-2).
 const Values kTwoSections = {1, 1, 0, -0.5, 0, 0.5, -0.25, 0.125, 0, 0.25};
 
-cplx two_sections_at(double w) {
-    const cplx z1 = std::polar(1.0, -w);
-    return (1.0 + z1) / (1.0 - 0.5 * z1) * (0.5 - 0.25 * z1 + 0.125 * z1 * z1) /
-           (1.0 + 0.25 * z1 * z1);
-}
-
 // Sections take precedence over complete coefficient and zeros-poles-gain entries; integer
 // atoms count as numbers; a later message of another form ends the sections' hold.
 TEST(SectionsDictionary, PrecedenceAndReplacement) {
     constexpr int kPoints = 32;
+    const reference::Filter two_sections = reference::Filter::cascade(kTwoSections);
     DictBuilder d;
     d.sym(key::kSchema, key::kSchemaName);
     d.numbers(key::kNumerator, {9, 9}).numbers(key::kDenominator, {1, 0.9});
@@ -420,25 +386,12 @@ TEST(SectionsDictionary, PrecedenceAndReplacement) {
     EXPECT_EQ(s.record()->sos_sections, 2);
     for (int i = 0; i < kPoints; ++i) {
         const double w = i * 0.5 / kPoints * 2 * M_PI;
-        const cplx h = two_sections_at(w);
+        const cplx h = reference::frequency_response(two_sections, w);
         EXPECT_NEAR(s.list(0)[i], std::abs(h), kRelTol) << i;
         EXPECT_NEAR(s.list(1)[i], std::arg(h), 1e-12) << i; // no wrap within this response
     }
     // The impulse response of the cascade, by the definition of each section in turn.
-    Values x(kPoints, 0.0), y(kPoints, 0.0);
-    x[0] = 1.0;
-    for (int sec = 0; sec < 2; ++sec) {
-        const double *c = kTwoSections.data() + 5 * sec;
-        for (int i = 0; i < kPoints; ++i) {
-            double acc = x[i] * c[0];
-            if (i >= 1)
-                acc += x[i - 1] * c[1] - y[i - 1] * c[3];
-            if (i >= 2)
-                acc += x[i - 2] * c[2] - y[i - 2] * c[4];
-            y[i] = acc;
-        }
-        x = y;
-    }
+    const Values y = reference::time_response(two_sections, reference::Input::impulse, kPoints);
     const Values impulse = s.list(4);
     for (int i = 0; i < kPoints; ++i)
         EXPECT_NEAR(impulse[i], y[i], kRelTol) << i;

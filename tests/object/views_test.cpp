@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "respscope_views.h"
+#include "support/reference_response.h"
 
 namespace {
 
 using cplx = std::complex<double>;
+namespace reference = respscope::test::reference;
+using reference::Filter;
 constexpr double kPi = 3.141592653589793;
 
 // Shifts accumulate at most a few hundred steps of 2pi: each differs from the direct
@@ -177,18 +180,6 @@ TEST(Grid, StartsAtZeroAndStopsBelowHalfTheRate) {
     }
 }
 
-// Response of b/a at e^{jw}, with std::complex and Horner's rule in z^-1.
-cplx response(const std::vector<double> &b, const std::vector<double> &a, double w) {
-    const cplx zinv = std::polar(1.0, -w);
-    auto horner = [&](const std::vector<double> &c) {
-        cplx s = 0.0;
-        for (size_t k = c.size(); k-- > 0;)
-            s = s * zinv + c[k];
-        return s;
-    };
-    return horner(b) / horner(a);
-}
-
 struct RandomFilter {
     std::vector<double> b, a;
 };
@@ -213,8 +204,9 @@ TEST(Magnitude, CoefficientFormMatchesComplexEvaluation) {
         magnitude_on_grid(x, n, mag.data());
         const auto omega = grid(n);
         raw_phase(x, omega.data(), n, phi.data());
+        const Filter coefficients = Filter::coefficients(f.b, f.a);
         for (int32_t i = 0; i < n; ++i) {
-            const cplx h = response(f.b, f.a, omega[i]);
+            const cplx h = reference::frequency_response(coefficients, omega[i]);
             EXPECT_NEAR(mag[i], std::abs(h), kEvalRelTol * std::abs(h)) << trial << " " << i;
             // Raw phase is a difference of two angles: compare modulo 2pi.
             const double diff = std::remainder(phi[i] - std::arg(h), 2 * kPi);
@@ -225,16 +217,12 @@ TEST(Magnitude, CoefficientFormMatchesComplexEvaluation) {
 
 // Coefficients of gain * prod (1 - r_k z^-1) for interleaved roots in conjugate pairs.
 std::vector<double> expand(const std::vector<double> &roots, double gain) {
-    std::vector<cplx> c = {1.0};
-    for (size_t k = 0; k + 1 < roots.size(); k += 2) {
-        const cplx r(roots[k], roots[k + 1]);
-        c.push_back(0.0);
-        for (size_t j = c.size() - 1; j > 0; --j)
-            c[j] -= r * c[j - 1];
-    }
-    std::vector<double> out;
-    for (const cplx &v : c)
-        out.push_back(gain * v.real());
+    std::vector<cplx> pairs;
+    for (size_t k = 0; k + 1 < roots.size(); k += 2)
+        pairs.emplace_back(roots[k], roots[k + 1]);
+    std::vector<double> out = reference::expand(pairs);
+    for (double &c : out)
+        c *= gain;
     return out;
 }
 
@@ -319,12 +307,9 @@ TEST(Filter, ImpulseResponseTransformsToFrequencyResponse) {
     std::vector<double> mag(n);
     magnitude_on_grid(f, n, mag.data());
     const auto omega = grid(n);
-    for (int32_t i = 0; i < n; ++i) {
-        cplx s = 0.0;
-        for (int32_t k = 0; k < len; ++k)
-            s += h[k] * std::polar(1.0, -omega[i] * k);
-        EXPECT_NEAR(std::abs(s), mag[i], 1e-12) << i;
-    }
+    const Filter fir = Filter::coefficients(h, {1.0});
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(reference::frequency_response(fir, omega[i])), mag[i], 1e-12) << i;
 }
 
 TEST(Filter, StepIsRunningSumOfImpulse) {

@@ -1,6 +1,7 @@
 // Tests of the SVG renderer: pages are parsed by an independent XML parser (check_svg.py)
 // and, where Chromium is installed, rendered headless and inspected as pixels and as DOM.
 #include "page_support.h"
+#include "support/reference_response.h"
 #include "svg_plot.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 namespace plot = respscope::plot;
+namespace reference = respscope::test::reference;
 using namespace respscope::test;
 
 // The shape most tests draw: one series, its message as title, lists by outlet.
@@ -48,37 +51,24 @@ json parse_page(const OneSeries &figure, const TempDir &dir) {
 
 // A second-order low-pass section's six views on N points, computed here directly.
 OneSeries biquad_figure(int n) {
-    const double b[3] = {0.0675, 0.135, 0.0675}, a[3] = {1, -1.143, 0.4128};
+    const std::vector<double> b = {0.0675, 0.135, 0.0675}, a = {1, -1.143, 0.4128};
     OneSeries figure;
     figure.title = "list 0.0675 0.135 0.0675 -1.143 0.4128";
     std::vector<double> views[6];
     for (int i = 0; i < n; ++i) {
         const double w = i * M_PI / n;
-        double br = 0, bi = 0, ar = 0, ai = 0;
-        for (int k = 0; k < 3; ++k) {
-            br += b[k] * std::cos(k * w);
-            bi -= b[k] * std::sin(k * w);
-            ar += a[k] * std::cos(k * w);
-            ai -= a[k] * std::sin(k * w);
-        }
-        const double phase = std::atan2(bi, br) - std::atan2(ai, ar);
-        views[0].push_back(std::hypot(br, bi) / std::hypot(ar, ai));
+        const std::complex<double> zinv = std::polar(1.0, -w);
+        const std::complex<double> num = reference::polynomial_at(b, zinv),
+                                   den = reference::polynomial_at(a, zinv);
+        const double phase = std::arg(num) - std::arg(den);
+        views[0].push_back(std::abs(num) / std::abs(den));
         views[1].push_back(phase);
         views[2].push_back(i > 0 ? -phase / w : 1.0);
         views[3].push_back(1.0 + 0.5 * std::cos(w));
     }
-    for (int input = 0; input < 2; ++input) {
-        std::vector<double> x(n, input == 0 ? 0.0 : 1.0), y(n, 0.0);
-        if (input == 0 && n > 0)
-            x[0] = 1.0;
-        for (int t = 0; t < n; ++t) {
-            for (int k = 0; k < 3 && k <= t; ++k)
-                y[t] += b[k] * x[t - k];
-            for (int k = 1; k < 3 && k <= t; ++k)
-                y[t] -= a[k] * y[t - k];
-        }
-        views[4 + input] = y;
-    }
+    const reference::Filter f = reference::Filter::coefficients(b, a);
+    views[4] = reference::time_response(f, reference::Input::impulse, n);
+    views[5] = reference::time_response(f, reference::Input::step, n);
     for (int outlet = 0; outlet < 6; ++outlet)
         figure.outlets[outlet] = views[outlet];
     return figure;

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "support/command.h"
+#include "support/reference_response.h"
 
 namespace {
 
 using json = nlohmann::json;
+namespace reference = respscope::test::reference;
 
 // Printed numbers are shortest round-trip forms of what the object computed; values computed
 // here by other means agree up to accumulated rounding of short recurrences and products.
@@ -115,32 +117,18 @@ const List *find(const std::vector<List> &lists, int outlet) {
     return nullptr;
 }
 
-// The filter's impulse response by its difference equation, a[0] taken as 1.
+// The filter's impulse response by its difference equation.
 std::vector<double> impulse(const std::vector<double> &b, const std::vector<double> &a, int n) {
-    std::vector<double> y(static_cast<size_t>(n), 0.0);
-    for (int i = 0; i < n; ++i) {
-        double acc = i < static_cast<int>(b.size()) ? b[static_cast<size_t>(i)] : 0.0;
-        for (size_t k = 1; k < a.size() && static_cast<int>(k) <= i; ++k)
-            acc -= a[k] * y[static_cast<size_t>(i) - k];
-        y[static_cast<size_t>(i)] = acc;
-    }
-    return y;
+    return reference::time_response(reference::Filter::coefficients(b, a),
+                                    reference::Input::impulse, n);
 }
 
-// |H| at omega = i * pi / n, by evaluating both polynomials in z^-1.
+// |H| at omega = i * pi / n.
 std::vector<double> magnitude(const std::vector<double> &b, const std::vector<double> &a, int n) {
+    const reference::Filter f = reference::Filter::coefficients(b, a);
     std::vector<double> m;
-    for (int i = 0; i < n; ++i) {
-        const std::complex<double> zinv = std::polar(1.0, -M_PI * i / n);
-        std::complex<double> num = 0, den = 0, p = 1;
-        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k, p *= zinv) {
-            if (k < b.size())
-                num += b[k] * p;
-            if (k < a.size())
-                den += a[k] * p;
-        }
-        m.push_back(std::abs(num / den));
-    }
+    for (int i = 0; i < n; ++i)
+        m.push_back(std::abs(reference::frequency_response(f, M_PI * i / n)));
     return m;
 }
 

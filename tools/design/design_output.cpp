@@ -29,6 +29,17 @@ std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
     return sum;
 }
 
+// The cascade of five-number sections (b0 b1 b2 a1 a2) at ω.
+std::complex<double> sections_at(const std::vector<double> &sos, double w) {
+    const std::complex<double> zinv = std::polar(1.0, -w);
+    std::complex<double> h = 1.0;
+    for (size_t s = 0; s + 4 < sos.size(); s += 5) {
+        h *= (sos[s] + zinv * (sos[s + 1] + zinv * sos[s + 2])) /
+             (1.0 + zinv * (sos[s + 3] + zinv * sos[s + 4]));
+    }
+    return h;
+}
+
 // Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
 double largest_denominator_root(const std::vector<double> &den) {
     const size_t n = den.size() > 0 ? den.size() - 1 : 0;
@@ -94,7 +105,8 @@ std::string coefficient_warning(const Filter &f) {
           << ", on or outside the unit circle";
         problems.push_back(s.str());
     }
-    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid);
+    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid),
+        sections(kCoefficientWarnGrid);
     double peak = 0;
     for (int i = 0; i < kCoefficientWarnGrid; ++i) {
         const double w = kPi * i / kCoefficientWarnGrid;
@@ -108,17 +120,24 @@ std::string coefficient_warning(const Filter &f) {
         }
         zpk[i] = std::abs(h);
         coefficients[i] = std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
+        sections[i] = std::abs(sections_at(f.sos, w));
         peak = std::max(peak, zpk[i]);
     }
-    double worst = 0;
-    int worst_at = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double gap = std::fabs(coefficients[i] - zpk[i]) / peak;
-        if (!(gap <= worst)) {
-            worst = gap;
-            worst_at = i;
+    // The largest departure of a form's magnitude from the zeros-poles-gain form's, relative
+    // to the peak, and where it is.
+    const auto departure = [&](const std::vector<double> &form, int *at) {
+        double worst = 0;
+        for (int i = 0; i < kCoefficientWarnGrid; ++i) {
+            const double gap = std::fabs(form[i] - zpk[i]) / peak;
+            if (!(gap <= worst)) {
+                worst = gap;
+                *at = i;
+            }
         }
-    }
+        return worst;
+    };
+    int worst_at = 0, sections_at_index = 0;
+    const double worst = departure(coefficients, &worst_at);
     if (!(worst <= kCoefficientWarnRel)) {
         std::ostringstream s;
         s.precision(2);
@@ -134,7 +153,16 @@ std::string coefficient_warning(const Filter &f) {
     for (size_t i = 0; i < problems.size(); ++i) {
         line += (i > 0 ? "; " : "") + problems[i];
     }
-    return line + "; use the second-order sections (\"sos\") instead";
+    // The sections are recommended only where they hold to the same bound.
+    const double sections_gap = departure(sections, &sections_at_index);
+    if (sections_gap <= kCoefficientWarnRel) {
+        return line + "; use the second-order sections (\"sos\") instead";
+    }
+    std::ostringstream s;
+    s.precision(2);
+    s << "; the second-order sections depart from it too (by " << sections_gap
+      << " of the peak): use the zeros-poles-gain form (\"gain\", \"zeroes\", \"poles\") instead";
+    return line + s.str();
 }
 
 nlohmann::ordered_json to_json(const Request &r, const Forms &forms, const Filter &f) {

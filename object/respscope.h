@@ -84,9 +84,9 @@ void respscope_dictionary(t_respscope *x, t_symbol *name);
 // Product of (e - r_k) over the first m interleaved roots, built in order of k with the
 // complex helpers; m < 1 gives 1.
 t_complex respscope_root_product(t_complex e, const double *roots, int64_t m);
-// Magnitude (gain times the ratio of the products' moduli) and raw phase (difference of their
-// angles; 0 without roots) of the zeros-poles-gain form at omega[0 .. n - 1]; either output
-// may be null.
+// Magnitude (|gain| times the ratio of the products' moduli) and raw phase (difference of their
+// angles, 0 without roots; less pi for a negative gain) of the zeros-poles-gain form at
+// omega[0 .. n - 1]; either output may be null.
 void respscope_zpk_views(const t_respscope *x, const double *omega, int32_t n, double *magnitude,
                          double *phi);
 

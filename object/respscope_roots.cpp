@@ -4,6 +4,7 @@
 
 #include "respscope.h"
 #include "respscope/complex.h"
+#include "respscope/constants.h"
 
 t_complex respscope_root_product(t_complex e, const double *roots, int64_t m) {
     t_complex p = realToComplex(1.0, 0.0);
@@ -15,6 +16,10 @@ t_complex respscope_root_product(t_complex e, const double *roots, int64_t m) {
 void respscope_zpk_views(const t_respscope *x, const double *omega, int32_t n, double *magnitude,
                          double *phi) {
     const int64_t m = x->zpk_count - 1;
+    // A negative gain is |gain| and a half-turn, taken as -pi as the coefficient form's
+    // numerator angle takes it at frequency 0, so that both forms give the same views.
+    const bool negative = x->gain < 0.0;
+    const double gain = fabs(x->gain);
     for (int32_t i = 0; i < n; ++i) {
         const double w = omega[i];
         const t_complex e = realToComplex(cos(w), sin(w));
@@ -22,8 +27,11 @@ void respscope_zpk_views(const t_respscope *x, const double *omega, int32_t n, d
         const t_complex pp = respscope_root_product(e, x->poles, m);
         if (magnitude)
             magnitude[i] =
-                x->gain * sqrt(pz.re * pz.re + pz.im * pz.im) / sqrt(pp.re * pp.re + pp.im * pp.im);
-        if (phi)
+                gain * sqrt(pz.re * pz.re + pz.im * pz.im) / sqrt(pp.re * pp.re + pp.im * pp.im);
+        if (phi) {
             phi[i] = m < 1 ? 0.0 : atan2(pz.im, pz.re) - atan2(pp.im, pp.re);
+            if (negative)
+                phi[i] -= respscope::kPi;
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "order_reference.h"
 #include "requirements.h"
 #include "support/command.h"
+#include "support/responses.h"
 
 #include <unistd.h>
 
@@ -96,15 +97,7 @@ struct Evaluated {
     cplx coefficients(double w) const { return polynomial_at(num, w) / polynomial_at(den, w); }
     // k·Π(e^{jω} − z) / Π(e^{jω} − p): equal to the coefficient form when there are as many
     // zeros as poles.
-    cplx zpk(double w) const {
-        const cplx e = std::polar(1.0, w);
-        cplx h = gain;
-        for (const cplx &z : zeros)
-            h *= e - z;
-        for (const cplx &p : poles)
-            h /= e - p;
-        return h;
-    }
+    cplx zpk(double w) const { return respscope::test::zpk_response(gain, zeros, poles, w); }
     // First-order effect on H of rounding every coefficient by one unit in the last place.
     double coefficient_rounding(double w) const {
         double sum_b = 0, sum_a = 0;
@@ -142,14 +135,7 @@ struct Evaluated {
         return kEps * (sum_b / std::fabs(polynomial_at(num, w_ref).real()) +
                        sum_a / std::fabs(polynomial_at(den, w_ref).real()));
     }
-    cplx sections(double w) const {
-        const cplx zinv = std::polar(1.0, -w);
-        cplx h = 1.0;
-        for (size_t s = 0; s + 4 < sos.size(); s += 5)
-            h *= (sos[s] + zinv * (sos[s + 1] + zinv * sos[s + 2])) /
-                 (1.0 + zinv * (sos[s + 3] + zinv * sos[s + 4]));
-        return h;
-    }
+    cplx sections(double w) const { return respscope::test::sections_response(sos, w); }
 };
 
 Evaluated evaluate(const json &doc) {

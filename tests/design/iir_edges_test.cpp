@@ -8,6 +8,7 @@
 #include "design_cli.h"
 #include "design_output.h"
 #include "iir_reference.h"
+#include "support/responses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,15 +77,7 @@ double family_level(const std::string &family, int order) {
 struct Zpk {
     std::vector<cplx> zeros, poles;
     double gain = 0;
-    cplx at(double w) const {
-        const cplx e = std::polar(1.0, w);
-        cplx h = gain;
-        for (const cplx &z : zeros)
-            h *= e - z;
-        for (const cplx &p : poles)
-            h /= e - p;
-        return h;
-    }
+    cplx at(double w) const { return respscope::test::zpk_response(gain, zeros, poles, w); }
 };
 
 std::vector<cplx> complex_list(const json &doc, const char *key) {
@@ -145,14 +138,7 @@ RootMatch match_roots(const std::vector<cplx> &ours, const std::vector<cplx> &th
 // every section coefficient by one unit (relative).
 struct Sections {
     std::vector<double> sos;
-    cplx at(double w) const {
-        const cplx zinv = std::polar(1.0, -w);
-        cplx h = 1.0;
-        for (size_t s = 0; s + 4 < sos.size(); s += 5)
-            h *= (sos[s] + zinv * (sos[s + 1] + zinv * sos[s + 2])) /
-                 (1.0 + zinv * (sos[s + 3] + zinv * sos[s + 4]));
-        return h;
-    }
+    cplx at(double w) const { return respscope::test::sections_response(sos, w); }
     double rounding(double w) const {
         const cplx zinv = std::polar(1.0, -w);
         double sum = 0;
@@ -168,8 +154,10 @@ struct Sections {
 };
 
 std::vector<std::string> tool_args(const ref::IirCase &c) {
-    std::vector<std::string> args = {"--family", c.family,  "--band", c.band, "--order",
-                                     std::to_string(c.order), "--freq", json(c.edge1).dump()};
+    std::vector<std::string> args = {"--family", c.family,
+                                     "--band",   c.band,
+                                     "--order",  std::to_string(c.order),
+                                     "--freq",   json(c.edge1).dump()};
     if (two_edges(c.band))
         args.push_back(json(c.edge2).dump());
     if (std::string(c.family) == "chebyshev-1" || std::string(c.family) == "elliptic")
@@ -224,8 +212,8 @@ TEST_P(AgainstScipy, RootsGainAndLevelAtEveryCutoffAndOrder) {
         ASSERT_EQ(r.exit_status, 0) << name << ": scipy designs it; " << r.err;
         const json doc = json::parse(r.out);
         const Zpk ours = written(doc);
-        const Zpk theirs = {scipy_roots(c.offset, c.zeros), scipy_roots(c.offset + c.zeros, c.poles),
-                            c.gain};
+        const Zpk theirs = {scipy_roots(c.offset, c.zeros),
+                            scipy_roots(c.offset + c.zeros, c.poles), c.gain};
 
         const double angle = reference_angle(c.band, c.edge1, c.edge2);
         const RootMatch zeros = match_roots(ours.zeros, theirs.zeros, angle);
@@ -275,11 +263,11 @@ TEST(EllipticSpecification, PassbandAndStopbandOverRippleAttenuationAndOrder) {
     std::vector<std::string> beyond;
     for (const ref::EllipticCase &c : ref::kElliptic) {
         const std::string name = std::string("elliptic ") + c.band + " order " +
-                                 std::to_string(c.order) + " rp " + json(c.ripple).dump() +
-                                 " rs " + json(c.attenuation).dump();
+                                 std::to_string(c.order) + " rp " + json(c.ripple).dump() + " rs " +
+                                 json(c.attenuation).dump();
         const respscope::design::CliOutcome r = respscope::design::run_cli(
-            {"--family", "elliptic", "--band", c.band, "--order", std::to_string(c.order),
-             "--freq", json(c.edge).dump(), "--ripple", json(c.ripple).dump(), "--attenuation",
+            {"--family", "elliptic", "--band", c.band, "--order", std::to_string(c.order), "--freq",
+             json(c.edge).dump(), "--ripple", json(c.ripple).dump(), "--attenuation",
              json(c.attenuation).dump(), "--form", "zpk"});
         ASSERT_EQ(r.exit_status, 0) << name << ": " << r.err;
         const Zpk h = written(json::parse(r.out));

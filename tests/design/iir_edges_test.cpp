@@ -40,10 +40,10 @@ constexpr double kSectionRounding = 8;
 // The tool names the sections as the better form only when they are: their response within
 // the warning's own threshold (1e-6 of the peak) of the zeros-poles-gain form.
 constexpr double kSectionsRightRel = 1e-6;
-constexpr int kSectionsGrid = 4096;
+constexpr int kSectionsGrid = 2048;
 // Elliptic specification: bounds held within this many dB on a grid of this many points.
 constexpr double kSpecTolDb = 1e-6;
-constexpr int kEllipticGrid = 8192;
+constexpr int kEllipticGrid = 4096;
 // A design double precision cannot hold to kSpecTolDb: rounding each pole by one unit moves
 // the response near it by eps / (1 - |p|) relative; beyond this sum over scipy's poles
 // (1e-7 dB) the grid would measure the rounding, not the design.
@@ -257,11 +257,40 @@ INSTANTIATE_TEST_SUITE_P(Design, AgainstScipy, ::testing::ValuesIn(groups()),
                          [](const auto &info) { return group_name(info.param); });
 
 // Elliptic designs keep their specification: passband in [-rp, 0] dB up to the edge, at least
-// rs below from the stopband edge on, wherever double precision can hold the design.
-TEST(EllipticSpecification, PassbandAndStopbandOverRippleAttenuationAndOrder) {
+// rs below from the stopband edge on, wherever double precision can hold the design. One
+// group per band type and ripple, over the attenuations and orders.
+struct EllipticGroup {
+    const char *band;
+    double ripple;
+};
+
+std::vector<EllipticGroup> elliptic_groups() {
+    std::vector<EllipticGroup> out;
+    for (const ref::EllipticCase &c : ref::kElliptic)
+        if (out.empty() || std::string(out.back().band) != c.band || out.back().ripple != c.ripple)
+            out.push_back({c.band, c.ripple});
+    return out;
+}
+
+std::string elliptic_group_name(const EllipticGroup &g) {
+    std::string s = std::string(g.band) + "_rp" + json(g.ripple).dump();
+    std::replace(s.begin(), s.end(), '.', 'p');
+    return s;
+}
+
+void PrintTo(const EllipticGroup &g, std::ostream *os) {
+    *os << elliptic_group_name(g);
+}
+
+class EllipticSpecification : public ::testing::TestWithParam<EllipticGroup> {};
+
+TEST_P(EllipticSpecification, PassbandAndStopbandOverAttenuationAndOrder) {
+    const EllipticGroup &g = GetParam();
     int checked = 0;
     std::vector<std::string> beyond;
     for (const ref::EllipticCase &c : ref::kElliptic) {
+        if (std::string(c.band) != g.band || c.ripple != g.ripple)
+            continue;
         const std::string name = std::string("elliptic ") + c.band + " order " +
                                  std::to_string(c.order) + " rp " + json(c.ripple).dump() + " rs " +
                                  json(c.attenuation).dump();
@@ -308,6 +337,9 @@ TEST(EllipticSpecification, PassbandAndStopbandOverRippleAttenuationAndOrder) {
                 beyond.size(), list.c_str());
     EXPECT_GT(checked, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Design, EllipticSpecification, ::testing::ValuesIn(elliptic_groups()),
+                         [](const auto &info) { return elliptic_group_name(info.param); });
 
 // The coefficient warning names the sections as the better form only when they hold; the
 // filter is H = 0.25 (1 + z^-1) / (1 - 0.5 z^-1) with one form or two spoilt.

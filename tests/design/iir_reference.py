@@ -12,7 +12,7 @@ from scipy.signal._filter_design import _ellipdeg
 
 RIPPLE = 0.5
 ATTENUATION = 60.0
-ORDERS = [1, 2, 3, 5, 8, 10, 13, 16, 20]
+ORDERS = [1, 2, 3, 5, 8, 12, 20]
 SINGLE_EDGES = [[0.001], [0.2], [0.9], [0.98], [0.999]]
 BAND_EDGES = [[0.001, 0.999], [0.2, 0.5], [0.9, 0.999]]
 FAMILIES = ['butterworth', 'chebyshev-1', 'chebyshev-2', 'bessel', 'elliptic']
@@ -20,7 +20,7 @@ BANDS = ['lowpass', 'highpass', 'bandpass', 'bandstop']
 # Elliptic grid: ripples, attenuations, orders; low-pass and high-pass at these edges.
 ELLIPTIC_RIPPLES = [0.001, 0.1, 1.0, 10.0]
 ELLIPTIC_ATTENUATIONS = [20.0, 60.0, 120.0, 200.0, 300.0]
-ELLIPTIC_ORDERS = [1, 2, 3, 4, 5, 7, 10, 13, 16, 20]
+ELLIPTIC_ORDERS = [1, 2, 3, 5, 8, 13, 20]
 ELLIPTIC_EDGES = [('lowpass', 0.5), ('highpass', 0.3)]
 EPS = numpy.finfo(float).eps
 

@@ -7,7 +7,8 @@
 namespace respscope::test {
 
 // gain · Π(e^{jω} − z) / Π(e^{jω} − p).
-inline std::complex<double> zpk_response(double gain, const std::vector<std::complex<double>> &zeros,
+inline std::complex<double> zpk_response(double gain,
+                                         const std::vector<std::complex<double>> &zeros,
                                          const std::vector<std::complex<double>> &poles, double w) {
     const std::complex<double> e = std::polar(1.0, w);
     std::complex<double> h = gain;

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "respscope/complex.h"
+#include "respscope/constants.h"
 #include "respscope_views.h"
 
 namespace {
@@ -21,6 +22,10 @@ t_complex root_product(t_complex e, const double *roots, int64_t m) {
 void respscope_zpk_views(const double *zeros, const double *poles, int64_t zpk_count, double gain,
                          const double *omega, int32_t n, double *magnitude, double *phi) {
     const int64_t m = zpk_count - 1;
+    // A negative gain is |gain| and a half-turn, taken as -pi as the coefficient form's
+    // numerator angle takes it at frequency 0, so that both forms give the same views.
+    const bool negative = gain < 0.0;
+    const double modulus = fabs(gain);
     for (int32_t i = 0; i < n; ++i) {
         const double w = omega[i];
         const t_complex e = realToComplex(cos(w), sin(w));
@@ -28,8 +33,11 @@ void respscope_zpk_views(const double *zeros, const double *poles, int64_t zpk_c
         const t_complex pp = root_product(e, poles, m);
         if (magnitude)
             magnitude[i] =
-                gain * sqrt(pz.re * pz.re + pz.im * pz.im) / sqrt(pp.re * pp.re + pp.im * pp.im);
-        if (phi)
+                modulus * sqrt(pz.re * pz.re + pz.im * pz.im) / sqrt(pp.re * pp.re + pp.im * pp.im);
+        if (phi) {
             phi[i] = m < 1 ? 0.0 : atan2(pz.im, pz.re) - atan2(pp.im, pp.re);
+            if (negative)
+                phi[i] -= respscope::kPi;
+        }
     }
 }

@@ -50,8 +50,8 @@ void respscope_coef_freq_views(const double *b, int64_t nb, const double *a, int
                                const double *omega, int32_t n, double *scratch, double *magnitude,
                                double *phi, respscope_isa isa);
 // Zeros-poles-gain form, zpk_count - 1 interleaved (re, im) zeros and as many poles: magnitude
-// (gain times the ratio of the products' moduli) and raw phase (difference of their angles; 0
-// without roots) at omega[0 .. n - 1]; either output may be null.
+// (|gain| times the ratio of the products' moduli) and raw phase (difference of their angles, 0
+// without roots; less pi for a negative gain) at omega[0 .. n - 1]; either output may be null.
 void respscope_zpk_views(const double *zeros, const double *poles, int64_t zpk_count, double gain,
                          const double *omega, int32_t n, double *magnitude, double *phi);
 // From a raw phase phi (overwritten with the second pass's result) on the grid omega, which

@@ -409,4 +409,70 @@ TEST(DictionaryArrays, CoefficientsReusedZerosAndPolesReallocated) {
     dictobj_unregister(gensym("arrays_both"));
 }
 
+// One filter in zeros-poles-gain form and in coefficient form gives the same six views: a
+// negative gain is its modulus in the magnitude and a half-turn in the phase (-pi at 0, as
+// the coefficient form's numerator angle takes it).
+struct TwoFormsCase {
+    const char *name;
+    double gain;
+    std::vector<double> zeros, poles; // interleaved (re, im)
+    std::vector<double> b, a;         // the same filter as coefficients
+};
+
+const TwoFormsCase kTwoFormsCases[] = {
+    {"negative_gain_one_pole", -0.5, {0, 0}, {0.5, 0}, {-0.5, 0}, {1, -0.5}},
+    {"negative_gain_resonator",
+     -2.0,
+     {-1, 0, -1, 0},
+     {0.5, 0.5, 0.5, -0.5},
+     {-2, -4, -2},
+     {1, -1, 0.5}},
+    {"positive_gain_resonator",
+     2.0,
+     {-1, 0, -1, 0},
+     {0.5, 0.5, 0.5, -0.5},
+     {2, 4, 2},
+     {1, -1, 0.5}},
+};
+
+void PrintTo(const TwoFormsCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DictionaryTwoForms : public ::testing::TestWithParam<TwoFormsCase> {};
+
+TEST_P(DictionaryTwoForms, SameViews) {
+    const TwoFormsCase &k = GetParam();
+    const std::string zpk_name = std::string(k.name) + "_zpk",
+                      coefs_name = std::string(k.name) + "_coefs";
+    DictBuilder dz;
+    dz.sym("schema", "tapsmith");
+    zpk(k.gain, k.zeros, k.poles)(dz);
+    dz.publish(zpk_name.c_str());
+    DictBuilder dc;
+    dc.sym("schema", "tapsmith");
+    coefs(k.b, k.a)(dc);
+    dc.publish(coefs_name.c_str());
+
+    Scope s(("@numpoints " + std::to_string(kPoints)).c_str());
+    s.send_dictionary(coefs_name.c_str());
+    std::vector<std::vector<double>> want;
+    for (int outlet = 0; outlet < 6; ++outlet)
+        want.push_back(s.list(outlet));
+    s.clear();
+    s.send_dictionary(zpk_name.c_str());
+    EXPECT_EQ(s.record()->zpk_form, 1);
+    const char *const views[] = {"magnitude",   "phase",   "phase delay",
+                                 "group delay", "impulse", "step"};
+    for (int outlet = 0; outlet < 6; ++outlet)
+        expect_close(s.list(outlet), want[outlet], views[outlet]);
+    dictobj_unregister(gensym(zpk_name.c_str()));
+    dictobj_unregister(gensym(coefs_name.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Object, DictionaryTwoForms, ::testing::ValuesIn(kTwoFormsCases),
+                         [](const ::testing::TestParamInfo<TwoFormsCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -253,7 +253,8 @@ TEST(Magnitude, ZpkFormMatchesExpandedCoefficients) {
     }
 }
 
-TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
+// A negative gain is its modulus in the magnitude and a half-turn, -pi, in the raw phase.
+TEST(Magnitude, ZpkFormNegativeGainIsModulusAndHalfTurn) {
     std::vector<double> zeros = {0.2, 0.0}, poles = {-0.3, 0.0};
     Form x{};
     x.zeros = zeros.data();
@@ -270,8 +271,8 @@ TEST(Magnitude, ZpkFormGainEntersWithSignAndPhaseIgnoresIt) {
     raw_phase(x, omega.data(), n, pneg.data());
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_GT(pos[i], 0.0);
-        EXPECT_EQ(neg[i], -pos[i]);
-        EXPECT_EQ(ppos[i], pneg[i]);
+        EXPECT_EQ(neg[i], pos[i]);
+        EXPECT_EQ(pneg[i], ppos[i] - kPi);
     }
 }
 

@@ -29,7 +29,19 @@ std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
     return sum;
 }
 
-// Largest root modulus of the denominator a_0 z^n + ... + a_n (companion matrix eigenvalues).
+// The cascade of five-number sections (b0 b1 b2 a1 a2) at ω.
+std::complex<double> sections_at(const std::vector<double> &sos, double w) {
+    const std::complex<double> zinv = std::polar(1.0, -w);
+    std::complex<double> h = 1.0;
+    for (size_t s = 0; s + description::kSectionNumbers <= sos.size();
+         s += description::kSectionNumbers) {
+        h *= (sos[s] + zinv * (sos[s + 1] + zinv * sos[s + 2])) /
+             (1.0 + zinv * (sos[s + 3] + zinv * sos[s + 4]));
+    }
+    return h;
+}
+
+// Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
 double largest_denominator_root(const std::vector<double> &den) {
     std::vector<std::complex<double>> roots;
     if (den.size() < 2 || den[0] == 0 || !companion_roots(den, den.size(), &roots) ||
@@ -125,7 +137,20 @@ std::string coefficient_warning(const Filter &f) {
     for (size_t i = 0; i < problems.size(); ++i) {
         line += (i > 0 ? "; " : "") + problems[i];
     }
-    return line + "; use the second-order sections (\"sos\") instead";
+    // The sections are recommended only where they hold to the same bound.
+    const ResponseDeparture<double> sections = response_departure<double>(
+        kCoefficientWarnGrid,
+        [](size_t i) { return kPi * static_cast<double>(i) / kCoefficientWarnGrid; }, zpk,
+        [&f](double w) { return std::abs(sections_at(f.sos, w)); });
+    const double sections_gap = sections.worst;
+    if (same_response(sections)) {
+        return line + "; use the second-order sections (\"sos\") instead";
+    }
+    std::ostringstream s;
+    s.precision(2);
+    s << "; the second-order sections depart from it too (by " << sections_gap
+      << " of the peak): use the zeros-poles-gain form (\"gain\", \"zeroes\", \"poles\") instead";
+    return line + s.str();
 }
 
 nlohmann::ordered_json to_json(const Request &r, const Forms &forms, const Filter &f) {

@@ -94,6 +94,7 @@ FamilyRecord chebyshev1_record() {
     r.prototype = chebyshev1_prototype;
     r.zeros = Zeros::fixed;
     r.gain = GainReference::ripple;
+    r.even_order_at_ripple = true;
     r.bandstop_response = "chebyshev-1";
     r.sections_response = "chebyshev-1";
     r.order_formula = chebyshev_order;
@@ -131,6 +132,7 @@ FamilyRecord elliptic_record() {
     r.prototype = elliptic_prototype;
     r.zeros = Zeros::transmission;
     r.gain = GainReference::feedthrough;
+    r.even_order_at_ripple = true;
     r.bandstop_response = "elliptic";
     r.sections_response = "chebyshev-2";
     r.order_formula = elliptic_order;

@@ -69,6 +69,9 @@ struct FamilyRecord {
     Prototype prototype = nullptr;     // IIR only
     Zeros zeros = Zeros::none;
     GainReference gain = GainReference::none;
+    // An even order's passband starts at the bottom of the ripple band (-ripple dB) at the
+    // band's reference frequency (type I and elliptic).
+    bool even_order_at_ripple = false;
     // The response names handed to lp2bs and zpk2sos: the library selects its special cases
     // (type II's unit feed-through in lp2bs; fixed numerators or zero pairing in zpk2sos) by
     // them, so a family passes the name of the library family it resembles in structure.

@@ -18,6 +18,7 @@ using measure_reference::Case;
 constexpr double kGainDb = 1e-6;
 constexpr double kFrequency = 1e-7;
 constexpr double kDelayRel = 1e-6;
+constexpr double kPi = 3.141592653589793;
 
 std::vector<rm::Complex> complexes(const std::vector<double> &interleaved) {
     std::vector<rm::Complex> out;
@@ -57,11 +58,14 @@ TEST_P(Figures, AgreeWithTheDenseReference) {
     if (c.has_mask) {
         mask = rm::Mask{c.mask_pass, c.mask_stop, c.gpass, c.gstop};
     }
-    const rm::Figures f =
-        rm::measure(form, form, complexes(c.zeros), complexes(c.poles), mask);
+    const rm::Figures f = rm::measure(form, form, complexes(c.zeros), complexes(c.poles), mask);
     expect_db(f.dc_gain_db, c.dc_db, "dc gain");
     expect_db(f.nyquist_gain_db, c.nyquist_db, "nyquist gain");
     EXPECT_NEAR(f.peak_gain_db, c.peak_db, kGainDb);
+    // Where the top is flat (maximally flat designs at DC, ripple crests) its place is known
+    // only to where the magnitude still differs: the peak frequency is held to its level.
+    EXPECT_NEAR(20 * std::log10(std::abs(rm::response_at(form, c.peak_frequency * kPi))), c.peak_db,
+                kGainDb);
     ASSERT_EQ(f.edges_3db.size(), c.edges.size());
     for (size_t i = 0; i < c.edges.size(); ++i) {
         EXPECT_NEAR(f.edges_3db[i], c.edges[i], kFrequency) << "edge " << i;
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Bad, Masks, ::testing::ValuesIn(kBadMasks),
 
 TEST(Masks, EdgesInHertzWithARate) {
     std::string problem;
-    const auto m = rm::parse_mask("stop=2000,8000:pass=3000,6000:gpass=1:gstop=40", 48000, &problem);
+    const auto m =
+        rm::parse_mask("stop=2000,8000:pass=3000,6000:gpass=1:gstop=40", 48000, &problem);
     ASSERT_TRUE(m.has_value()) << problem;
     EXPECT_DOUBLE_EQ(m->pass[0], 0.125);
     EXPECT_DOUBLE_EQ(m->stop[1], 1.0 / 3);

@@ -92,8 +92,8 @@ std::vector<Interval> passbands(const Searched &s, double level, std::vector<dou
         if (above(i) == above(i + 1)) {
             continue;
         }
-        const double edge = bisect([&](double w) { return s.at(w) - level; }, s.grid[i],
-                                   s.grid[i + 1]);
+        const double edge =
+            bisect([&](double w) { return s.at(w) - level; }, s.grid[i], s.grid[i + 1]);
         edges->push_back(edge);
         if (above(i)) {
             bands.push_back({start, edge});

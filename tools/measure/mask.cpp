@@ -48,10 +48,9 @@ std::string mask_problem(const Mask &m) {
             return "the mask's edges must be increasing";
         }
     }
-    const bool layout = m.pass.size() == 1
-                            ? m.pass[0] != m.stop[0]
-                            : (m.stop[0] < m.pass[0] && m.pass[1] < m.stop[1]) ||
-                                  (m.pass[0] < m.stop[0] && m.stop[1] < m.pass[1]);
+    const bool layout = m.pass.size() == 1 ? m.pass[0] != m.stop[0]
+                                           : (m.stop[0] < m.pass[0] && m.pass[1] < m.stop[1]) ||
+                                                 (m.pass[0] < m.stop[0] && m.stop[1] < m.pass[1]);
     if (!layout) {
         return "the mask's stop edges must lie outside the pass edges (band-pass) or inside them "
                "(band-stop)";

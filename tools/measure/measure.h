@@ -50,13 +50,13 @@ struct StepFigures {
 
 struct Figures {
     double dc_gain_db = 0, nyquist_gain_db = 0, peak_gain_db = 0;
-    double peak_frequency = 0;        // fraction of Nyquist
-    std::vector<double> edges_3db;    // fractions of Nyquist
+    double peak_frequency = 0;     // fraction of Nyquist
+    std::vector<double> edges_3db; // fractions of Nyquist
     double max_pole_radius = 0;
     bool stable = true, minimum_phase = true, linear_phase = false;
-    std::optional<double> group_delay_dc;        // samples; none where H(0) = 0
-    std::optional<Range> group_delay_passband;   // samples
-    std::optional<StepFigures> step;             // none: unstable, H(0) ~ 0, or not settled
+    std::optional<double> group_delay_dc;         // samples; none where H(0) = 0
+    std::optional<Range> group_delay_passband;    // samples
+    std::optional<StepFigures> step;              // none: unstable, H(0) ~ 0, or not settled
     std::optional<double> worst_passband_loss_db; // with a mask
     std::optional<double> min_stopband_attenuation_db;
     std::optional<bool> meets;

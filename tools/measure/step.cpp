@@ -108,7 +108,8 @@ std::optional<StepFigures> step_figures(const Form &time, double final_value) {
     }
     f.final_value = final_value;
     f.overshoot_percent = std::max(0.0, (largest - target) / target * 100);
-    f.rise_time = first_at_or_above(y, kRiseHigh * target) - first_at_or_above(y, kRiseLow * target);
+    f.rise_time =
+        first_at_or_above(y, kRiseHigh * target) - first_at_or_above(y, kRiseLow * target);
     return f;
 }
 

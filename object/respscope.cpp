@@ -1,6 +1,7 @@
 // The respscope class: module entry, instance creation and release, the "list" and test-filter
 // messages, assistance texts, the coefficient sizing rule and the response run.
 #include "respscope.h"
+#include "respscope/filter_description.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -55,10 +56,11 @@ void respscope_free(t_respscope *x) {
 }
 
 void respscope_biquad(t_respscope *x, t_symbol *, long argc, t_atom *argv) {
-    if (argc != 5)
+    using respscope::description::kSectionNumbers; // one section: b0 b1 b2 a1 a2
+    if (argc != kSectionNumbers)
         return;
-    double v[5];
-    for (int i = 0; i < 5; ++i)
+    double v[kSectionNumbers];
+    for (int i = 0; i < kSectionNumbers; ++i)
         v[i] = atom_getfloat(argv + i);
     respscope_size_coefs(x, 3, 3);
     x->num[0] = v[0];
@@ -83,15 +85,12 @@ void respscope_buttertest_double(t_respscope *x) {
 }
 
 void respscope_assist(t_respscope *, void *, long kind, long index, char *text) {
-    static const char *const outlet_texts[RESPSCOPE_OUTLETS] = {
-        "magnitude response", "phase response",   "phase delay",
-        "group delay",        "impulse response", "step response"};
     if (kind == 1) {
         strcpy(text, "bang generates filter responses");
         return;
     }
     if (index >= 0 && index < RESPSCOPE_OUTLETS)
-        strcpy(text, outlet_texts[index]);
+        strcpy(text, respscope::kViews[index].text);
 }
 
 } // namespace

@@ -1,31 +1,30 @@
 // The respscope object's instance record and the functions its files share (internal header:
 // nothing here is exported from the module).
 #pragma once
+#include <math.h>
 #include <stdint.h>
 #include "respscope/complex.h"
+#include "respscope/views.h"
 #include "respscope_kernels.h"
+#include "respscope_limits.h"
 #include "vantro/vantro.h"
 
-// Outlet indices, from the leftmost (0) to the rightmost (5).
+// Outlet indices, from the leftmost (0) to the rightmost: one per view of respscope/views.h.
 enum {
-    RESPSCOPE_OUT_MAGNITUDE = 0,
-    RESPSCOPE_OUT_PHASE = 1,
-    RESPSCOPE_OUT_PHASE_DELAY = 2,
-    RESPSCOPE_OUT_GROUP_DELAY = 3,
-    RESPSCOPE_OUT_IMPULSE = 4,
-    RESPSCOPE_OUT_STEP = 5,
-    RESPSCOPE_OUTLETS = 6
+    RESPSCOPE_OUT_MAGNITUDE = respscope::outlet_of(respscope::ViewId::magnitude),
+    RESPSCOPE_OUT_PHASE = respscope::outlet_of(respscope::ViewId::phase),
+    RESPSCOPE_OUT_PHASE_DELAY = respscope::outlet_of(respscope::ViewId::phase_delay),
+    RESPSCOPE_OUT_GROUP_DELAY = respscope::outlet_of(respscope::ViewId::group_delay),
+    RESPSCOPE_OUT_IMPULSE = respscope::outlet_of(respscope::ViewId::impulse),
+    RESPSCOPE_OUT_STEP = respscope::outlet_of(respscope::ViewId::step),
+    RESPSCOPE_OUTLETS = respscope::kViewCount
 };
-
-// Largest list the host's signed 16-bit list count can carry.
-constexpr int32_t RESPSCOPE_MAX_POINTS = 32767;
-constexpr int64_t RESPSCOPE_DEFAULT_POINTS = 512;
 
 // The instance record. Allocated zero-filled by the host; the arrays come from the host
 // allocator and belong to the instance.
 struct t_respscope {
     t_object header;
-    t_outlet *outlets[RESPSCOPE_OUTLETS]; // index 0 magnitude ... 5 step response
+    t_outlet *outlets[RESPSCOPE_OUTLETS]; // by outlet index, see respscope/views.h
     double *num;                          // b[0 .. num_count - 1], index k multiplies z^-k
     int64_t num_count;
     double *den; // a[0 .. den_count - 1]; a[0] is used by the frequency views only
@@ -60,6 +59,14 @@ int32_t respscope_points(const t_respscope *x);
 // True when the outlet has at least one connection (the host's record marks it in its third
 // pointer-sized field).
 bool respscope_outlet_connected(const t_outlet *outlet);
+
+// True when c[0 .. count - 1] are all finite.
+inline bool respscope_all_finite(const double *c, int64_t count) {
+    for (int64_t k = 0; k < count; ++k)
+        if (!isfinite(c[k]))
+            return false;
+    return true;
+}
 
 // Bytes of `count` doubles, as the host allocator takes sizes.
 inline long respscope_doubles_bytes(int64_t count) {
@@ -178,10 +185,10 @@ constexpr unsigned RESPSCOPE_VIEWS_ALL = (1u << RESPSCOPE_OUTLETS) - 1;
 
 // The response run: computes the requested views from one reading of the filter (the phase
 // family and the magnitude share one frequency evaluation; any of outlets 1 to 3 requests
-// all three phase lists) and sends them in the fixed order: step (5), impulse (4), group
-// delay (3), phase delay (2), phase (1), magnitude (0). Everything it allocates from the
-// host allocator is released before it returns.
+// all three phase lists) and sends them right to left (respscope::outlet_sent): step,
+// impulse, group delay, phase delay, phase, magnitude. Everything it allocates from the host
+// allocator is released before it returns.
 void respscope_run(t_respscope *x, unsigned views);
 
-// All six views, in the fixed order: step, impulse, phase family, magnitude.
+// Every view, in the fixed order: step, impulse, phase family, magnitude.
 void respscope_run_all(t_respscope *x);

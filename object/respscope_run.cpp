@@ -1,5 +1,5 @@
 // The response run: the requested views computed into one scratch block from one reading of
-// the filter, then sent in the fixed order through one atom buffer.
+// the filter, then sent right to left through one atom buffer.
 #include "respscope.h"
 #include "respscope/constants.h"
 
@@ -14,6 +14,19 @@ struct Carver {
         return p;
     }
 };
+
+// Sends the lists of the views in `made` (bits of their outlets) right to left. Delivery is
+// synchronous, so one buffer serves every list in turn.
+void send_right_to_left(t_respscope *x, unsigned made, const double *const *lists, int32_t n) {
+    t_atom *atoms = static_cast<t_atom *>(
+        sysmem_newptr(static_cast<long>(n) * static_cast<long>(sizeof(t_atom))));
+    for (int k = 0; k < RESPSCOPE_OUTLETS; ++k) {
+        const int outlet = respscope::outlet_sent(k);
+        if (made & respscope_view(outlet))
+            respscope_send(x->outlets[outlet], lists[outlet], n, atoms);
+    }
+    sysmem_freeptr(atoms);
+}
 
 } // namespace
 
@@ -63,21 +76,15 @@ void respscope_run(t_respscope *x, unsigned views) {
             respscope_phase_views(omega, phi, n, phase, phase_delay, group_delay);
     }
 
-    // Delivery is synchronous, so one buffer serves every list in turn.
-    t_atom *atoms = static_cast<t_atom *>(
-        sysmem_newptr(static_cast<long>(n) * static_cast<long>(sizeof(t_atom))));
-    t_outlet *const *out = x->outlets;
-    if (want_step)
-        respscope_send(out[RESPSCOPE_OUT_STEP], step, n, atoms);
-    if (want_impulse)
-        respscope_send(out[RESPSCOPE_OUT_IMPULSE], impulse, n, atoms);
-    if (want_phase) {
-        respscope_send(out[RESPSCOPE_OUT_GROUP_DELAY], group_delay, n, atoms);
-        respscope_send(out[RESPSCOPE_OUT_PHASE_DELAY], phase_delay, n, atoms);
-        respscope_send(out[RESPSCOPE_OUT_PHASE], phase, n, atoms);
-    }
-    if (want_magnitude)
-        respscope_send(out[RESPSCOPE_OUT_MAGNITUDE], magnitude, n, atoms);
-    sysmem_freeptr(atoms);
+    // The lists by outlet; any phase view makes all three.
+    const double *lists[RESPSCOPE_OUTLETS] = {};
+    lists[RESPSCOPE_OUT_MAGNITUDE] = magnitude;
+    lists[RESPSCOPE_OUT_PHASE] = phase;
+    lists[RESPSCOPE_OUT_PHASE_DELAY] = phase_delay;
+    lists[RESPSCOPE_OUT_GROUP_DELAY] = group_delay;
+    lists[RESPSCOPE_OUT_IMPULSE] = impulse;
+    lists[RESPSCOPE_OUT_STEP] = step;
+    send_right_to_left(x, (views & RESPSCOPE_VIEWS_ALL) | (want_phase ? RESPSCOPE_VIEWS_PHASE : 0),
+                       lists, n);
     sysmem_freeptr(block);
 }

@@ -3,12 +3,14 @@
 #include <math.h>
 
 #include "respscope.h"
+#include "respscope/constants.h"
+#include "respscope/filter_description.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793; // kTwoPi / 2, exactly
-constexpr double kTwoPi = 6.283185307179586;
-constexpr int64_t kSectionValues = 5;
+using respscope::kPi; // kTwoPi / 2, exactly
+using respscope::kTwoPi;
+using respscope::description::kSectionNumbers;
 
 // 2pi in two parts of at most 27 significant bits each (Dekker's split), so that n times
 // either is exact for |n| < 2^18.
@@ -41,7 +43,7 @@ struct Section {
 };
 
 Section section(const double *sos, int64_t s) {
-    const double *v = sos + kSectionValues * s;
+    const double *v = sos + kSectionNumbers * s;
     return Section{v, {1.0, v[3], v[4]}};
 }
 
@@ -86,13 +88,6 @@ void section_run(const Section &q, double *const *y, int32_t n) {
         }
 }
 
-bool all_finite(const double *v, int64_t count) {
-    for (int64_t k = 0; k < count; ++k)
-        if (!isfinite(v[k]))
-            return false;
-    return true;
-}
-
 // Sections run together as a wavefront: in the step for index i, section g of the group
 // computes its sample i - g from section g - 1's sample i - g of the step before, so the G
 // sections' recurrences (and the responses') are independent within a step and the processor
@@ -107,7 +102,7 @@ template <int G, int Count>
 void wavefront_run(const double *sos, double *const *y, int32_t n) {
     double b0[G], b1[G], b2[G], a1[G], a2[G];
     for (int g = 0; g < G; ++g) {
-        const double *v = sos + kSectionValues * g;
+        const double *v = sos + kSectionNumbers * g;
         b0[g] = v[0];
         b1[g] = v[1];
         b2[g] = v[2];
@@ -150,8 +145,8 @@ void cascade(const double *sos, int64_t first, int64_t count, double *const *y, 
     for (int64_t s = first; s < first + count;) {
         const int64_t left = first + count - s;
         const int group = left < kWavefront ? static_cast<int>(left) : kWavefront;
-        const double *v = sos + kSectionValues * s;
-        if (group == 1 || !all_finite(v, kSectionValues * group)) {
+        const double *v = sos + kSectionNumbers * s;
+        if (group == 1 || !respscope_all_finite(v, kSectionNumbers * group)) {
             section_run<Count>(section(sos, s), y, n);
             ++s;
             continue;

@@ -5,12 +5,14 @@
 #include <complex>
 
 #include "respscope.h"
+#include "respscope/filter_description.h"
+#include "respscope/same_response.h"
 #include "respscope/sos.h"
 #include "respscope/zpk.h"
 
 namespace {
 
-constexpr int64_t kSectionValues = 5;
+using respscope::description::kSectionNumbers;
 
 using cplx = std::complex<double>;
 
@@ -19,18 +21,17 @@ using cplx = std::complex<double>;
 // one of them.
 constexpr double kCheckAngles[] = {0.0173, 0.0611, 0.2239, 0.4987, 0.9431,
                                    1.4177, 1.9323, 2.4519, 2.8871, 3.0989};
-// A cascade and the record agree at a point when they differ by at most this much relative to
-// the record's value: both are products of well-conditioned factors, good to a few hundred
-// roundings for the orders a dictionary carries, while sections from wrongly paired roots
-// (the real parts of complex quadratics) miss by far more.
-constexpr double kPairingTol = 1e-7;
+// A cascade is the record's filter when their complex responses agree at these points as two
+// forms of one response do (respscope/same_response.h): both are products of well-conditioned
+// factors, while sections from wrongly paired roots (the real parts of complex quadratics)
+// miss by far more, in magnitude or in phase.
 
 // H(e^jw) of the sections' cascade: each (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 cplx cascade_at(const double *sos, int64_t sections, double w) {
     const cplx z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
     cplx h = 1.0;
     for (int64_t s = 0; s < sections; ++s) {
-        const double *v = sos + kSectionValues * s;
+        const double *v = sos + kSectionNumbers * s;
         h *= (v[0] + v[1] * z1 + v[2] * z2) / (1.0 + v[3] * z1 + v[4] * z2);
     }
     return h;
@@ -48,14 +49,11 @@ cplx record_at(const t_respscope *x, int64_t m, double w) {
 }
 
 bool cascade_is_record(const t_respscope *x, int64_t m, const double *sos, int64_t sections) {
-    for (double w : kCheckAngles) {
-        const cplx want = record_at(x, m, w);
-        const cplx got = cascade_at(sos, sections, w);
-        const double err = std::abs(got - want);
-        if (!isfinite(std::abs(want)) || !(err <= kPairingTol * std::abs(want)))
-            return false;
-    }
-    return true;
+    constexpr size_t kPoints = sizeof kCheckAngles / sizeof kCheckAngles[0];
+    return respscope::same_response(respscope::response_departure<double>(
+        kPoints, [](size_t i) { return kCheckAngles[i]; },
+        [x, m](double w) { return record_at(x, m, w); },
+        [sos, sections](double w) { return cascade_at(sos, sections, w); }));
 }
 
 } // namespace
@@ -66,7 +64,7 @@ void respscope_size_sections(t_respscope *x, int64_t sections) {
     if (x->sos)
         sysmem_freeptr(x->sos);
     x->sos = static_cast<double *>(
-        sysmem_newptr(respscope_doubles_bytes(kSectionValues * (sections > 0 ? sections : 0))));
+        sysmem_newptr(respscope_doubles_bytes(kSectionNumbers * (sections > 0 ? sections : 0))));
     x->sos_sections = sections;
 }
 
@@ -86,7 +84,7 @@ bool respscope_sections_from_zpk(t_respscope *x) {
         double *sos = nullptr;
         int64_t count = 0;
         filtermath_zpk2sos(record, attempt[0], attempt[1], &sos, &count);
-        const int64_t sections = count / kSectionValues;
+        const int64_t sections = count / kSectionNumbers;
         if (sections >= 1 && cascade_is_record(x, m, sos, sections)) {
             if (x->sos)
                 sysmem_freeptr(x->sos);

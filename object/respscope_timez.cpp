@@ -6,13 +6,6 @@
 
 namespace {
 
-bool all_finite(const double *c, int64_t count) {
-    for (int64_t k = 0; k < count; ++k)
-        if (!isfinite(c[k]))
-            return false;
-    return true;
-}
-
 // Feed-forward sums of the two inputs, written into y as the feedback's starting values.
 // Impulse: the only non-zero input term at n is x[0] b[n], and every other term is
 // 0 * b[k] = +-0, which leaves the sum as it is; that holds only for finite b (0 * inf is
@@ -115,7 +108,7 @@ void feedback_dispatch(const double *a, int64_t taps, double *const *y, int32_t 
 
 void feedback(const double *a, int64_t na, Chain *chains, int count, int32_t n) {
     const int64_t taps = na - 1;
-    const bool a_finite = all_finite(a + 1, taps);
+    const bool a_finite = respscope_all_finite(a + 1, taps);
     for (int32_t begin = 0; begin < n; begin += kSettleBlock) {
         const int32_t end = n - begin < kSettleBlock ? n : begin + kSettleBlock;
         double *y[2];
@@ -160,7 +153,7 @@ void respscope_time_views(const double *b, int64_t nb, const double *a, int64_t 
     if (step)
         chains[count++] = Chain{step, step_feedforward(b, nb, step, n), true};
     if (impulse) {
-        if (all_finite(b, nb)) {
+        if (respscope_all_finite(b, nb)) {
             chains[count++] = Chain{impulse, impulse_feedforward(b, nb, impulse, n), true};
         } else {
             // Non-finite numerator values make the zero input terms count: the plain sums.

@@ -23,6 +23,7 @@
 
 #include "respscope/poly.h"
 #include "respscope/sos.h"
+#include "respscope/views.h"
 #include "respscope/zpk.h"
 #include "vantro/dictionary.h"
 #include "vantro/host.h"
@@ -108,7 +109,13 @@ void run_message(benchmark::State &state, const char *message, long argc, t_atom
     object_free(x);
 }
 
-const std::vector<long> kAllOutlets = {0, 1, 2, 3, 4, 5};
+// Every outlet, one per view.
+const std::vector<long> kAllOutlets = [] {
+    std::vector<long> outlets;
+    for (long outlet = 0; outlet < respscope::kViewCount; ++outlet)
+        outlets.push_back(outlet);
+    return outlets;
+}();
 
 void BM_buttertest_double(benchmark::State &state) {
     run_message(state, "buttertest_double", 0, nullptr, kAllOutlets);

@@ -66,8 +66,15 @@ void clear_console() {
     g_console.clear();
 }
 
-Scope::Scope(const char *args, std::initializer_list<int> connect)
-    : instance_(respscope_class(), parse(args), std::vector<int>(connect), true) {
+std::vector<int> all_outlets() {
+    std::vector<int> outlets;
+    for (int outlet = 0; outlet < respscope::kViewCount; ++outlet)
+        outlets.push_back(outlet);
+    return outlets;
+}
+
+Scope::Scope(const char *args, std::vector<int> connect)
+    : instance_(respscope_class(), parse(args), connect, true) {
     EXPECT_NE(object(), nullptr);
     if (object()) {
         EXPECT_EQ(object_outlet_count(object()), RESPSCOPE_OUTLETS);

@@ -1,7 +1,6 @@
 // Test fixture for the loaded module: one respscope instance with receivers on chosen
 // outlets, the lists they captured, the console lines, and the host allocator's balance.
 #pragma once
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,14 +21,15 @@ void clear_console();
 // One list an outlet delivered (values kept).
 using Sent = respscope::test::ReceivedList;
 
-inline const std::initializer_list<int> kAllOutlets = {0, 1, 2, 3, 4, 5};
+// Every outlet of the object, from 0.
+std::vector<int> all_outlets();
 
 // An instance made with creation arguments (typed text, e.g. "@numpoints 64") and receivers
 // on the listed outlets. After each message sent through it, the host allocator must hold
 // exactly the instance's own arrays beyond what it held when the instance was made.
 class Scope {
 public:
-    explicit Scope(const char *args = "", std::initializer_list<int> connect = kAllOutlets);
+    explicit Scope(const char *args = "", std::vector<int> connect = all_outlets());
     ~Scope();
     Scope(const Scope &) = delete;
     Scope &operator=(const Scope &) = delete;

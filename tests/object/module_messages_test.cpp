@@ -239,7 +239,7 @@ TEST(ObjectTestFilters, AllViewsRunWithNothingConnected) {
     for (const char *msg : {"buttertest_double", "list 1 0 0 -0.5 0"}) {
         long counts[2];
         for (int connected = 0; connected < 2; ++connected) {
-            Scope s("@numpoints 32", connected ? kAllOutlets : std::initializer_list<int>{});
+            Scope s("@numpoints 32", connected ? all_outlets() : std::vector<int>{});
             s.send(msg); // installs the arrays
             const long before = sysmem_total_allocations();
             s.send(msg);

@@ -127,6 +127,12 @@ async function main() {
     const views = await page.evaluate(() => [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view));
     check(same(views, ['magnitude response', 'phase response', 'phase delay', 'group delay',
       'impulse response', 'step response', 'poles and zeros']), 'seven panels named by their views');
+    const table = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
+    check(same(views.slice(0, -1), table), 'the panels before the poles and zeros are the views of /api/views');
+    const headings = await page.evaluate(() => [...document.querySelectorAll('.panel h2')].map((e) => e.textContent));
+    check(same(headings, ['magnitude response', 'phase response (rad)', 'phase delay (samples)',
+      'group delay (samples)', 'impulse response', 'step response', 'poles (×) and zeros (○)']),
+    `the panels' headings carry the units (${headings.join('; ')})`);
     await panelsAgainstApi('first design');
 
     // The order, typed into its field.
@@ -217,6 +223,20 @@ async function main() {
     const consoleText = await page.$eval('#console', (e) => e.textContent);
     check(consoleText.includes('respscope: invalid filter specification'),
       `the console shows the object's line (${consoleText.trim()})`);
+
+    // A coefficient array holding a string: refused by the object, so no poles or zeros drawn.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => {
+        e.value = '{"schema": "tapsmith", "numerator": [1, "x"], "denominator": [1, 0.5]}';
+      });
+      await page.click('#use-description');
+    });
+    const refused = await page.evaluate(() => ({
+      console: document.getElementById('console').textContent,
+      marks: document.querySelectorAll('[data-set="current"]').length,
+    }));
+    check(refused.console.includes('respscope: invalid filter specification') && refused.marks === 0,
+      `a refused description draws no poles or zeros (${refused.marks} marks)`);
 
     // Redraw time at 4096 points: control change to panels drawn, measured by the page.
     await page.click('#use-design');

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "respscope/views.h"
 #include "serve_support.h"
 #include "support/command.h"
 
@@ -216,7 +217,10 @@ TEST_P(ServeBad, RefusedWithOneLine) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, c.status) << got->body;
     const json j = json::parse(got->body, nullptr, false);
-    ASSERT_TRUE(j.is_object() && j.size() == 1 && j.contains("error")) << got->body;
+    // /api/roots also gives the console lines of the object (none for these).
+    const bool console = j.is_object() && j.contains("console") && j["console"] == json::array();
+    ASSERT_TRUE(j.is_object() && j.size() == (console ? 2u : 1u) && j.contains("error"))
+        << got->body;
     const std::string line = j["error"].get<std::string>();
     EXPECT_NE(line.find(c.error_part), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -281,10 +285,12 @@ std::vector<BadCase> bad_cases() {
         {"design_empty_value", "/api/design",
          R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": [0.3], "form": ""})",
          400, "--form needs a value"},
-        {"roots_no_form", "/api/roots", R"({"schema": "tapsmith"})", 400, "no sections"},
         {"roots_polynomial_too_long", "/api/roots",
-         json({{"numerator", std::vector<double>(1200, 1.0)}, {"denominator", {1}}}).dump(), 400,
-         "not computed"},
+         json({{"schema", "tapsmith"},
+               {"numerator", std::vector<double>(1200, 1.0)},
+               {"denominator", {1}}})
+             .dump(),
+         400, "not computed"},
     };
 }
 
@@ -312,6 +318,40 @@ TEST_F(Serve, GetOnTheApiIsRefused) {
     const auto got = client().Get("/api/run");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, 405);
+}
+
+// The table the page builds its panels from: the one the tools are built with, naming each
+// outlet as the object's assistance text does (the "view" of every list /api/run answers).
+TEST_F(Serve, ViewsTableNamesTheObjectsOutlets) {
+    const auto got = client().Get("/api/views");
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    const json views = json::parse(got->body).at("views");
+    ASSERT_EQ(views.size(), static_cast<size_t>(respscope::kViewCount));
+    for (int k = 0; k < respscope::kViewCount; ++k) {
+        const respscope::ViewInfo &v = respscope::kViews[k];
+        const json &j = views[static_cast<size_t>(k)];
+        EXPECT_EQ(j.at("outlet"), k);
+        EXPECT_EQ(j.at("view"), v.text);
+        EXPECT_EQ(j.at("key"), v.key);
+        EXPECT_EQ(j.at("axis"), v.axis);
+        EXPECT_EQ(j.at("unit"), v.unit);
+        EXPECT_EQ(j.at("domain"), v.domain == respscope::ViewDomain::time ? "time" : "frequency");
+    }
+    const auto run =
+        post("/api/run", R"({"args":"@numpoints 2","messages":["buttertest_double"]})");
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->status, 200) << run->body;
+    const json lists = json::parse(run->body).at("lists");
+    EXPECT_EQ(lists.size(), views.size());
+    for (const json &l : lists) {
+        const size_t outlet = l.at("outlet").get<size_t>();
+        ASSERT_LT(outlet, views.size());
+        EXPECT_EQ(l.at("view"), views[outlet].at("view")) << "outlet " << outlet;
+    }
+    const auto posted = post("/api/views", "{}");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 405);
 }
 
 TEST_F(Serve, HostHeaderMustNameTheServer) {
@@ -425,7 +465,7 @@ TEST_F(Serve, RootsOfTheExampleFilterInEachForm) {
         EXPECT_EQ(j["zeros"].size(), 4u) << forms[i];
     }
     // One section b = (1, 0, -0.25), a = (1, 0, 0.25): zeros at +-0.5, poles at +-0.5j.
-    const auto got = post("/api/roots", R"({"sos": [1, 0, -0.25, 0, 0.25]})");
+    const auto got = post("/api/roots", R"({"schema": "tapsmith", "sos": [1, 0, -0.25, 0, 0.25]})");
     ASSERT_TRUE(got);
     const json j = json::parse(got->body);
     EXPECT_EQ(j["form"], "sos");
@@ -436,6 +476,89 @@ TEST_F(Serve, RootsOfTheExampleFilterInEachForm) {
         EXPECT_NEAR(std::abs(j["poles"][k][1].get<double>()), 0.5, kRootTolerance);
     }
 }
+
+// Descriptions the object takes, refuses or ignores, and what each endpoint makes of them.
+enum class Reading { accepted, refused, ignored };
+
+struct AgreementCase {
+    const char *name;
+    const char *description;
+    Reading reading;
+    const char *form; // the roots' form when accepted
+};
+
+const AgreementCase kAgreementCases[] = {
+    {"coefficients", R"({"schema":"tapsmith","numerator":[1,0.5],"denominator":[1,-0.25]})",
+     Reading::accepted, "coefficients"},
+    {"coefficient_not_a_number",
+     R"({"schema":"tapsmith","numerator":[1,"x"],"denominator":[1,0.5]})", Reading::refused, ""},
+    {"coefficient_single_value", R"({"schema":"tapsmith","numerator":1,"denominator":[1,0.5]})",
+     Reading::refused, ""},
+    {"numerator_alone", R"({"schema":"tapsmith","numerator":[1,0.5]})", Reading::refused, ""},
+    {"no_form", R"({"schema":"tapsmith"})", Reading::refused, ""},
+    {"no_schema", R"({"numerator":[1,0.5],"denominator":[1,0.5]})", Reading::ignored, ""},
+    {"other_schema", R"({"schema":"other","numerator":[1,0.5],"denominator":[1,0.5]})",
+     Reading::ignored, ""},
+    {"sections", R"({"schema":"tapsmith","sos":[1,0.2,0.1,-0.3,0.2]})", Reading::accepted, "sos"},
+    {"sections_of_four", R"({"schema":"tapsmith","sos":[1,0.2,0.1,-0.3]})", Reading::refused, ""},
+    {"sections_not_numbers", R"({"schema":"tapsmith","sos":[1,0.2,"q",-0.3,0.2]})",
+     Reading::refused, ""},
+    {"sections_over_good_coefficients",
+     R"({"schema":"tapsmith","sos":[1,0.2],"numerator":[1],"denominator":[1]})", Reading::refused,
+     ""},
+    {"zpk", R"({"schema":"tapsmith","gain":0.5,"zeroes":[-1,0],"poles":[0.5,0.5]})",
+     Reading::accepted, "zpk"},
+    {"zpk_symbol_zero_reads_as_0",
+     R"({"schema":"tapsmith","gain":0.5,"zeroes":["a",0],"poles":[0.5,0.1]})", Reading::accepted,
+     "zpk"},
+    {"zpk_single_pole_value", R"({"schema":"tapsmith","gain":1,"zeroes":[-1,0],"poles":0.5})",
+     Reading::accepted, "zpk"},
+    {"zpk_gain_symbol", R"({"schema":"tapsmith","gain":"g","zeroes":[-1,0],"poles":[0.5,0]})",
+     Reading::refused, ""},
+    {"zpk_without_poles", R"({"schema":"tapsmith","gain":1,"zeroes":[-1,0]})", Reading::refused,
+     ""},
+    {"zpk_beside_bad_coefficients",
+     R"({"schema":"tapsmith","gain":1,"zeroes":[-1,0],"poles":[0.5,0],"numerator":[1,"x"]})",
+     Reading::accepted, "zpk"},
+};
+
+void PrintTo(const AgreementCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ServeAgreement : public Serve, public ::testing::WithParamInterface<AgreementCase> {};
+
+// /api/roots refuses exactly what the object refuses in /api/run, with its console line.
+TEST_P(ServeAgreement, RootsAndRunReadTheDescriptionAsTheObjectDoes) {
+    const AgreementCase &c = GetParam();
+    const std::string run_body = std::string(R"({"args":"@numpoints 4","dicts":{"d":)") +
+                                 c.description + R"(},"messages":["dictionary d"]})";
+    const auto run = post("/api/run", run_body);
+    const auto roots = post("/api/roots", c.description);
+    ASSERT_TRUE(run && roots);
+    ASSERT_EQ(run->status, 200) << run->body;
+    const json ran = json::parse(run->body), found = json::parse(roots->body);
+    const std::vector<std::string> refusal{"respscope: invalid filter specification"};
+    const std::vector<std::string> console = ran["console"];
+    EXPECT_EQ(ran["lists"].size(), c.reading == Reading::accepted ? 6u : 0u) << run->body;
+    EXPECT_EQ(console, c.reading == Reading::refused ? refusal : std::vector<std::string>{});
+    if (c.reading == Reading::accepted) {
+        ASSERT_EQ(roots->status, 200) << roots->body;
+        EXPECT_EQ(found["form"], c.form);
+        return;
+    }
+    ASSERT_EQ(roots->status, 400) << roots->body;
+    EXPECT_EQ(found["console"].get<std::vector<std::string>>(), console);
+    if (c.reading == Reading::refused)
+        EXPECT_EQ(found["error"], refusal[0]);
+    else
+        EXPECT_NE(found["error"].get<std::string>().find("schema"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeAgreement, ::testing::ValuesIn(kAgreementCases),
+                         [](const ::testing::TestParamInfo<AgreementCase> &i) {
+                             return i.param.name;
+                         });
 
 // Design parameters as the API takes them and as the design tool's arguments.
 struct DesignCase {

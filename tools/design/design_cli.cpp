@@ -18,6 +18,7 @@
 #include "design_output.h"
 #include "fir_cli.h"
 #include "requirements.h"
+#include "respscope/diagnostic.h"
 #include "respscope/filter_description.h"
 
 namespace respscope::design {
@@ -528,11 +529,7 @@ Arguments check(const CommandLine &line) {
 }
 
 std::string diagnostic(std::string message) {
-    // One line, also when an argument quoted in it holds a line break.
-    for (char &c : message)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return std::string(kProgram) + ": " + message + "\n";
+    return diagnostic_line(kProgram, std::move(message));
 }
 
 CliOutcome run(const std::vector<std::string> &argv) {

@@ -6,18 +6,17 @@
 #include <cmath>
 #include <sstream>
 
-#include <Eigen/Eigenvalues>
-
+#include "respscope/companion_roots.h"
 #include "respscope/constants.h"
 #include "respscope/filter_description.h"
+#include "respscope/same_response.h"
 
 namespace respscope::design {
 namespace {
 
 // The coefficient form is called unreliable when its magnitude leaves the zeros-poles-gain
-// form's by more than this fraction of the peak on a grid of this many points (0 … π).
-constexpr double kCoefficientWarnRel = 1e-6;
-constexpr int kCoefficientWarnGrid = 4096;
+// form's response (respscope/same_response.h) on a grid of this many points (0 … π).
+constexpr size_t kCoefficientWarnGrid = 4096;
 
 // Σ c_k e^{-jωk}, by Horner's rule in e^{-jω}.
 std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
@@ -29,22 +28,18 @@ std::complex<double> polynomial_at(const std::vector<double> &c, double w) {
     return sum;
 }
 
-// Largest root modulus of the denominator a_0 z^n + … + a_n (companion matrix eigenvalues).
+// Largest root modulus of the denominator a_0 z^n + ... + a_n (companion matrix eigenvalues).
 double largest_denominator_root(const std::vector<double> &den) {
-    const size_t n = den.size() > 0 ? den.size() - 1 : 0;
-    if (n == 0 || den[0] == 0) {
+    std::vector<std::complex<double>> roots;
+    if (den.size() < 2 || den[0] == 0 || !companion_roots(den, den.size(), &roots) ||
+        roots.empty()) {
         return 0;
     }
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
-    for (size_t k = 0; k < n; ++k) {
-        companion(0, k) = -den[k + 1] / den[0];
-        if (k + 1 < n) {
-            companion(k + 1, k) = 1.0;
-        }
+    double largest = std::abs(roots[0]);
+    for (const auto &r : roots) {
+        largest = std::max(largest, std::abs(r));
     }
-    const Eigen::VectorXcd roots =
-        Eigen::EigenSolver<Eigen::MatrixXd>(companion, false).eigenvalues();
-    return roots.cwiseAbs().maxCoeff();
+    return largest;
 }
 
 nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values) {
@@ -94,10 +89,7 @@ std::string coefficient_warning(const Filter &f) {
           << ", on or outside the unit circle";
         problems.push_back(s.str());
     }
-    std::vector<double> zpk(kCoefficientWarnGrid), coefficients(kCoefficientWarnGrid);
-    double peak = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double w = kPi * i / kCoefficientWarnGrid;
+    const auto zpk = [&f](double w) {
         const std::complex<double> e = std::polar(1.0, w);
         std::complex<double> h = f.gain;
         for (const auto &z : f.zeros) {
@@ -106,20 +98,18 @@ std::string coefficient_warning(const Filter &f) {
         for (const auto &p : f.poles) {
             h /= e - p;
         }
-        zpk[i] = std::abs(h);
-        coefficients[i] = std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
-        peak = std::max(peak, zpk[i]);
-    }
-    double worst = 0;
-    int worst_at = 0;
-    for (int i = 0; i < kCoefficientWarnGrid; ++i) {
-        const double gap = std::fabs(coefficients[i] - zpk[i]) / peak;
-        if (!(gap <= worst)) {
-            worst = gap;
-            worst_at = i;
-        }
-    }
-    if (!(worst <= kCoefficientWarnRel)) {
+        return std::abs(h);
+    };
+    const auto coefficients = [&f](double w) {
+        return std::abs(polynomial_at(f.numerator, w) / polynomial_at(f.denominator, w));
+    };
+    const ResponseDeparture<double> departure = response_departure<double>(
+        kCoefficientWarnGrid,
+        [](size_t i) { return kPi * static_cast<double>(i) / kCoefficientWarnGrid; }, zpk,
+        coefficients);
+    const double worst = departure.worst;
+    const size_t worst_at = departure.at;
+    if (!same_response(departure)) {
         std::ostringstream s;
         s.precision(2);
         s << "its magnitude departs from the zeros-poles-gain form by " << worst

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fir_design.h"
+#include "respscope/diagnostic.h"
 #include "respscope/filter_description.h"
 
 namespace respscope::design {
@@ -185,11 +186,7 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
 }
 
 std::string diagnostic(std::string message) {
-    // One line, also when an argument quoted in it holds a line break.
-    for (char &c : message)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return "respscope-design: " + message + "\n";
+    return diagnostic_line("respscope-design", std::move(message));
 }
 
 } // namespace

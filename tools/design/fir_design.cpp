@@ -7,12 +7,13 @@
 
 #include <boost/math/special_functions/bessel.hpp>
 
+#include "respscope/constants.h"
 #include "respscope/window.h"
 
 namespace respscope::design {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using respscope::kPi;
 constexpr double kHammingWeight = 0.54; // the classic weights 0.54 and 1 - 0.54
 
 struct WindowName {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "respscope/filter_description.h"
 #include "svg_text.h"
 
 namespace respscope::plot {
@@ -57,7 +58,8 @@ long rational_poles(const std::vector<double> &b, const std::vector<double> &a) 
 long pole_count(const FilterInfo &filter) {
     if (filter.has_sections) {
         long count = 0;
-        for (size_t s = 0; s + 5 <= filter.sections.size(); s += 5) {
+        for (size_t s = 0; s + description::kSectionNumbers <= filter.sections.size();
+             s += description::kSectionNumbers) {
             const std::vector<double> b(filter.sections.begin() + s,
                                         filter.sections.begin() + s + 3);
             const std::vector<double> a{1.0, filter.sections[s + 3], filter.sections[s + 4]};

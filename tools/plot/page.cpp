@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "panels.h"
+#include "respscope/views.h"
 #include "svg_plot.h"
 
 namespace respscope::plot {
@@ -26,7 +27,7 @@ constexpr const char *kClippedColour = "#b05a00";
 
 bool has_outlet_list(const Series &series) {
     for (const auto &entry : series.outlets)
-        if (entry.first >= 0 && entry.first < 6)
+        if (view_at(entry.first))
             return true;
     return false;
 }

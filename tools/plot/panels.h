@@ -1,4 +1,4 @@
-// The panels of a page: the six outlet views, the passband detail, poles and zeros, and the
+// The panels of a page: the outlet views, the passband detail, poles and zeros, and the
 // legend, each an SVG group placed at a given offset.
 #pragma once
 
@@ -36,7 +36,8 @@ struct PanelSpec {
 
 // The panels this page has: each outlet that some series sent, the passband detail after the
 // magnitude when a decibel-scale response has a passband, poles and zeros when some series'
-// roots are known, in the order magnitude, detail, poles and zeros, phase … step.
+// roots are known, in the order magnitude, detail, poles and zeros, then the other views in
+// outlet order.
 std::vector<PanelSpec> page_panels(const std::vector<Drawn> &drawn, const AxisOptions &axes);
 
 // One panel as a <g class="panel"> translated to (x, y).

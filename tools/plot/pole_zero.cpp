@@ -1,37 +1,17 @@
 // Roots by companion-matrix eigenvalues (Eigen), per section and per form.
 #include "pole_zero.h"
 
-#include <Eigen/Eigenvalues>
 #include <cmath>
+
+#include "respscope/companion_roots.h"
+#include "respscope/filter_description.h"
 
 namespace respscope::plot {
 
+using respscope::description::kSectionNumbers;
+
 bool polynomial_roots(const std::vector<double> &c, std::vector<Complex> *roots) {
-    roots->clear();
-    for (double v : c)
-        if (!std::isfinite(v))
-            return false;
-    size_t lead = 0;
-    while (lead < c.size() && c[lead] == 0.0)
-        ++lead;
-    if (lead + 1 >= c.size())
-        return true; // a constant (or nothing): no roots
-    const size_t n = c.size() - lead - 1;
-    if (n > kMaxRootDegree)
-        return false;
-    // Companion matrix of the monic polynomial: its characteristic polynomial is p / c[lead].
-    Eigen::MatrixXd companion =
-        Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
-    for (size_t k = 0; k < n; ++k)
-        companion(0, static_cast<Eigen::Index>(k)) = -c[lead + 1 + k] / c[lead];
-    for (size_t k = 1; k < n; ++k)
-        companion(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k - 1)) = 1.0;
-    Eigen::EigenSolver<Eigen::MatrixXd> solver(companion, false);
-    if (solver.info() != Eigen::Success)
-        return false;
-    for (Eigen::Index k = 0; k < solver.eigenvalues().size(); ++k)
-        roots->push_back(solver.eigenvalues()[k]);
-    return true;
+    return companion_roots(c, kMaxRootDegree, roots);
 }
 
 bool rational_roots(const std::vector<double> &b, const std::vector<double> &a,
@@ -65,7 +45,7 @@ Roots filter_roots(const FilterInfo &filter) {
     Roots roots;
     if (filter.has_sections) {
         roots.known = true;
-        for (size_t s = 0; s + 5 <= filter.sections.size(); s += 5) {
+        for (size_t s = 0; s + kSectionNumbers <= filter.sections.size(); s += kSectionNumbers) {
             const std::vector<double> b(filter.sections.begin() + static_cast<long>(s),
                                         filter.sections.begin() + static_cast<long>(s) + 3);
             const std::vector<double> a{1.0, filter.sections[s + 3], filter.sections[s + 4]};

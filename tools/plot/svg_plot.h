@@ -1,6 +1,6 @@
 // SVG renderer of a respscope object's views: one self-contained page with a panel per
-// connected outlet (magnitude, phase, phase delay, group delay, impulse, step), a passband
-// detail, the poles and zeros when the filter is known, and one series per filter message.
+// connected outlet (the views of respscope/views.h), a passband detail, the poles and zeros
+// when the filter is known, and one series per filter message.
 #pragma once
 
 #include <map>
@@ -30,9 +30,8 @@ struct AxisOptions {
     std::optional<double> sample_rate; // frequencies in Hz and time in s; delays stay in samples
 };
 
-// One filter message and the lists it made. Outlets are keyed by index 0..5 (0 magnitude,
-// 1 phase, 2 phase delay, 3 group delay, 4 impulse response, 5 step response); other keys
-// are ignored. A series without any list of 0..5 is not drawn.
+// One filter message and the lists it made, keyed by outlet index (the views of
+// respscope/views.h); other keys are ignored. A series without any view's list is not drawn.
 struct Series {
     std::string label;                // the message; any bytes, escaped and made valid UTF-8
     std::optional<FilterInfo> filter; // what the message installed, when known

@@ -13,8 +13,10 @@
 #include "design_cli.h"
 #include "json_dict.h"
 #include "output.h"
+#include "respscope/views.h"
 #include "roots.h"
 #include "session.h"
+#include "vantro/host.h"
 
 namespace vantro_cli {
 
@@ -251,6 +253,20 @@ const char *content_type(const std::string &name) {
     return "application/octet-stream";
 }
 
+const char *quantity_name(respscope::ViewQuantity q) {
+    switch (q) {
+    case respscope::ViewQuantity::magnitude:
+        return "magnitude";
+    case respscope::ViewQuantity::phase:
+        return "phase";
+    case respscope::ViewQuantity::delay:
+        return "delay";
+    case respscope::ViewQuantity::amplitude:
+        return "amplitude";
+    }
+    return "";
+}
+
 const char kMissingPage[] =
     "<!doctype html><meta charset=utf-8><title>respscope</title>"
     "<p>The page's assets are missing from this build: %s. Run <code>scripts/deps.sh</code> "
@@ -335,6 +351,10 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
         if (!host_allowed(request.host))
             return error_answer(403, "the Host header does not name this server");
         if (request.path.rfind("/api/", 0) == 0) {
+            if (request.path == "/api/views")
+                return request.method == "GET" || request.method == "HEAD"
+                           ? views()
+                           : error_answer(405, "/api/views takes GET requests");
             if (request.method != "POST")
                 return error_answer(405, "the API takes POST requests");
             if (request.body.size() > kMaxBodyBytes)
@@ -395,15 +415,20 @@ HttpAnswer Api::design(const std::string &body) const {
 }
 
 HttpAnswer Api::roots(const std::string &body) const {
-    FilterRoots found;
-    std::string error;
     try {
         parse_object(body); // the same refusals as the other endpoints
-        if (!filter_roots(body, &found, &error))
-            return error_answer(400, error);
     } catch (const Refusal &r) {
         return error_answer(r.status, r.line);
     }
+    FilterRoots found;
+    RootsRefusal refusal;
+    bool known = false;
+    // The description is read as a host dictionary, as /api/run reads it.
+    host_->run([&] { known = filter_roots(body, class_name(class_)->name, &found, &refusal); });
+    if (!known)
+        return HttpAnswer{
+            400, kJson,
+            dump(json{{"error", one_line(refusal.line)}, {"console", json(refusal.console)}})};
     const auto pairs = [](const std::vector<std::complex<double>> &v) {
         json out = json::array();
         for (const auto &z : v)
@@ -414,6 +439,19 @@ HttpAnswer Api::roots(const std::string &body) const {
                       dump(json{{"form", found.form},
                                 {"zeros", pairs(found.zeros)},
                                 {"poles", pairs(found.poles)}})};
+}
+
+HttpAnswer Api::views() const {
+    json views = json::array();
+    for (const respscope::ViewInfo &v : respscope::kViews)
+        views.push_back({{"outlet", respscope::outlet_of(v.id)},
+                         {"view", v.text},
+                         {"key", v.key},
+                         {"axis", v.axis},
+                         {"unit", v.unit},
+                         {"domain", v.domain == respscope::ViewDomain::time ? "time" : "frequency"},
+                         {"quantity", quantity_name(v.quantity)}});
+    return HttpAnswer{200, kJson, dump(json{{"views", views}})};
 }
 
 } // namespace vantro_cli

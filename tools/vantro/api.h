@@ -1,5 +1,6 @@
-// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots), the
-// Host check and the page's asset files. Transport-free, so tests and fuzzers call it directly.
+// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots, and
+// GET /api/views), the Host check and the page's asset files. Transport-free, so tests and
+// fuzzers call it directly.
 #pragma once
 #include <map>
 #include <string>
@@ -58,6 +59,9 @@ public:
     HttpAnswer run(const std::string &body) const;
     HttpAnswer design(const std::string &body) const;
     HttpAnswer roots(const std::string &body) const;
+    // The views table (respscope/views.h): {"views":[{"outlet", "view", "key", "axis", "unit",
+    // "domain", "quantity"}, ...]} in outlet order.
+    HttpAnswer views() const;
 
 private:
     HostThread *host_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_dict.h"
+#include "respscope/diagnostic.h"
 #include "notes.h"
 #include "options.h"
 #include "output.h"
@@ -21,11 +22,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 
 int fail(std::string line) {
-    // One line, also when a value, a file name or a dictionary key quoted in it holds a break.
-    for (char &c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    std::fprintf(stderr, "vantro: %s\n", line.c_str());
+    std::fputs(respscope::diagnostic_line("vantro", std::move(line)).c_str(), stderr);
     return kExitUsage;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "respscope/views.h"
+
 namespace vantro_cli {
 
 std::string format_number(double v) {
@@ -100,8 +102,11 @@ void CsvWriter::on_list(long outlet, const std::string &, long argc, const t_ato
 
 namespace {
 
-// Outlet 0 is the magnitude; the table adds its level in dB beside it.
-constexpr long kMagnitudeOutlet = 0;
+// The table adds the level in dB beside a magnitude.
+bool has_decibels(long outlet) {
+    const respscope::ViewInfo *view = respscope::view_at(outlet);
+    return view && view->quantity == respscope::ViewQuantity::magnitude;
+}
 
 std::string decibel_atom(const t_atom &a) {
     if (a.type != VT_FLOAT && a.type != VT_LONG)
@@ -126,7 +131,7 @@ std::string TableWriter::take_block() {
     for (const auto &[outlet, column] : columns_) {
         rows = std::max(rows, column.values.size());
         s += "," + csv_field(column.view);
-        if (outlet == kMagnitudeOutlet)
+        if (has_decibels(outlet))
             s += "," + csv_field(column.view + " (dB)");
     }
     s += '\n';
@@ -137,7 +142,7 @@ std::string TableWriter::take_block() {
         for (const auto &[outlet, column] : columns_) {
             const bool here = i < column.values.size();
             s += "," + (here ? csv_atom(column.values[i]) : std::string());
-            if (outlet == kMagnitudeOutlet)
+            if (has_decibels(outlet))
                 s += "," + (here ? decibel_atom(column.values[i]) : std::string());
         }
         s += '\n';

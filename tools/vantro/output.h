@@ -57,8 +57,9 @@ private:
 // Comma-separated blocks for spreadsheets, one per message that sent lists, separated by an
 // empty line. A block is a header row and one row per index i < N (N: the longest list):
 // index, frequency (i/N, the object's grid in x pi rad/sample; i * fs / (2N) in Hz when fs > 0),
-// then one column per outlet that sent, in outlet order, with outlet 0 (the magnitude) also in
-// dB. The time views share the index column. Cells past a shorter list are empty.
+// then one column per outlet that sent, in outlet order, with a magnitude view (see
+// respscope/views.h) also in dB. The time views share the index column. Cells past a shorter
+// list are empty.
 class TableWriter : public ListSink {
 public:
     TableWriter(std::FILE *out, double fs) : out_(out), fs_(fs) {}

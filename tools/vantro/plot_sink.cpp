@@ -3,60 +3,53 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "json_dict.h"
 #include "respscope/filter_description.h"
 #include "vantro/host.h"
 
 namespace vantro_cli {
 
-namespace {
-
-using nlohmann::json;
 using respscope::plot::FilterInfo;
 namespace key = respscope::description;
 
-constexpr long kBiquadNumbers = 5;
-
-std::string text_entry(const json &doc, const char *name) {
-    const auto it = doc.find(name);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : "";
+FilterInfo filter_of_description(const respscope::object::DescriptionEntries &entries,
+                                 const respscope::object::DescriptionReading &reading) {
+    using respscope::object::entry_numbers;
+    FilterInfo f;
+    if (reading.response)
+        f.family = reading.response->name;
+    if (reading.topology)
+        f.band = reading.topology->name;
+    if (reading.has_order)
+        f.order = static_cast<long>(reading.order);
+    f.has_coefficients = reading.has_coefficients;
+    if (f.has_coefficients) {
+        f.numerator = entry_numbers(entries.numerator);
+        f.denominator = entry_numbers(entries.denominator);
+    }
+    f.has_zpk = reading.has_zpk;
+    if (f.has_zpk) {
+        f.gain = entry_numbers(entries.gain)[0];
+        f.zeros = entry_numbers(entries.zeros);
+        f.poles = entry_numbers(entries.poles);
+    }
+    f.has_sections = reading.has_sections;
+    if (f.has_sections)
+        f.sections = entry_numbers(entries.sections);
+    return f;
 }
-
-bool numbers_entry(const json &doc, const char *name, std::vector<double> *out) {
-    const auto it = doc.find(name);
-    if (it == doc.end() || !it->is_array())
-        return false;
-    out->clear();
-    for (const json &v : *it)
-        out->push_back(v.is_number() ? v.get<double>() : 0.0);
-    return true;
-}
-
-} // namespace
 
 std::optional<FilterInfo> filter_of_json(const std::string &text) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    std::string error;
+    t_dictionary *d = dictionary_from_json_text(text, "", &error);
+    if (!d)
         return std::nullopt;
-    FilterInfo f;
-    f.family = text_entry(doc, key::kResponse);
-    f.band = text_entry(doc, key::kTopology);
-    const auto order = doc.find(key::kOrder);
-    if (order != doc.end() && order->is_number_integer())
-        f.order = order->get<long>();
-    const bool numerator = numbers_entry(doc, key::kNumerator, &f.numerator);
-    const bool denominator = numbers_entry(doc, key::kDenominator, &f.denominator);
-    f.has_coefficients = numerator && denominator;
-    const auto gain = doc.find(key::kGain);
-    const bool has_gain = gain != doc.end() && gain->is_number();
-    if (has_gain)
-        f.gain = gain->get<double>();
-    const bool zeros = numbers_entry(doc, key::kZeros, &f.zeros);
-    const bool poles = numbers_entry(doc, key::kPoles, &f.poles);
-    f.has_zpk = has_gain && zeros && poles;
-    f.has_sections = numbers_entry(doc, key::kSections, &f.sections);
+    const respscope::object::DescriptionEntries entries = respscope::object::description_entries(d);
+    const FilterInfo f =
+        filter_of_description(entries, respscope::object::read_description(entries));
+    dictionary_free(d);
     return f;
 }
 
@@ -84,11 +77,11 @@ filter_of_message(const std::string &text,
                 filter = filter_of_json(content.str());
             break;
         }
-    } else if ((first == "list" && argc == kBiquadNumbers + 1) ||
-               (!selector && argc == kBiquadNumbers)) {
+    } else if ((first == "list" && argc == key::kSectionNumbers + 1) ||
+               (!selector && argc == key::kSectionNumbers)) {
         const t_atom *numbers = argv + (selector ? 1 : 0);
         bool all_numbers = true;
-        for (long k = 0; k < kBiquadNumbers; ++k)
+        for (long k = 0; k < key::kSectionNumbers; ++k)
             all_numbers =
                 all_numbers && (numbers[k].type == VT_LONG || numbers[k].type == VT_FLOAT);
         if (all_numbers) {

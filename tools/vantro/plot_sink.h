@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options.h"
+#include "respscope_description.h"
 #include "output.h"
 #include "svg_plot.h"
 
@@ -21,9 +22,14 @@ std::optional<respscope::plot::FilterInfo>
 filter_of_message(const std::string &text,
                   const std::vector<std::pair<std::string, std::string>> &dicts);
 
-// The filter a description dictionary (as JSON text) gives: family, band type, order and the
-// forms present. Arrays' non-numbers count as 0, as the object reads them. Nothing when the
-// text is not a JSON object.
+// The filter a description gives as the object reads it: family, band type, order and the forms
+// present and well formed (none when the object ignores or refuses the description).
+respscope::plot::FilterInfo
+filter_of_description(const respscope::object::DescriptionEntries &entries,
+                      const respscope::object::DescriptionReading &reading);
+
+// The same for a description as JSON text, read into a dictionary as --dict reads a file.
+// Nothing when the text is not a JSON object that a dictionary holds.
 std::optional<respscope::plot::FilterInfo> filter_of_json(const std::string &text);
 
 // The plot settings of the options (--magnitude, --db-range, --time-span, --delay-range,

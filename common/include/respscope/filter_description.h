@@ -23,5 +23,6 @@ constexpr const char *kWindow = "window";
 constexpr const char *kBeta = "beta";
 // Second-order sections: five numbers per section, b0 b1 b2 a1 a2 (a0 = 1).
 constexpr const char *kSections = "sos";
+constexpr int kSectionNumbers = 5;
 
 } // namespace respscope::description

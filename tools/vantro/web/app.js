@@ -1,10 +1,12 @@
-// The page of vantro --serve: every control change asks the server for the filter description
+// The page of vantro --serve: its panels are the object's views as the server's table names
+// them (/api/views); every control change asks the server for the filter description
 // (/api/design), the object's lists (/api/run) and the roots (/api/roots), then redraws.
 'use strict';
 (() => {
-  const VIEWS = ['magnitude response', 'phase response', 'phase delay', 'group delay',
-    'impulse response', 'step response'];
-  const FREQUENCY_VIEWS = VIEWS.slice(0, 4);
+  // The object's views by name, in outlet order, and those over frequency; from /api/views.
+  let VIEWS = [];
+  let FREQUENCY_VIEWS = [];
+  const VIEW_INFO = {};    // name -> {outlet, key, axis, unit, domain, quantity}
   const COLORS = ['#1f5fbf', '#d95f02', '#1b9e77', '#7570b3', '#c2185b'];
   const MAX_PINS = 4;
   const DICT_NAME = 'filter';
@@ -27,10 +29,38 @@
     lastRequest: null,     // the last /api/run body sent for the current filter
     plots: {},             // view -> uPlot
     cursorIndex: null,
+    views: [],             // the server's views table
   };
   window.respscope = state;
 
   const $ = (id) => document.getElementById(id);
+
+  async function loadViews() {
+    const r = await fetch('/api/views');
+    const answer = await r.json();
+    if (!r.ok) throw new Error(answer.error || `/api/views: ${r.status}`);
+    state.views = answer.views;
+    for (const v of answer.views) VIEW_INFO[v.view] = v;
+    VIEWS = answer.views.map((v) => v.view);
+    FREQUENCY_VIEWS = answer.views.filter((v) => v.domain === 'frequency').map((v) => v.view);
+  }
+
+  // A panel per view, before the poles and zeros; the heading carries the view's unit.
+  function makePanels() {
+    const poleZero = document.querySelector('[data-view="poles and zeros"]');
+    for (const view of VIEWS) {
+      const panel = document.createElement('div');
+      panel.className = 'panel';
+      panel.dataset.view = view;
+      const heading = document.createElement('h2');
+      const unit = VIEW_INFO[view].unit;
+      heading.textContent = unit ? `${view} (${unit})` : view;
+      const plot = document.createElement('div');
+      plot.className = 'plot';
+      panel.append(heading, plot);
+      poleZero.before(panel);
+    }
+  }
 
   const number = (v) => (typeof v === 'number' ? v
     : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
@@ -180,11 +210,12 @@
   // ---- drawing ----
 
   const isFrequency = (view) => FREQUENCY_VIEWS.includes(view);
+  const isMagnitude = (view) => VIEW_INFO[view].quantity === 'magnitude';
   const PLOT_HEIGHT = 170;
   const plotWidth = (el) => Math.max(200, Math.floor(el.getBoundingClientRect().width));
 
   function shown(view, values) {
-    if (view === 'magnitude response' && state.scale === 'db')
+    if (isMagnitude(view) && state.scale === 'db')
       return values.map((v) => { const d = 20 * Math.log10(v); return Number.isFinite(d) ? d : null; });
     return values.map((v) => (Number.isFinite(v) ? v : null));
   }
@@ -203,10 +234,8 @@
   }
 
   function unitLabel(view) {
-    if (view === 'magnitude response') return state.scale === 'db' ? 'dB' : '|H|';
-    if (view === 'phase response') return 'rad';
-    if (view.endsWith('delay')) return 'samples';
-    return '';
+    if (isMagnitude(view)) return state.scale === 'db' ? 'dB' : '|H|';
+    return VIEW_INFO[view].unit;
   }
 
   function makePlot(view, el) {
@@ -215,7 +244,7 @@
     series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
     state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
     // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
-    const y = view === 'magnitude response' && state.scale === 'db'
+    const y = isMagnitude(view) && state.scale === 'db'
       ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] } : {};
     return new uPlot({
       width: plotWidth(el), height: PLOT_HEIGHT,
@@ -252,7 +281,7 @@
     const el = $('readout');
     if (idx == null) return;
     state.cursorIndex = idx;
-    const n = (state.lists['magnitude response'] || state.lists['phase response'] || []).length;
+    const n = (FREQUENCY_VIEWS.map((v) => state.lists[v]).find(Boolean) || []).length;
     if (!n) return;
     el.dataset.index = String(idx);
     const rows = [`<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
@@ -409,7 +438,14 @@
     });
   }
 
-  function setUp() {
+  async function setUp() {
+    try {
+      await loadViews();
+    } catch (e) {
+      $('status').textContent = `error: the views table did not load (${e.message})`;
+      return;
+    }
+    makePanels();
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
     for (const id of ['specify', 'norm']) $(id).addEventListener('change', designChanged);

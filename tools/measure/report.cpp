@@ -11,7 +11,8 @@ nlohmann::json finite_or_null(double v) {
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
 }
 
-template <typename T, typename F> nlohmann::json optional_of(const std::optional<T> &v, F f) {
+template <typename T, typename F>
+nlohmann::json optional_of(const std::optional<T> &v, F f) {
     return v ? f(*v) : nlohmann::json(nullptr);
 }
 
@@ -40,15 +41,19 @@ std::vector<Row> report_rows(const Figures &f, double fs) {
         {"minimum_phase", f.minimum_phase, ""},
         {"linear_phase", f.linear_phase, ""},
         {"group_delay_dc", optional_of(f.group_delay_dc, finite_or_null), "samples"},
-        {"group_delay_passband", optional_of(f.group_delay_passband, [](const Range &r) {
-             return nlohmann::json{{"min", r.min}, {"max", r.max}, {"mean", r.mean}};
-         }), "samples"},
-        {"step_final", optional_of(f.step, [](const StepFigures &s) {
-             return nlohmann::json(s.final_value);
-         }), ""},
-        {"overshoot_percent", optional_of(f.step, [](const StepFigures &s) {
-             return nlohmann::json(s.overshoot_percent);
-         }), "%"},
+        {"group_delay_passband",
+         optional_of(f.group_delay_passband,
+                     [](const Range &r) {
+                         return nlohmann::json{{"min", r.min}, {"max", r.max}, {"mean", r.mean}};
+                     }),
+         "samples"},
+        {"step_final",
+         optional_of(f.step, [](const StepFigures &s) { return nlohmann::json(s.final_value); }),
+         ""},
+        {"overshoot_percent",
+         optional_of(f.step,
+                     [](const StepFigures &s) { return nlohmann::json(s.overshoot_percent); }),
+         "%"},
         {"rise_time", optional_of(f.step, [&](const StepFigures &s) { return time(s.rise_time); }),
          time_unit},
         {"settling_time",

@@ -210,6 +210,10 @@ public:
         for (const char *name : {"--taps", "--window", "--beta"}) {
             add(name, 1, 1);
         }
+        for (const char *name : kFirMethodOptions) {
+            add(name, 1, std::numeric_limits<int>::max());
+        }
+        app_.add_flag(kFirAntisymmetricFlag, antisymmetric_);
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         try {
             app_.parse(reversed);
@@ -241,6 +245,7 @@ public:
     bool help() const { return help_; }
     bool version() const { return version_; }
     bool sos() const { return sos_; }
+    bool antisymmetric() const { return antisymmetric_; }
     // The first argument that is no option or no option's value, if any.
     std::string unexpected() const {
         const std::vector<std::string> rest = app_.remaining();
@@ -266,7 +271,7 @@ private:
     }
 
     CLI::App app_{kProgram};
-    bool help_ = false, version_ = false, sos_ = false;
+    bool help_ = false, version_ = false, sos_ = false, antisymmetric_ = false;
     std::map<std::string, Given> given_;
 };
 
@@ -363,6 +368,15 @@ FirOptions fir_options(const CommandLine &line) {
         fir.form = line["--form"].value();
     }
     fir.sos = line.sos();
+    for (const char *name : kFirMethodOptions) {
+        if (line[name].present()) {
+            fir.method_values[name] = line[name].values;
+        }
+    }
+    if (line["--gpass"].present()) {
+        fir.method_values["--gpass"] = line["--gpass"].values;
+    }
+    fir.antisymmetric = line.antisymmetric();
     for (const char *name : {"--order", "--ripple", "--attenuation", "--gpass", "--norm"}) {
         if (line[name].present()) {
             fir.iir_options.push_back(name);
@@ -502,6 +516,14 @@ Arguments check(const CommandLine &line) {
         if (line[name].present()) {
             throw UsageError{std::string(name) + " applies to --family fir only"};
         }
+    }
+    for (const char *name : kFirMethodOptions) {
+        if (line[name].present()) {
+            throw UsageError{std::string(name) + " applies to --family fir only"};
+        }
+    }
+    if (line.antisymmetric()) {
+        throw UsageError{std::string(kFirAntisymmetricFlag) + " applies to --family fir only"};
     }
     const FamilyEntry family =
         choose<FamilyEntry>("--family", line["--family"].value(), family_table(), "fir");

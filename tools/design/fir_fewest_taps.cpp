@@ -90,9 +90,7 @@ EquirippleRequirementDesign fewest_taps(const EquirippleRequirement &requirement
     const double level = -10.0 * std::log10(dp * ds);
     design.estimated_taps = std::ceil((level - 13.0) / (14.6 * 0.5 * layout.width) + 1.0);
     const int64_t step = layout.reaches_nyquist ? 2 : 1;
-    const auto allowed = [&](int64_t taps) {
-        return step == 1 || taps % 2 == 1 ? taps : taps + 1;
-    };
+    const auto allowed = [&](int64_t taps) { return step == 1 || taps % 2 == 1 ? taps : taps + 1; };
     if (!(design.estimated_taps <= static_cast<double>(kMaxTaps))) {
         design.status = EquirippleRequirementDesign::Status::too_many_taps;
         return design;
@@ -118,13 +116,15 @@ EquirippleRequirementDesign fewest_taps(const EquirippleRequirement &requirement
     };
 
     // A bracket: `low` fails (or lies below the smallest count), `high` meets.
-    int64_t high = allowed(std::max<int64_t>(kFewestTaps, static_cast<int64_t>(design.estimated_taps)));
+    int64_t high =
+        allowed(std::max<int64_t>(kFewestTaps, static_cast<int64_t>(design.estimated_taps)));
     int64_t low = 0;
     while (!meets(high).meets) {
         low = high;
         if (high >= kMaxTaps) {
             design.status = EquirippleRequirementDesign::Status::too_many_taps;
-            design.estimated_taps = std::max(design.estimated_taps, static_cast<double>(kMaxTaps + 1));
+            design.estimated_taps =
+                std::max(design.estimated_taps, static_cast<double>(kMaxTaps + 1));
             return design;
         }
         high = std::min(kMaxTaps, allowed(static_cast<int64_t>(
@@ -133,8 +133,9 @@ EquirippleRequirementDesign fewest_taps(const EquirippleRequirement &requirement
     if (low == 0) {
         low = high;
         while (low > kFewestTaps && meets(low).meets)
-            low = std::max(kFewestTaps, allowed(static_cast<int64_t>(static_cast<double>(low) /
-                                                                     kBracketGrowth)));
+            low =
+                std::max(kFewestTaps,
+                         allowed(static_cast<int64_t>(static_cast<double>(low) / kBracketGrowth)));
         if (meets(low).meets) {
             high = low;
             low = high - step;
@@ -168,8 +169,8 @@ EquirippleRequirementDesign fewest_taps(const EquirippleRequirement &requirement
     design.deviations = best.deviations;
     double pass = 0, stop = 0;
     for (size_t b = 0; b < layout.passes.size(); ++b)
-        (layout.passes[b] ? pass : stop) = std::max(layout.passes[b] ? pass : stop,
-                                                    best.deviations[b]);
+        (layout.passes[b] ? pass : stop) =
+            std::max(layout.passes[b] ? pass : stop, best.deviations[b]);
     design.pass_margin_db = requirement.gpass_db - 20.0 * std::log10((1.0 + pass) / (1.0 - pass));
     design.stop_margin_db = -20.0 * std::log10(stop) - requirement.gstop_db;
     design.status = EquirippleRequirementDesign::Status::designed;

@@ -23,14 +23,14 @@ struct EquirippleRequirement {
 struct EquirippleRequirementDesign {
     enum class Status { designed, too_many_taps };
     Status status = Status::too_many_taps;
-    std::string band;           // "lowpass", "highpass", "bandpass" or "bandstop"
-    double estimated_taps = 0;  // the formula's count (what a refusal for too many quotes)
-    int designs = 0;            // equiripple designs the search made
-    RemezSpec spec;             // the bands, desired gains (1 pass, 0 stop) and weights
-    RemezResult result;         // the design of the fewest taps
+    std::string band;               // "lowpass", "highpass", "bandpass" or "bandstop"
+    double estimated_taps = 0;      // the formula's count (what a refusal for too many quotes)
+    int designs = 0;                // equiripple designs the search made
+    RemezSpec spec;                 // the bands, desired gains (1 pass, 0 stop) and weights
+    RemezResult result;             // the design of the fewest taps
     std::vector<double> deviations; // per band of spec, on the dense grid
-    double pass_margin_db = 0;  // gpass less the ripple of the passband deviation
-    double stop_margin_db = 0;  // the stopband's level below 0 dB less gstop
+    double pass_margin_db = 0;      // gpass less the ripple of the passband deviation
+    double stop_margin_db = 0;      // the stopband's level below 0 dB less gstop
 };
 
 // δp and δs of the two levels.

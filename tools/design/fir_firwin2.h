@@ -15,7 +15,7 @@ struct Firwin2Spec {
                                // most twice (a jump), 0 and 1 once
     std::vector<double> gains; // one per frequency
     FirWindow window = FirWindow::hamming;
-    double beta = 0;           // kaiser only
+    double beta = 0; // kaiser only
     bool antisymmetric = false;
 };
 

@@ -99,8 +99,7 @@ Method method_of(const FirOptions &options) {
         throw UsageError{"--method window (the default) takes --band, --taps and --freq, or "
                          "--pass, --stop and --gstop; the other options belong to remez, firls "
                          "and firwin2"};
-    throw UsageError{"--method must be one of window, remez, firls, firwin2 (got '" + name +
-                     "')"};
+    throw UsageError{"--method must be one of window, remez, firls, firwin2 (got '" + name + "')"};
 }
 
 const char *method_name(Method method) {
@@ -178,8 +177,8 @@ std::vector<double> weights_of(const FirOptions &options, size_t bands) {
         return std::vector<double>(bands, 1.0);
     const std::vector<double> weights = list_of(options, "--weight");
     if (weights.size() != bands)
-        throw UsageError{"--weight takes one value per band: " + std::to_string(bands) +
-                         " (got " + std::to_string(weights.size()) + ")"};
+        throw UsageError{"--weight takes one value per band: " + std::to_string(bands) + " (got " +
+                         std::to_string(weights.size()) + ")"};
     for (double w : weights)
         if (!(w > 0.0))
             throw UsageError{"--weight values must be positive (got " + number(w) + ")"};
@@ -263,11 +262,11 @@ std::string figures(const std::vector<double> &values) {
 FirOutcome not_converged(const RemezResult &r, int64_t taps) {
     return {kExitNotConverged, "",
             fir_diagnostic("the equiripple exchange for " + std::to_string(taps) +
-                       " taps did not converge (" + std::to_string(r.iterations) +
-                       " iterations, largest weighted error on the grid " +
-                       number(r.grid_error) + " against the deviation " + number(r.deviation) +
-                       "): nothing written; try another grid density, wider transitions or "
-                       "other weights")};
+                           " taps did not converge (" + std::to_string(r.iterations) +
+                           " iterations, largest weighted error on the grid " +
+                           number(r.grid_error) + " against the deviation " + number(r.deviation) +
+                           "): nothing written; try another grid density, wider transitions or "
+                           "other weights")};
 }
 
 FirOutcome remez_by_taps(const FirOptions &options) {
@@ -301,6 +300,11 @@ FirOutcome remez_by_taps(const FirOptions &options) {
     check_realisable(spec);
 
     const RemezResult r = remez_design(spec);
+    if (r.grid_points < r.needed_points)
+        throw UsageError{"--grid-density " + std::to_string(spec.grid_density) + " puts " +
+                         std::to_string(r.grid_points) + " points on the bands, fewer than the " +
+                         std::to_string(r.needed_points) +
+                         " the exchange needs: raise it or widen the bands"};
     if (!r.converged)
         return not_converged(r, spec.taps);
     const std::vector<double> deviations = remez_dense_deviations(spec, r.coefficients);
@@ -309,10 +313,10 @@ FirOutcome remez_by_taps(const FirOptions &options) {
                                                                   : "multiband";
     nlohmann::ordered_json doc = dictionary(topology, spec.taps, Method::remez, r.coefficients);
     doc[description::kDeviations] = deviations;
-    return written(doc, fir_diagnostic("equiripple, " + std::to_string(spec.taps) + " taps: " +
-                                   std::to_string(r.iterations) + " iterations, deviation " +
-                                   number(r.deviation) + " (band deviations " +
-                                   figures(deviations) + ")"));
+    return written(doc, fir_diagnostic("equiripple, " + std::to_string(spec.taps) +
+                                       " taps: " + std::to_string(r.iterations) +
+                                       " iterations, deviation " + number(r.deviation) +
+                                       " (band deviations " + figures(deviations) + ")"));
 }
 
 FirOutcome remez_by_requirement(const FirOptions &options) {
@@ -359,14 +363,14 @@ FirOutcome remez_by_requirement(const FirOptions &options) {
         dictionary(d.band, d.spec.taps, Method::remez, d.result.coefficients);
     doc[description::kDeviations] = d.deviations;
     doc[description::kMarginsDb] = margins;
-    return written(
-        doc, fir_diagnostic("equiripple " + d.band + ", " + std::to_string(d.spec.taps) +
-                        " taps, the fewest that meet the requirement (estimate " +
-                        number(d.estimated_taps) + ", " + std::to_string(d.designs) +
-                        " designs): " + std::to_string(d.result.iterations) +
-                        " iterations, band deviations " + figures(d.deviations) +
-                        ", margins " + number(d.pass_margin_db) + " dB (passband) and " +
-                        number(d.stop_margin_db) + " dB (stopband)"));
+    return written(doc,
+                   fir_diagnostic("equiripple " + d.band + ", " + std::to_string(d.spec.taps) +
+                                  " taps, the fewest that meet the requirement (estimate " +
+                                  number(d.estimated_taps) + ", " + std::to_string(d.designs) +
+                                  " designs): " + std::to_string(d.result.iterations) +
+                                  " iterations, band deviations " + figures(d.deviations) +
+                                  ", margins " + number(d.pass_margin_db) + " dB (passband) and " +
+                                  number(d.stop_margin_db) + " dB (stopband)"));
 }
 
 FirOutcome remez(const FirOptions &options) {
@@ -478,9 +482,9 @@ FirOutcome firwin2(const FirOptions &options) {
     spec.gains = list_of(options, "--gains");
     const std::vector<double> &f = spec.freq;
     if (spec.gains.size() != f.size())
-        throw UsageError{"--gains takes one value per --freq-points value: " +
-                         std::to_string(f.size()) + " (got " + std::to_string(spec.gains.size()) +
-                         ")"};
+        throw UsageError{
+            "--gains takes one value per --freq-points value: " + std::to_string(f.size()) +
+            " (got " + std::to_string(spec.gains.size()) + ")"};
     if (f.size() < 2 || f.front() != 0.0 || f.back() != 1.0)
         throw UsageError{"--freq-points must start at 0 and end at 1 (the Nyquist frequency)"};
     for (size_t k = 1; k < f.size(); ++k) {
@@ -544,9 +548,8 @@ bool wants_fir_method(const FirOptions &options) {
     if (options.antisymmetric)
         return true;
     for (const auto &entry : options.method_values)
-        if (entry.first != "--gpass" &&
-            !(entry.first == "--method" && entry.second.size() == 1 &&
-              entry.second.front() == "window"))
+        if (entry.first != "--gpass" && !(entry.first == "--method" && entry.second.size() == 1 &&
+                                          entry.second.front() == "window"))
             return true;
     return false;
 }

@@ -60,13 +60,13 @@ double weight_at(const RemezSpec &spec, size_t band, double f) {
 }
 
 struct Grid {
-    std::vector<double> f;                // cycles per sample, 0 ... 0.5
-    std::vector<size_t> band_of;          // the band of each point
-    std::vector<double> desired, weight;  // the original problem's
-    std::vector<double> reduced_desired;  // D/Q
-    std::vector<double> reduced_weight;   // W·Q
-    std::vector<double> x;                // cos 2πf
-    std::vector<size_t> band_end;         // one past each band's last point
+    std::vector<double> f;               // cycles per sample, 0 ... 0.5
+    std::vector<size_t> band_of;         // the band of each point
+    std::vector<double> desired, weight; // the original problem's
+    std::vector<double> reduced_desired; // D/Q
+    std::vector<double> reduced_weight;  // W·Q
+    std::vector<double> x;               // cos 2πf
+    std::vector<size_t> band_end;        // one past each band's last point
 };
 
 // scipy's grid: from each band's lower edge in steps of delf, the last step replaced by the
@@ -235,10 +235,15 @@ private:
 std::vector<size_t> exchange(const Grid &g, const std::vector<double> &error, double deviation,
                              const std::vector<size_t> &extremals) {
     const size_t wanted = extremals.size();
-    // The trial points reach the deviation but for rounding: they stay candidates.
+    // The trial points are candidates with the errors they have in exact arithmetic, ±δ in
+    // turn: with them the candidates alternate at least as often as the trial did, whatever
+    // the rounding of small errors.
+    std::vector<double> trial_error(error.size(), 0.0);
     std::vector<bool> trial(error.size(), false);
-    for (size_t i : extremals)
-        trial[i] = true;
+    for (size_t j = 0; j < extremals.size(); ++j) {
+        trial[extremals[j]] = true;
+        trial_error[extremals[j]] = j % 2 == 0 ? deviation : -deviation;
+    }
     struct Peak {
         size_t index;
         double error;
@@ -248,14 +253,16 @@ std::vector<size_t> exchange(const Grid &g, const std::vector<double> &error, do
     size_t start = 0;
     for (size_t end : g.band_end) {
         for (size_t i = start; i < end; ++i) {
-            const double e = error[i];
+            const double e = trial[i] ? trial_error[i] : error[i];
             const double s = e >= 0 ? 1.0 : -1.0;
-            if (std::fabs(e) < floor && !trial[i])
-                continue;
-            if (i > start && s * error[i - 1] > s * e)
-                continue;
-            if (i + 1 < end && s * error[i + 1] > s * e)
-                continue;
+            if (!trial[i]) {
+                if (std::fabs(e) < floor)
+                    continue;
+                if (i > start && s * error[i - 1] > s * e)
+                    continue;
+                if (i + 1 < end && s * error[i + 1] > s * e)
+                    continue;
+            }
             if (!peaks.empty() && (peaks.back().error >= 0) == (e >= 0)) {
                 if (std::fabs(e) > std::fabs(peaks.back().error))
                     peaks.back() = {i, e};
@@ -284,8 +291,8 @@ std::vector<size_t> exchange(const Grid &g, const std::vector<double> &error, do
         }
         // Its two neighbours now meet with one sign: the larger of them stays.
         const size_t left = smallest - 1, right = smallest + 1;
-        const size_t drop = std::fabs(peaks[left].error) < std::fabs(peaks[right].error) ? left
-                                                                                         : right;
+        const size_t drop =
+            std::fabs(peaks[left].error) < std::fabs(peaks[right].error) ? left : right;
         peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(std::max(drop, smallest)));
         peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(std::min(drop, smallest)));
     }
@@ -439,8 +446,8 @@ std::vector<double> amplitudes(const std::vector<double> &h, bool negative,
 
 } // namespace
 
-std::vector<double> linear_phase_amplitudes(const std::vector<double> &coefficients,
-                                            bool negative, const std::vector<double> &f) {
+std::vector<double> linear_phase_amplitudes(const std::vector<double> &coefficients, bool negative,
+                                            const std::vector<double> &f) {
     std::vector<double> w(f.size());
     for (size_t i = 0; i < f.size(); ++i)
         w[i] = kPi * f[i];
@@ -493,6 +500,8 @@ RemezResult remez_design(const RemezSpec &spec) {
     const Grid g = make_grid(spec, terms);
     const size_t points = g.f.size();
     const size_t wanted = static_cast<size_t>(terms) + 1;
+    result.grid_points = points;
+    result.needed_points = wanted;
     if (points < wanted)
         return result;
 
@@ -558,10 +567,9 @@ RemezResult remez_design(const RemezSpec &spec) {
     const bool finite = std::isfinite(result.grid_error) &&
                         std::all_of(result.coefficients.begin(), result.coefficients.end(),
                                     [](double v) { return std::isfinite(v); });
-    result.converged =
-        finite && (std::fabs(result.grid_error - result.deviation) <=
-                       kRemezConvergedRel * result.deviation ||
-                   result.grid_error <= exact_fit);
+    result.converged = finite && (std::fabs(result.grid_error - result.deviation) <=
+                                      kRemezConvergedRel * result.deviation ||
+                                  result.grid_error <= exact_fit);
     return result;
 }
 

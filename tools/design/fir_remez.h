@@ -37,6 +37,8 @@ struct RemezResult {
     double grid_error = 0; // largest weighted error of the coefficients on the design grid
     std::vector<double> coefficients;    // spec.taps of them; empty when the grid is too coarse
     std::vector<double> band_deviations; // per band: largest |desired - amplitude| on its grid
+    size_t grid_points = 0;              // of the design grid
+    size_t needed_points = 0; // L + 1: fewer grid points leave the exchange nothing to do
 };
 
 // The design on scipy's grid: spacing 0.5/(grid_density·L) cycles per sample (L the number of

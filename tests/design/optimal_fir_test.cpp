@@ -155,10 +155,10 @@ class FirlsAgainstScipy : public ::testing::TestWithParam<ref::Firls> {};
 
 TEST_P(FirlsAgainstScipy, CoefficientsEqualTheReference) {
     const ref::Firls &c = GetParam();
-    const CommandResult r = design("--method firls --taps " + std::to_string(c.taps) +
-                                   " --bands " + list(c.edges, 2 * c.bands) + " --desired " +
-                                   list(c.desired, 2 * c.bands) + " --weight " +
-                                   list(c.weight, c.bands));
+    const CommandResult r =
+        design("--method firls --taps " + std::to_string(c.taps) + " --bands " +
+               list(c.edges, 2 * c.bands) + " --desired " + list(c.desired, 2 * c.bands) +
+               " --weight " + list(c.weight, c.bands));
     ASSERT_EQ(r.status, 0) << r.err;
     const json doc = json::parse(r.out);
     EXPECT_EQ(doc["method"], "firls");
@@ -247,7 +247,8 @@ bool meets(const std::vector<double> &h, const Layout &layout, double dp, double
     const double taps = static_cast<double>(h.size());
     for (size_t b = 0; b < layout.passes.size(); ++b) {
         const double f1 = layout.bands[2 * b], f2 = layout.bands[2 * b + 1];
-        const size_t count = static_cast<size_t>(std::ceil(kDenseStepsPerTap * taps * (f2 - f1))) + 1;
+        const size_t count =
+            static_cast<size_t>(std::ceil(kDenseStepsPerTap * taps * (f2 - f1))) + 1;
         for (double f : linspace(f1, f2, count)) {
             const double a = amplitude(h, false, f);
             if (layout.passes[b] ? std::fabs(a - 1) > dp : std::fabs(a) > ds)
@@ -296,15 +297,14 @@ TEST_P(FewestTaps, MeetBothLevelsAndOneTapFewerFails) {
         weight += (weight.empty() ? "" : ",") + number(pass ? 1.0 : dp / ds);
     }
     const CommandResult less = design("--method remez --taps " + std::to_string(fewer) +
-                                      " --bands " +
-                                      list(layout.bands.data(), layout.bands.size()) +
+                                      " --bands " + list(layout.bands.data(), layout.bands.size()) +
                                       " --desired " + desired + " --weight " + weight);
     RecordProperty("taps", static_cast<int>(taps));
     if (less.status == 1)
         return; // no equiripple design of that count either
     ASSERT_EQ(less.status, 0) << less.err;
-    EXPECT_FALSE(meets(json::parse(less.out)["numerator"].get<std::vector<double>>(), layout, dp,
-                       ds))
+    EXPECT_FALSE(
+        meets(json::parse(less.out)["numerator"].get<std::vector<double>>(), layout, dp, ds))
         << fewer << " taps meet the requirement too";
 }
 
@@ -422,8 +422,9 @@ const BadCase kBadCases[] = {
      "--taps must be from 1"},
     {"even_highpass", "--method remez --taps 20 --bands 0,0.3,0.4,1 --desired 0,1",
      "needs an odd --taps"},
-    {"odd_differentiator_to_nyquist", "--method remez --taps 21 --bands 0,1 --desired 1 --type "
-                                      "differentiator",
+    {"odd_differentiator_to_nyquist",
+     "--method remez --taps 21 --bands 0,1 --desired 1 --type "
+     "differentiator",
      "needs an even --taps"},
     {"odd_hilbert_to_nyquist", "--method remez --taps 21 --bands 0.1,1 --desired 1 --type hilbert",
      "needs an even --taps"},
@@ -440,8 +441,8 @@ const BadCase kBadCases[] = {
     {"remez_form_zpk", "--method remez --taps 5 --bands 0,1 --desired 1 --form zpk",
      "only coefficients"},
     {"remez_method_twice", "--method remez --method firls --taps 5", "given twice"},
-    {"taps_and_requirement",
-     "--method remez --taps 5 --pass 0.2 --stop 0.3 --gpass 1 --gstop 40", "--taps excludes"},
+    {"taps_and_requirement", "--method remez --taps 5 --pass 0.2 --stop 0.3 --gpass 1 --gstop 40",
+     "--taps excludes"},
     {"requirement_gpass_missing", "--method remez --pass 0.2 --stop 0.3 --gstop 40",
      "--gpass is missing"},
     {"requirement_gstop_missing", "--method remez --pass 0.2 --stop 0.3 --gpass 1",
@@ -457,8 +458,9 @@ const BadCase kBadCases[] = {
     {"requirement_band_disagrees",
      "--method remez --band highpass --pass 0.2 --stop 0.3 --gpass 1 --gstop 40",
      "which make a lowpass"},
-    {"requirement_hilbert", "--method remez --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --type "
-                            "hilbert",
+    {"requirement_hilbert",
+     "--method remez --pass 0.2 --stop 0.3 --gpass 1 --gstop 40 --type "
+     "hilbert",
      "only bandpass"},
     {"requirement_too_many_taps",
      "--method remez --pass 0.2 --stop 0.2001 --gpass 0.01 --gstop 100", "more than 4095"},

@@ -17,6 +17,7 @@
 #include "design_chain.h"
 #include "design_output.h"
 #include "fir_cli.h"
+#include "fir_method_cli.h"
 #include "requirements.h"
 #include "respscope/filter_description.h"
 
@@ -562,7 +563,7 @@ CliOutcome run(const std::vector<std::string> &argv) {
     try {
         const CommandLine line(argv);
         if (line.help()) {
-            return {0, kUsage, ""};
+            return {0, std::string(kUsage) + fir_method_usage(), ""};
         }
         if (line.version()) {
             return {0, std::string(kProgram) + " " + RESPSCOPE_DESIGN_VERSION + "\n", ""};

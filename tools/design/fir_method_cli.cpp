@@ -544,6 +544,26 @@ FirOutcome firwin2(const FirOptions &options) {
 
 } // namespace
 
+const char *fir_method_usage() {
+    return "\n"
+           "FIR methods (--family fir --method M; window is the default). Lists take\n"
+           "comma-separated values (--bands 0,0.2,0.3,1) or separate ones (--bands 0 0.2 0.3 1);\n"
+           "frequencies are fractions of the Nyquist frequency, 0 to 1.\n"
+           "  --method remez   equiripple (Parks-McClellan): --taps N --bands E1,E2,... (pairs)\n"
+           "                   --desired D1,... (one per band) [--weight W1,...] (positive)\n"
+           "                   [--type bandpass|differentiator|hilbert] [--grid-density 16];\n"
+           "                   a differentiator's D is the gain D*f, f in cycles per sample.\n"
+           "                   Or the fewest taps for a requirement: --pass WP [WP2] --stop WS\n"
+           "                   [WS2] --gpass DB (peak-to-peak passband ripple) --gstop DB.\n"
+           "                   Writes \"deviations\" (per band) and, for a requirement,\n"
+           "                   \"margins_db\"; exit status 1 when the exchange does not converge.\n"
+           "  --method firls   least squares: --taps N (odd) --bands ... --desired D (one per "
+           "band\n"
+           "                   edge, linear between) [--weight W1,...]\n"
+           "  --method firwin2 frequency sampling: --taps N --freq-points 0,...,1 --gains G0,...\n"
+           "                   [--window NAME] [--beta B] [--antisymmetric]\n";
+}
+
 bool wants_fir_method(const FirOptions &options) {
     if (options.antisymmetric)
         return true;

@@ -7,6 +7,9 @@
 
 namespace respscope::design {
 
+// The --help lines of the methods, appended to the tool's usage text.
+const char *fir_method_usage();
+
 // True when the options name a method other than "window" or give any of its options.
 bool wants_fir_method(const FirOptions &options);
 

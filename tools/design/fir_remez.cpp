@@ -20,9 +20,20 @@ constexpr double kDifferentiatorWeightFrom = 0.0001;
 constexpr double kExchangeSettledRel = 1e-12;
 // The cosine series evaluates the error when its rounding stays below this part of the
 // deviation.
-constexpr double kSeriesRoundingRel = 1e-6;
+// The exchange needs the errors only to find their extrema: a part in 10^4 of the deviation
+// leaves the extrema where they are but for near-ties, which cost nothing.
+constexpr double kSeriesRoundingRel = 1e-4;
+// Barycentric weights: products of this many factors between the checks of their range.
+constexpr size_t kRescaleRun = 8;
 // Check grid points per tap and unit of frequency (1 = Nyquist): the design grid has about 8.
 constexpr double kDenseStepsPerTap = 32;
+// The first run's grid is this many times coarser, if its density stays at least
+// kCoarsestDensity.
+constexpr int kCoarsening = 2;
+constexpr int kCoarsestDensity = 4;
+// The coarse run stops once its largest error is within this fraction of its deviation: the
+// design grid's optimum lies about that far away anyway.
+constexpr double kCoarseSettledRel = 1e-2;
 // Errors below this (times the largest desired gain) count as an exact fit.
 constexpr double kExactFitAbs = 1e-13;
 
@@ -195,10 +206,11 @@ private:
         for (size_t j = 0; j < n; ++j) {
             double product = 1.0;
             int exponent = 0;
-            for (size_t k = 0; k < n; ++k) {
-                if (k == j)
-                    continue;
-                product *= 2.0 * (x[j] - x[k]);
+            // Factors of at most 4 in runs of kRescaleRun between the range checks.
+            for (size_t start = 0; start < n; start += kRescaleRun) {
+                const size_t end = std::min(n, start + kRescaleRun);
+                for (size_t k = start; k < end; ++k)
+                    product *= k == j ? 1.0 : 2.0 * (x[j] - x[k]);
                 if (std::fabs(product) > 1e150 || std::fabs(product) < 1e-150) {
                     int e = 0;
                     product = std::frexp(product, &e);
@@ -371,6 +383,74 @@ double grid_errors(const Grid &g, const std::vector<double> &values, std::vector
     return largest;
 }
 
+// The trial points equally spaced along the grid, the last at its end.
+std::vector<size_t> uniform_trial(size_t points, size_t wanted) {
+    std::vector<size_t> extremals(wanted);
+    const double step = static_cast<double>(points - 1) / static_cast<double>(wanted - 1);
+    for (size_t j = 0; j + 1 < wanted; ++j)
+        extremals[j] = static_cast<size_t>(static_cast<double>(j) * step);
+    extremals[wanted - 1] = points - 1;
+    return extremals;
+}
+
+// The points of g nearest to the trial points of `coarse`, increasing; empty when two fall on
+// one point.
+std::vector<size_t> nearest_points(const Grid &g, const Grid &coarse,
+                                   const std::vector<size_t> &trial) {
+    std::vector<size_t> nearest;
+    for (size_t index : trial) {
+        const double f = coarse.f[index];
+        size_t at = static_cast<size_t>(std::lower_bound(g.f.begin(), g.f.end(), f) - g.f.begin());
+        if (at == g.f.size() || (at > 0 && f - g.f[at - 1] < g.f[at] - f))
+            at = at == 0 ? 0 : at - 1;
+        if (!nearest.empty() && at <= nearest.back())
+            return {};
+        nearest.push_back(at);
+    }
+    return nearest;
+}
+
+// The exchange on g from *extremals (left at the last trial) until its largest error is within
+// `settled` of the deviation or the trial stays: returns the last interpolant.
+// Adds its iterations to *iterations; *finite false when the errors overflowed.
+Interpolant run_exchange(const Grid &g, const CosineSeries &series, double exact_fit,
+                         double settled, std::vector<size_t> *extremals, int *iterations,
+                         bool *finite) {
+    const size_t points = g.f.size();
+    const double terms = static_cast<double>(extremals->size() - 1);
+    std::vector<double> error(points), values;
+    Interpolant p(g, *extremals);
+    for (int iteration = 1; iteration <= kMaxRemezIterations; ++iteration) {
+        ++*iterations;
+        // Clenshaw's sums are off by about L·eps·Σ|α|: where that is not small against the
+        // deviation (the first trials, far from the optimum), the barycentric form gives the
+        // values.
+        const std::vector<double> alpha = series.coefficients(p);
+        double alpha_sum = 0;
+        for (double a : alpha)
+            alpha_sum += std::fabs(a);
+        const double rounding = terms * kEpsilon * alpha_sum;
+        if (rounding < kSeriesRoundingRel * std::fabs(p.deviation()))
+            chebyshev_values(alpha, g.x, &values);
+        else
+            p.evaluate(g.x, &values);
+        const double largest = grid_errors(g, values, &error);
+        const double deviation = std::fabs(p.deviation());
+        if (!std::isfinite(largest) || !std::isfinite(deviation)) {
+            *finite = false;
+            break;
+        }
+        if (largest - deviation <= settled * largest || largest <= exact_fit)
+            break;
+        const std::vector<size_t> next = exchange(g, error, p.deviation(), *extremals);
+        if (next.empty() || next == *extremals)
+            break;
+        *extremals = next;
+        p = Interpolant(g, *extremals);
+    }
+    return p;
+}
+
 // The taps from P's cosine coefficients α (P(cos ω) = Σ α_m cos mω).
 std::vector<double> taps_from_cosines(const std::vector<double> &alpha, int64_t taps,
                                       bool negative) {
@@ -412,13 +492,16 @@ std::vector<double> taps_from_cosines(const std::vector<double> &alpha, int64_t 
     return h;
 }
 
-// A at each ω of w (radians per sample): Σ h_i e^{-jωi} by Horner's rule, turned by e^{jωc}
-// (c the centre); its real part for symmetric taps, its imaginary part for antisymmetric ones.
-// The points run side by side in the inner loop; the complex products are written out.
+// A at each ω of w (radians per sample) from the first half of the taps and the middle one:
+// S = Σ_{i < N/2} h_i e^{-jωi} by Horner's rule, turned by e^{jωc} (c the centre), gives
+// A = 2 Re(S e^{jωc}) + h_c for symmetric taps and 2 Im(S e^{jωc}) for antisymmetric ones. The
+// points run side by side in the inner loop; the complex products are written out.
 std::vector<double> amplitudes(const std::vector<double> &h, bool negative,
                                const std::vector<double> &w) {
-    const size_t points = w.size();
-    std::vector<double> sr(points), si(points);
+    const size_t points = w.size(), half = h.size() / 2;
+    const double middle = h.size() % 2 == 1 && !negative ? h[half] : 0.0;
+    const double centre = 0.5 * static_cast<double>(h.size() > 0 ? h.size() - 1 : 0);
+    std::vector<double> a(points);
     for (size_t block = 0; block < points; block += kWideBlock) {
         const size_t count = std::min(kWideBlock, points - block);
         WideBlock zr = {}, zi = {}, real = {}, imag = {};
@@ -426,20 +509,17 @@ std::vector<double> amplitudes(const std::vector<double> &h, bool negative,
             zr[i] = std::cos(w[block + i]);
             zi[i] = -std::sin(w[block + i]);
         }
-        for (size_t k = h.size(); k-- > 0;) {
+        for (size_t k = half; k-- > 0;) {
             const WideBlock r = (real * zr + h[k]) - imag * zi;
             imag = real * zi + imag * zr;
             real = r;
         }
-        std::memcpy(sr.data() + block, &real, count * sizeof(double));
-        std::memcpy(si.data() + block, &imag, count * sizeof(double));
-    }
-    const double centre = 0.5 * static_cast<double>(h.size() > 0 ? h.size() - 1 : 0);
-    std::vector<double> a(points);
-    for (size_t i = 0; i < points; ++i) {
-        const double turn = w[i] * centre;
-        const double cr = std::cos(turn), ci = std::sin(turn);
-        a[i] = negative ? sr[i] * ci + si[i] * cr : sr[i] * cr - si[i] * ci;
+        for (size_t i = 0; i < count; ++i) {
+            const double turn = w[block + i] * centre;
+            const double cr = std::cos(turn), ci = std::sin(turn);
+            a[block + i] = negative ? 2.0 * (real[i] * ci + imag[i] * cr)
+                                    : 2.0 * (real[i] * cr - imag[i] * ci) + middle;
+        }
     }
     return a;
 }
@@ -505,48 +585,35 @@ RemezResult remez_design(const RemezSpec &spec) {
     if (points < wanted)
         return result;
 
-    std::vector<size_t> extremals(wanted);
-    const double step = static_cast<double>(points - 1) / static_cast<double>(terms);
-    for (size_t j = 0; j + 1 < wanted; ++j)
-        extremals[j] = static_cast<size_t>(static_cast<double>(j) * step);
-    extremals[wanted - 1] = points - 1;
-
     double largest_desired = 0;
     for (double d : g.desired)
         largest_desired = std::max(largest_desired, std::fabs(d));
     const double exact_fit = kExactFitAbs * std::max(1.0, largest_desired);
-
-    // The error on the grid from P's cosine series: no divisions per point and node.
     const CosineSeries series(static_cast<size_t>(terms));
-    std::vector<double> error(points), values;
-    Interpolant p(g, extremals);
-    for (int iteration = 1; iteration <= kMaxRemezIterations; ++iteration) {
-        result.iterations = iteration;
-        double largest = 0;
-        // Clenshaw's sums are off by about L·eps·Σ|α|: where that is not small against the
-        // deviation (the first trials, far from the optimum), the barycentric form gives the
-        // values.
-        const std::vector<double> alpha = series.coefficients(p);
-        double alpha_sum = 0;
-        for (double a : alpha)
-            alpha_sum += std::fabs(a);
-        const double rounding = static_cast<double>(terms) * kEpsilon * alpha_sum;
-        if (rounding < kSeriesRoundingRel * std::fabs(p.deviation()))
-            chebyshev_values(alpha, g.x, &values);
-        else
-            p.evaluate(g.x, &values);
-        largest = grid_errors(g, values, &error);
-        const double deviation = std::fabs(p.deviation());
-        if (!std::isfinite(largest) || !std::isfinite(deviation))
-            return result;
-        if (largest - deviation <= kExchangeSettledRel * largest || largest <= exact_fit)
-            break;
-        const std::vector<size_t> next = exchange(g, error, p.deviation(), extremals);
-        if (next.empty() || next == extremals)
-            break;
-        extremals = next;
-        p = Interpolant(g, extremals);
+
+    // A first run on a coarser grid puts the trial near the optimum, so that few iterations
+    // remain on the design grid; the optimum is the design grid's whatever the start.
+    std::vector<size_t> extremals;
+    RemezSpec coarse_spec = spec;
+    coarse_spec.grid_density = spec.grid_density / kCoarsening;
+    if (coarse_spec.grid_density >= kCoarsestDensity) {
+        const Grid coarse = make_grid(coarse_spec, terms);
+        if (coarse.f.size() >= wanted) {
+            std::vector<size_t> trial = uniform_trial(coarse.f.size(), wanted);
+            bool finite = true;
+            run_exchange(coarse, series, exact_fit, kCoarseSettledRel, &trial, &result.iterations,
+                         &finite);
+            if (finite)
+                extremals = nearest_points(g, coarse, trial);
+        }
     }
+    if (extremals.empty())
+        extremals = uniform_trial(points, wanted);
+    bool overflow_free = true;
+    const Interpolant p = run_exchange(g, series, exact_fit, kExchangeSettledRel, &extremals,
+                                       &result.iterations, &overflow_free);
+    if (!overflow_free)
+        return result;
     result.deviation = std::fabs(p.deviation());
 
     const std::vector<double> alpha = series.coefficients(p);

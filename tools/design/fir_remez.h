@@ -50,7 +50,7 @@ RemezResult remez_design(const RemezSpec &spec);
 
 // The real amplitude A of linear-phase coefficients at each f (fraction of the Nyquist
 // frequency): H = e^{-jπf(N-1)/2}·A for symmetric taps, j·e^{-jπf(N-1)/2}·A for antisymmetric
-// ones.
+// ones. Reads the first half of the taps and the middle one: the others mirror them exactly.
 std::vector<double> linear_phase_amplitudes(const std::vector<double> &coefficients,
                                             bool antisymmetric, const std::vector<double> &f);
 

@@ -34,6 +34,9 @@ constexpr int kCoarsestDensity = 4;
 // The coarse run stops once its largest error is within this fraction of its deviation: the
 // design grid's optimum lies about that far away anyway.
 constexpr double kCoarseSettledRel = 1e-2;
+// Problems of up to this many cosine terms keep the table of the coefficient sums (at most
+// 2 MB).
+constexpr size_t kMaxTableTerms = 512;
 // Errors below this (times the largest desired gain) count as an exact fit.
 constexpr double kExactFitAbs = 1e-13;
 
@@ -203,23 +206,37 @@ private:
         const size_t n = x.size();
         std::vector<int> exponents(n, 0);
         std::vector<double> mantissas(n, 1.0);
-        for (size_t j = 0; j < n; ++j) {
-            double product = 1.0;
-            int exponent = 0;
-            // Factors of at most 4 in runs of kRescaleRun between the range checks.
+        // kBlock values of j side by side (padding lanes at 2, outside [-1, 1]); the factors
+        // of each product in k order, at most 4 each, in runs of kRescaleRun between the range
+        // checks.
+        for (size_t block = 0; block < n; block += kBlock) {
+            const size_t lanes = std::min(kBlock, n - block);
+            Block xj, product;
+            int exponent[kBlock] = {};
+            for (size_t l = 0; l < kBlock; ++l) {
+                xj[l] = l < lanes ? x[block + l] : 2.0;
+                product[l] = 1.0;
+            }
             for (size_t start = 0; start < n; start += kRescaleRun) {
                 const size_t end = std::min(n, start + kRescaleRun);
-                for (size_t k = start; k < end; ++k)
-                    product *= k == j ? 1.0 : 2.0 * (x[j] - x[k]);
-                if (std::fabs(product) > 1e150 || std::fabs(product) < 1e-150) {
-                    int e = 0;
-                    product = std::frexp(product, &e);
-                    exponent += e;
+                for (size_t k = start; k < end; ++k) {
+                    Block factor = 2.0 * (xj - x[k]);
+                    if (k >= block && k < block + kBlock)
+                        factor[k - block] = 1.0;
+                    product *= factor;
                 }
+                for (size_t l = 0; l < kBlock; ++l)
+                    if (std::fabs(product[l]) > 1e150 || std::fabs(product[l]) < 1e-150) {
+                        int e = 0;
+                        product[l] = std::frexp(product[l], &e);
+                        exponent[l] += e;
+                    }
             }
-            int e = 0;
-            mantissas[j] = std::frexp(product, &e);
-            exponents[j] = exponent + e;
+            for (size_t l = 0; l < lanes; ++l) {
+                int e = 0;
+                mantissas[block + l] = std::frexp(product[l], &e);
+                exponents[block + l] = exponent[l] + e;
+            }
         }
         const int reference = n > 0 ? *std::min_element(exponents.begin(), exponents.end()) : 0;
         for (size_t j = 0; j < n; ++j)
@@ -320,35 +337,61 @@ std::vector<size_t> exchange(const Grid &g, const std::vector<double> &error, do
 // which fix a cosine polynomial of L terms.
 class CosineSeries {
 public:
-    explicit CosineSeries(size_t terms) : terms_(terms), cosines_(2 * terms - 1), nodes_(terms) {
+    explicit CosineSeries(size_t terms)
+        : terms_(terms), width_((terms + kBlock - 1) / kBlock * kBlock), cosines_(2 * terms - 1),
+          nodes_(terms) {
         const double period = static_cast<double>(cosines_.size());
         for (size_t j = 0; j < cosines_.size(); ++j)
             cosines_[j] = std::cos(kTwoPi * static_cast<double>(j) / period);
         for (size_t k = 0; k < terms; ++k)
             nodes_[k] = cosines_[k];
+        // cos(2πkm/P) by k and m, kBlock values of m side by side, for the smaller problems.
+        if (terms <= kMaxTableTerms) {
+            table_.assign(terms * width_, 0.0);
+            for (size_t k = 0; k < terms; ++k)
+                for (size_t m = 0; m < terms; ++m)
+                    table_[k * width_ + m] = cosines_[(k * m) % cosines_.size()];
+        }
     }
 
+    // α_m = (1 or 2)·(s_0 + Σ_{k≥1} 2 s_k cos(2πkm/P)) / P, the sums in k order either way.
     std::vector<double> coefficients(const Interpolant &p) const {
         p.evaluate(nodes_, &samples_);
         const size_t period = cosines_.size();
-        std::vector<double> alpha(terms_);
-        for (size_t m = 0; m < terms_; ++m) {
-            double sum = samples_[0];
-            size_t at = 0; // k·m modulo the period
-            for (size_t k = 1; k < terms_; ++k) {
-                at += m;
-                if (at >= period)
-                    at -= period;
-                sum += 2.0 * samples_[k] * cosines_[at];
+        std::vector<double> sums(width_);
+        if (!table_.empty()) {
+            for (size_t block = 0; block < width_; block += kBlock) {
+                Block sum = {};
+                sum += samples_[0];
+                for (size_t k = 1; k < terms_; ++k) {
+                    Block c;
+                    std::memcpy(&c, table_.data() + k * width_ + block, sizeof c);
+                    sum += 2.0 * samples_[k] * c;
+                }
+                std::memcpy(sums.data() + block, &sum, sizeof sum);
             }
-            alpha[m] = (m == 0 ? 1.0 : 2.0) * sum / static_cast<double>(period);
+        } else {
+            for (size_t m = 0; m < terms_; ++m) {
+                double sum = samples_[0];
+                size_t at = 0; // k·m modulo the period
+                for (size_t k = 1; k < terms_; ++k) {
+                    at += m;
+                    if (at >= period)
+                        at -= period;
+                    sum += 2.0 * samples_[k] * cosines_[at];
+                }
+                sums[m] = sum;
+            }
         }
+        std::vector<double> alpha(terms_);
+        for (size_t m = 0; m < terms_; ++m)
+            alpha[m] = (m == 0 ? 1.0 : 2.0) * sums[m] / static_cast<double>(period);
         return alpha;
     }
 
 private:
-    size_t terms_;
-    std::vector<double> cosines_, nodes_;
+    size_t terms_, width_;
+    std::vector<double> cosines_, nodes_, table_;
     mutable std::vector<double> samples_;
 };
 

@@ -300,6 +300,7 @@ TEST_P(FewestTaps, MeetBothLevelsAndOneTapFewerFails) {
                                       " --bands " + list(layout.bands.data(), layout.bands.size()) +
                                       " --desired " + desired + " --weight " + weight);
     RecordProperty("taps", static_cast<int>(taps));
+    RecordProperty("fewer_designed", less.status == 0 ? "yes" : "no");
     if (less.status == 1)
         return; // no equiripple design of that count either
     ASSERT_EQ(less.status, 0) << less.err;

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
+#include "fir_cli.h"
 #include "respscope/diagnostic.h"
 
 namespace respscope::design {
@@ -38,6 +40,10 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
     for (const char *name : {"--taps", "--window", "--beta"}) {
         add(name, 1, 1);
     }
+    for (const char *name : kFirMethodOptions) {
+        add(name, 1, std::numeric_limits<int>::max());
+    }
+    app_.add_flag(kFirAntisymmetricFlag, antisymmetric_);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app_.parse(reversed);

@@ -34,6 +34,7 @@ public:
     bool help() const { return help_; }
     bool version() const { return version_; }
     bool sos() const { return sos_; }
+    bool antisymmetric() const { return antisymmetric_; }
     // The first argument that is no option or no option's value, if any.
     std::string unexpected() const;
     // An option given more than once (only --freq's second edge is a second value).
@@ -45,7 +46,7 @@ private:
     void split_occurrences();
 
     CLI::App app_{kProgram};
-    bool help_ = false, version_ = false, sos_ = false;
+    bool help_ = false, version_ = false, sos_ = false, antisymmetric_ = false;
     std::map<std::string, Given> given_;
 };
 

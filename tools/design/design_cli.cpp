@@ -15,6 +15,7 @@
 #include "design_output.h"
 #include "families.h"
 #include "fir_cli.h"
+#include "fir_method_cli.h"
 #include "requirements.h"
 #include "usage.h"
 
@@ -158,6 +159,15 @@ FirOptions fir_options(const CommandLine &line) {
         fir.form = line["--form"].value();
     }
     fir.sos = line.sos();
+    for (const char *name : kFirMethodOptions) {
+        if (line[name].present()) {
+            fir.method_values[name] = line[name].values;
+        }
+    }
+    if (line["--gpass"].present()) {
+        fir.method_values["--gpass"] = line["--gpass"].values;
+    }
+    fir.antisymmetric = line.antisymmetric();
     static const std::vector<std::string> kNotFir =
         options_only_of([](const FamilyRecord &family) { return !is_fir(family); });
     for (const std::string &name : kNotFir) {
@@ -313,6 +323,14 @@ Arguments check(const CommandLine &line) {
             throw UsageError{name + " applies to --family fir only"};
         }
     }
+    for (const char *name : kFirMethodOptions) {
+        if (line[name].present()) {
+            throw UsageError{std::string(name) + " applies to --family fir only"};
+        }
+    }
+    if (line.antisymmetric()) {
+        throw UsageError{std::string(kFirAntisymmetricFlag) + " applies to --family fir only"};
+    }
     const FamilyRecord &family = family_of(line);
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
@@ -362,7 +380,7 @@ CliOutcome run(const std::vector<std::string> &argv) {
     try {
         const CommandLine line(argv);
         if (line.help()) {
-            return {0, usage_text(), ""};
+            return {0, std::string(usage_text()) + fir_method_usage(), ""};
         }
         if (line.version()) {
             return {0, std::string(kProgram) + " " + RESPSCOPE_DESIGN_VERSION + "\n", ""};

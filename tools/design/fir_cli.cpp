@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "families.h"
 #include "fir_design.h"
+#include "fir_method_cli.h"
 #include "respscope/diagnostic.h"
 #include "respscope/filter_description.h"
 
@@ -167,6 +168,22 @@ FirRequirementDesign requirement_form(const FirOptions &options) {
     return design;
 }
 
+} // namespace
+
+std::string fir_requirement_band(const std::vector<double> &pass, const std::vector<double> &stop,
+                                 std::string *problem) {
+    try {
+        check_edges("--pass", pass);
+        check_edges("--stop", stop);
+        return requirement_band(pass, stop);
+    } catch (const UsageError &e) {
+        *problem = e.message;
+        return "";
+    }
+}
+
+namespace {
+
 nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double> &numerator) {
     namespace key = respscope::description;
     nlohmann::ordered_json doc;
@@ -184,7 +201,13 @@ nlohmann::ordered_json to_json(const FirParams &params, const std::vector<double
 
 } // namespace
 
+std::string fir_diagnostic(std::string message) {
+    return diagnostic(std::move(message));
+}
+
 FirOutcome run_fir(const FirOptions &options) {
+    if (wants_fir_method(options))
+        return run_fir_method(options);
     FirOutcome outcome;
     FirParams params;
     try {
@@ -202,23 +225,23 @@ FirOutcome run_fir(const FirOptions &options) {
             const FirRequirementDesign design = requirement_form(options);
             params = design.params;
             if (design.raised)
-                outcome.err += diagnostic("raised " + number(design.estimated_taps) + " taps to " +
-                                          std::to_string(params.taps) + ": a " +
-                                          fir_band_name(params) + " needs an odd count");
+                outcome.err += fir_diagnostic("raised " + number(design.estimated_taps) +
+                                              " taps to " + std::to_string(params.taps) + ": a " +
+                                              fir_band_name(params) + " needs an odd count");
             outcome.err +=
-                diagnostic("kaiser window, " + std::to_string(params.taps) + " taps, beta " +
-                           number(params.beta) + " (" + number(*options.gstop) +
-                           " dB over a transition of " + number(design.width) + ")");
+                fir_diagnostic("kaiser window, " + std::to_string(params.taps) + " taps, beta " +
+                               number(params.beta) + " (" + number(*options.gstop) +
+                               " dB over a transition of " + number(design.width) + ")");
         }
     } catch (const UsageError &e) {
-        return {kExitUsage, "", diagnostic(e.message)};
+        return {kExitUsage, "", fir_diagnostic(e.message)};
     }
     const std::vector<double> numerator = fir_window_design(params);
     for (double b : numerator)
         if (!std::isfinite(b))
             return {kExitDesignFailed, "",
-                    diagnostic("the design failed: non-finite coefficients (the gain in the "
-                               "passband is zero)")};
+                    fir_diagnostic("the design failed: non-finite coefficients (the gain in the "
+                                   "passband is zero)")};
     outcome.exit_status = kExitWritten;
     outcome.out = to_json(params, numerator).dump(2) + "\n";
     return outcome;

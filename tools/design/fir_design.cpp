@@ -61,14 +61,14 @@ void kaiser(std::vector<double> &w, double beta) {
     }
 }
 
+} // namespace
+
 double sinc(double x) {
     if (x == 0.0)
         return 1.0;
     const double y = kPi * x;
     return std::sin(y) / y;
 }
-
-} // namespace
 
 const char *fir_window_name(FirWindow window) {
     for (const WindowName &entry : kWindowNames)

@@ -16,6 +16,9 @@ constexpr double kMaxBeta = 50.0; // Kaiser's shape parameter, 0 <= beta <= kMax
 // Kaiser's order formula holds from this stopband attenuation (dB) on.
 constexpr double kMinKaiserAttenuationDb = 8.0;
 
+// sin(πx)/(πx), 1 at 0.
+double sinc(double x);
+
 // "boxcar", "triang", "hann", "hamming", "blackman" or "kaiser".
 const char *fir_window_name(FirWindow window);
 // Sets *window to the window called name and returns true; false (window untouched) for any

@@ -21,6 +21,11 @@ constexpr const char *kPoles = "poles";
 constexpr const char *kTaps = "taps";
 constexpr const char *kWindow = "window";
 constexpr const char *kBeta = "beta";
+// Optimal FIR designs: the method ("remez", "firls", "firwin2"), the largest error of each band
+// and, for a design from a requirement, the margins in dB by which it meets the two levels.
+constexpr const char *kMethod = "method";
+constexpr const char *kDeviations = "deviations";
+constexpr const char *kMarginsDb = "margins_db";
 // Second-order sections: five numbers per section, b0 b1 b2 a1 a2 (a0 = 1).
 constexpr const char *kSections = "sos";
 constexpr int kSectionNumbers = 5;

@@ -14,7 +14,8 @@ struct Name {
 const Name kFamilies[] = {{"butterworth", "Butterworth"},
                           {"chebyshev-1", "Chebyshev type I"},
                           {"chebyshev-2", "Chebyshev type II"},
-                          {"bessel", "Bessel"}};
+                          {"bessel", "Bessel"},
+                          {"fir", "FIR"}};
 const Name kBands[] = {{"lowpass", "low-pass"},
                        {"highpass", "high-pass"},
                        {"bandpass", "band-pass"},
@@ -86,14 +87,18 @@ std::string describe(const FilterInfo &filter) {
     const std::string band = shown(kBands, filter.band);
     if (!band.empty())
         text += (text.empty() ? "" : " ") + band;
+    // The design order when the description gives one, the poles beside it when they differ
+    // (a band-pass or band-stop of order N has 2N).
     const long poles = pole_count(filter);
-    const long order = poles >= 0 ? poles : filter.order.value_or(-1);
+    const long order = filter.order.value_or(poles);
     if (order >= 0)
         text += (text.empty() ? "order " : ", order ") + std::to_string(order);
     std::string forms;
-    const auto add = [&forms](const char *form) {
-        forms += (forms.empty() ? "" : "; ") + std::string(form);
+    const auto add = [&forms](const std::string &form) {
+        forms += (forms.empty() ? "" : "; ") + form;
     };
+    if (poles >= 0 && poles != order)
+        add(std::to_string(poles) + (poles == 1 ? " pole" : " poles"));
     // The forms the object evaluates: sections alone when given, else zeros, poles and gain
     // (the frequency views) and coefficients (the time views, when given).
     if (filter.has_sections) {

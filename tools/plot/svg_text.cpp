@@ -1,8 +1,10 @@
 // XML escaping with UTF-8 validation, and number formatting for SVG pages.
 #include "svg_text.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace respscope::plot {
 namespace {
@@ -138,6 +140,17 @@ std::string escape_limited(const std::string &text, size_t limit) {
         }
     }
     return out;
+}
+
+std::string exact_number(double v) {
+    if (!std::isfinite(v))
+        return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
+    for (int digits = 1; digits < 17; ++digits) {
+        const std::string text = fmt("%.*g", digits, v);
+        if (std::strtod(text.c_str(), nullptr) == v)
+            return text;
+    }
+    return fmt("%.17g", v);
 }
 
 } // namespace respscope::plot

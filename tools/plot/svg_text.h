@@ -19,4 +19,7 @@ std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A pixel coordinate with one decimal: enough for screen pixels, short in the file.
 std::string coord(double v);
 
+// The shortest decimal text that reads back as exactly v ("nan", "inf" or "-inf" otherwise).
+std::string exact_number(double v);
+
 } // namespace respscope::plot

@@ -15,7 +15,9 @@
 #include "output.h"
 #include "respscope/views.h"
 #include "roots.h"
+#include "plot_sink.h"
 #include "session.h"
+#include "svg_plot.h"
 
 namespace vantro_cli {
 
@@ -170,6 +172,32 @@ public:
     bool overflow = false;
 };
 
+// Keeps the lists of the first message that sends any, as the plotter's series.
+class FirstSeries : public ListSink {
+public:
+    void begin_message(const std::string &) override { current_ = !done_; }
+    void end_message() override { done_ = done_ || !series.outlets.empty(); }
+    void on_list(long outlet, const std::string &, long argc, const t_atom *argv) override {
+        if (!current_ || done_)
+            return;
+        series.outlets[static_cast<int>(outlet)] = list_values(argc, argv);
+    }
+    respscope::plot::Series series;
+
+private:
+    bool current_ = false, done_ = false;
+};
+
+// The axes the plot draws for the series: {VIEW: {"x": [LOW, HIGH], "y": [LOW, HIGH]}, ...}.
+json axes_of(const respscope::plot::Series &series) {
+    json axes = json::object();
+    respscope::plot::Figure figure;
+    figure.series.push_back(series);
+    for (const respscope::plot::DrawnRanges &r : respscope::plot::drawn_ranges(figure))
+        axes[r.view] = {{"x", {r.x.low, r.x.high}}, {"y", {r.y.low, r.y.high}}};
+    return axes;
+}
+
 // The run on the host thread; the answer's body or a refusal.
 HttpAnswer host_run(t_class *c, const RunRequest &run) {
     std::string error;
@@ -186,14 +214,15 @@ HttpAnswer host_run(t_class *c, const RunRequest &run) {
     if (run.messages.empty())
         return error_answer(400, "no message to send");
     ListCollector lists;
+    FirstSeries first;
     ConsoleCapture console;
-    if (!run_instance(c, run.args, run.connection, run.messages, {&lists}, &error))
+    if (!run_instance(c, run.args, run.connection, run.messages, {&lists, &first}, &error))
         return error_answer(400, error);
     if (lists.overflow)
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
     std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
-    body += dump(json(console.lines())) + "}";
+    body += dump(json(console.lines())) + ",\"axes\":" + dump(axes_of(first.series)) + "}";
     return HttpAnswer{200, kJson, std::move(body)};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,32 @@ TEST(Settling, NotSettledWhenTheMarginReachesBeyondTheLastSample) {
     EXPECT_FALSE(both.settled);
     EXPECT_EQ(both.span, 400u);
     EXPECT_FALSE(plot::settling({&nan_end}).settled);
+}
+
+// Drawn ranges' numbers: short, and read back exactly.
+TEST(ExactNumber, ShortestTextThatReadsBackTheSame) {
+    const struct {
+        double v;
+        const char *text;
+    } cases[] = {{0, "0"},
+                 {-0.0, "0"},
+                 {-200, "-200"},
+                 {0.1, "0.1"},
+                 {2.139, "2.139"},
+                 {1.0 / 3, nullptr},
+                 {1.5e-7, "1.5e-07"},
+                 {3e20, "3e+20"},
+                 {1234567.125, "1234567.125"},
+                 {-2.5e-6, "-0.0000025"}};
+    for (const auto &c : cases) {
+        const std::string text = plot::exact_number(c.v);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.v) << text;
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    EXPECT_EQ(plot::exact_number(NAN), "nan");
+    EXPECT_EQ(plot::exact_number(-INFINITY), "-inf");
 }
 
 TEST(Quantile, InterpolatesBetweenSortedValues) {

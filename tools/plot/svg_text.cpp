@@ -145,8 +145,12 @@ std::string escape_limited(const std::string &text, size_t limit) {
 std::string exact_number(double v) {
     if (!std::isfinite(v))
         return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
-    for (int digits = 1; digits < 17; ++digits) {
-        const std::string text = fmt("%.*g", digits, v);
+    if (v == 0)
+        return "0"; // −0 too
+    // Plain decimals for everyday sizes, the exponent form for the others.
+    const bool plain = std::fabs(v) >= 1e-6 && std::fabs(v) < 1e15;
+    for (int digits = plain ? 0 : 1; digits <= (plain ? 24 : 16); ++digits) {
+        const std::string text = plain ? fmt("%.*f", digits, v) : fmt("%.*g", digits, v);
         if (std::strtod(text.c_str(), nullptr) == v)
             return text;
     }

@@ -65,17 +65,17 @@ std::vector<LoadCase> load_cases() {
     return {
         {json({{"args", "@numpoints 512"}, {"messages", {biquad}}}).dump(),
          "{\"lists\":[" + vantro_lists({"--args", "@numpoints 512", biquad}) +
-             "],\"console\":[],\"axes\":"},
+             "],\"console\":[],\"notes\":[],\"axes\":"},
         {json(
              {{"args", "@numpoints 512"}, {"connect", {0, 3}}, {"messages", {"buttertest_double"}}})
              .dump(),
          "{\"lists\":[" +
              vantro_lists({"--args", "@numpoints 512", "--connect", "0,3", "buttertest_double"}) +
-             "],\"console\":[],\"axes\":"},
+             "],\"console\":[],\"notes\":[],\"axes\":"},
         {dict_request.dump(),
          "{\"lists\":[" +
              vantro_lists({"--args", "@numpoints 512", "--dict", "lp=" + lp, "dictionary lp"}) +
-             "],\"console\":[],\"axes\":"},
+             "],\"console\":[],\"notes\":[],\"axes\":"},
     };
 }
 

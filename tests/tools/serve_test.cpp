@@ -138,9 +138,12 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     for (const std::string &f : files)
         std::remove(f.c_str());
     ASSERT_EQ(want.status, 0);
-    std::vector<std::string> console;
+    std::vector<std::string> console, notes;
+    const std::string note = "vantro: note: ";
     for (const std::string &l : want.err_lines)
-        if (l.rfind("vantro: ", 0) != 0)
+        if (l.rfind(note, 0) == 0)
+            notes.push_back(l.substr(note.size()));
+        else if (l.rfind("vantro: ", 0) != 0)
             console.push_back(l); // the host's lines, not the CLI's
     std::string lists;
     for (const std::string &l : want.out_lines)
@@ -151,8 +154,9 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     ASSERT_EQ(got->status, 200) << got->body;
     EXPECT_EQ(got->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(got->get_header_value("Content-Encoding"), "");
-    const std::string before_axes =
-        "{\"lists\":[" + lists + "],\"console\":" + json(console).dump() + ",\"axes\":";
+    const std::string before_axes = "{\"lists\":[" + lists +
+                                    "],\"console\":" + json(console).dump() +
+                                    ",\"notes\":" + json(notes).dump() + ",\"axes\":";
     EXPECT_EQ(got->body.substr(0, before_axes.size()), before_axes);
     ASSERT_TRUE(json::accept(got->body));
     // The drawn ranges: one per view that sent lists, each a proper range.
@@ -210,6 +214,14 @@ const RunCase kRunCases[] = {
      {{"a", example("lowpass_coefficients.json")}, {"b", example("lowpass_zpk.json")}},
      {"dictionary b", "dictionary nosuch", "dictionary a"}},
     {"dict_invalid_console", "", false, {}, {{"x", kNumeratorOnly}}, {"dictionary x", kBiquad}},
+    // vantro's notes: a misspelt key with its "did you mean", a point count not served as given.
+    {"notes_misspelt_key",
+     "@numpoints 8",
+     false,
+     {},
+     {{"m", R"({"schema": "tapsmith", "numerater": [1, 0.5], "denominator": [1]})"}},
+     {"dictionary m"}},
+    {"notes_numpoints_read_as_integer", "@numpoints 2.5", false, {}, {}, {kBiquad}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServeRun, ::testing::ValuesIn(kRunCases),

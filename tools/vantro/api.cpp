@@ -12,6 +12,7 @@
 
 #include "design_cli.h"
 #include "json_dict.h"
+#include "notes.h"
 #include "output.h"
 #include "respscope/views.h"
 #include "roots.h"
@@ -213,16 +214,21 @@ HttpAnswer host_run(t_class *c, const RunRequest &run) {
     }
     if (run.messages.empty())
         return error_answer(400, "no message to send");
+    std::vector<std::string> texts;
+    for (const Message &m : run.messages)
+        texts.push_back(m.text);
+    NotePrinter notes(nullptr, run.args, texts); // first, as vantro prints them
     ListCollector lists;
     FirstSeries first;
     ConsoleCapture console;
-    if (!run_instance(c, run.args, run.connection, run.messages, {&lists, &first}, &error))
+    if (!run_instance(c, run.args, run.connection, run.messages, {&notes, &lists, &first}, &error))
         return error_answer(400, error);
     if (lists.overflow)
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
     std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
-    body += dump(json(console.lines())) + ",\"axes\":" + dump(axes_of(first.series)) + "}";
+    body += dump(json(console.lines())) + ",\"notes\":" + dump(json(notes.kept()));
+    body += ",\"axes\":" + dump(axes_of(first.series)) + "}";
     return HttpAnswer{200, kJson, std::move(body)};
 }
 

@@ -95,8 +95,11 @@ async function main() {
       const r = await page.evaluate(async () => {
         const s = window.respscope;
         const answer = await (await fetch('/api/run', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: s.lastRequest })).json();
-        const plots = {};
-        for (const [view, plot] of Object.entries(s.plots)) plots[view] = plot.data[1];
+        const plots = {}, scales = {};
+        for (const [view, plot] of Object.entries(s.plots)) {
+          plots[view] = plot.data[1];
+          scales[view] = { x: [plot.scales.x.min, plot.scales.x.max], y: [plot.scales.y.min, plot.scales.y.max] };
+        }
         // What each panel should hold, computed here (the page's engine: same logarithm).
         const number = (v) => (typeof v === 'number' ? v : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
         const expected = {};
@@ -107,7 +110,7 @@ async function main() {
           });
         }
         const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
-        return { answer, plots, expected: expected, panels };
+        return { answer, plots, scales, expected: expected, panels };
       });
       check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
       for (const l of r.answer.lists) {
@@ -118,6 +121,13 @@ async function main() {
         check(r.panels.includes(l.view) && same(held, expected),
           `${what}: panel "${l.view}" holds the API's ${values.length} values` +
           (first >= 0 ? ` (first difference at ${first}: ${held[first]} vs ${expected[first]})` : ''));
+      }
+      // The delay panels' values and the time panels' span as the server's plot draws them.
+      for (const [view, axis] of [['phase delay', 'y'], ['group delay', 'y'], ['impulse response', 'x'], ['step response', 'x']]) {
+        const want = r.answer.axes[view] && r.answer.axes[view][axis];
+        const got = r.scales[view] && r.scales[view][axis];
+        check(want && got && same(got, want), `${what}: ${view} draws the server's ${axis} range ` +
+          `(${JSON.stringify(got)} vs ${JSON.stringify(want)})`);
       }
       return r.answer;
     };
@@ -223,11 +233,37 @@ async function main() {
     const consoleText = await page.$eval('#console', (e) => e.textContent);
     check(consoleText.includes('respscope: invalid filter specification'),
       `the console shows the object's line (${consoleText.trim()})`);
+    const nothingSent = await page.$eval('#status', (e) => e.textContent);
+    check(nothingSent.includes('nothing was sent'), `the status line says nothing was sent (${nothingSent})`);
+
+    // A misspelt key: vantro's note with its "did you mean" beside the object's line.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => { e.value = '{"schema": "tapsmith", "numerater": [1, 0.5], "denominator": [1]}'; });
+      await page.click('#use-description');
+    });
+    const misspelt = await page.$eval('#console', (e) => e.textContent);
+    check(misspelt.includes('note: ') && misspelt.includes('did you mean "numerator"') &&
+      misspelt.includes('respscope: invalid filter specification'),
+    `the console shows the note on the misspelt key and the object's line (${misspelt.trim()})`);
+    // A description without "schema": the note says so; nothing drawn, and the status says that.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => { e.value = '{"numerator": [1, 0.5], "denominator": [1]}'; });
+      await page.click('#use-description');
+    });
+    const noSchema = await page.evaluate(() => ({ console: document.getElementById('console').textContent,
+      status: document.getElementById('status').textContent, lists: Object.keys(window.respscope.lists).length }));
+    check(noSchema.console.includes('note: ') && noSchema.console.includes('schema'),
+      `a description without "schema": the console has the note (${noSchema.console.trim()})`);
+    check(noSchema.lists > 0 || noSchema.status.includes('nothing was sent'),
+      `... and the status line tells whether anything was sent (${noSchema.status})`);
 
     // Redraw time at 4096 points: control change to panels drawn, measured by the page.
     await page.click('#use-design');
     await settle();
     await change(() => page.select('#numpoints', '4096'));
+    const stale = await page.$eval('#readout', (e) => ({ text: e.textContent, index: e.dataset.index }));
+    check(!stale.text.includes('undefined') && stale.index === undefined,
+      `the read-out of 512 points is cleared at 4096 (${JSON.stringify(stale)})`);
     const times = [];
     for (let k = 0; k < TIMED_CHANGES; k += 1) {
       await change(() => page.$eval('#order', (e, v) => {

@@ -18,7 +18,9 @@
     label: '',
     lists: {},             // view -> numbers (non-finite as Infinity, -Infinity, NaN)
     roots: null,           // {zeros: [[re, im]], poles: [...]}
-    console: [],
+    console: [],           // the object's console lines of the last run
+    notes: [],             // vantro's notes on it
+    axes: {},              // view -> {x: [low, high], y: [low, high]}, as the plot draws them
     pins: [],              // {label, text, lists, roots}
     numpoints: 512,
     scale: 'db',
@@ -96,7 +98,8 @@
     ]);
     const lists = {};
     for (const l of run.answer.lists) lists[l.view] = l.values.map(number);
-    return { request, lists, roots, console: run.answer.console };
+    return { request, lists, roots, console: run.answer.console, notes: run.answer.notes || [],
+      axes: run.answer.axes || {} };
   }
 
   // ---- the current filter from the controls ----
@@ -169,8 +172,10 @@
       const result = await evaluate(text);
       if (generation !== state.generation) return;
       const t2 = performance.now();
+      const points = (lists) => (FREQUENCY_VIEWS.map((v) => lists[v]).find(Boolean) || []).length;
+      if (points(result.lists) !== points(state.lists)) clearReadout(); // its index means another frequency
       Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
-        console: result.console, lastRequest: result.request });
+        console: result.console, notes: result.notes, axes: result.axes, lastRequest: result.request });
       draw();
       const t3 = performance.now();
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -180,7 +185,11 @@
       state.lastTimings = { description: t1 - t0, lists: t2 - t1, draw: t3 - t2, frame: performance.now() - t3 };
       state.redraws += 1;
       state.drawnGeneration = generation;
-      $('status').textContent = `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`;
+      const sent = Object.keys(state.lists).length > 0;
+      $('status').textContent = sent
+        ? `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`
+        : `${label} — nothing was sent: the object kept no filter (see the console)`;
+      $('status').classList.toggle('nothing', !sent);
       showConsole([]);
     } catch (e) {
       if (generation !== state.generation) return;
@@ -202,7 +211,7 @@
   }
 
   function showConsole(extra) {
-    const lines = state.console.concat(extra);
+    const lines = state.notes.map((n) => `note: ${n}`).concat(state.console, extra);
     $('console').textContent = lines.length ? lines.join('\n') : '(no console lines)';
     $('console').classList.toggle('has-lines', lines.length > 0);
   }
@@ -244,12 +253,27 @@
     series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
     state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
     // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
+    // Delays and time spans as the server's plot draws them (its "axes"), so that a spike at a
+    // zero does not flatten the passband and time panels end where the responses have settled.
+    const served = (axis, min, max) => {
+      const r = state.axes[view] && state.axes[view][axis];
+      return r && Number.isFinite(r[0]) && Number.isFinite(r[1]) ? [r[0], r[1]] : [min, max];
+    };
+    const delay = VIEW_INFO[view].quantity === 'delay';
     const y = isMagnitude(view) && state.scale === 'db'
-      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] } : {};
+      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] }
+      : delay ? { range: (u, min, max) => served('y', min, max) } : {};
+    // The x range is the server's only while the whole length is asked for (not a zoom).
+    const whole = (u, min, max) => {
+      const xs = u.data[0];
+      return xs.length > 0 && min === xs[0] && max === xs[xs.length - 1];
+    };
+    const x = freq ? { time: false }
+      : { time: false, range: (u, min, max) => (whole(u, min, max) ? served('x', min, max) : [min, max]) };
     return new uPlot({
       width: plotWidth(el), height: PLOT_HEIGHT,
       series,
-      scales: { x: { time: false }, y },
+      scales: { x, y },
       axes: [{ label: freq ? 'frequency (× π rad/sample)' : 'sample' }, { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
@@ -277,12 +301,19 @@
     if (state.cursorIndex != null) readout(state.cursorIndex);
   }
 
+  function clearReadout() {
+    state.cursorIndex = null;
+    const el = $('readout');
+    el.textContent = '';
+    delete el.dataset.index;
+  }
+
   function readout(idx) {
     const el = $('readout');
     if (idx == null) return;
     state.cursorIndex = idx;
     const n = (FREQUENCY_VIEWS.map((v) => state.lists[v]).find(Boolean) || []).length;
-    if (!n) return;
+    if (!n || idx >= n) { clearReadout(); return; }
     el.dataset.index = String(idx);
     const rows = [`<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
     for (const view of FREQUENCY_VIEWS) {

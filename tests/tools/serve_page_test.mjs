@@ -287,6 +287,8 @@ async function main() {
     check(required.response === 'elliptic' && Number.isInteger(required.order) && required.order > 0,
       `an elliptic design from pass 0.2, stop 0.3, 1 dB, 40 dB: order ${required.order}`);
     await panelsAgainstApi('elliptic requirement');
+    const chosenStatus = await page.$eval('#status', (e) => e.textContent);
+    check(chosenStatus.includes(`order ${required.order}`), `the status line gives the order chosen (${chosenStatus})`);
     await change(() => page.select('#specify', 'edges'));
 
     // An FIR design: its impulse response is its numerator, then zeros (an independent check).
@@ -297,6 +299,70 @@ async function main() {
     check(fir.numerator.length === 31 && fir.impulse.every((v, i) => v === (i < 31 ? fir.numerator[i] : 0)),
       'the FIR design of 31 taps: the impulse response is its numerator, then zeros');
     await panelsAgainstApi('fir 31 taps');
+
+    // The sampling rate: frequencies in Hz, time in seconds (the server's span scaled).
+    const axesNow = await panelsAgainstApi('before the sampling rate');
+    await type('#fs', '48000');
+    await page.waitForFunction(() => window.respscope.fs === 48000);
+    const withFs = await page.evaluate(() => {
+      const p = window.respscope.plots;
+      return { fMax: p['magnitude response'].data[0].at(-1), tMax: p['impulse response'].scales.x.max,
+        label: document.querySelector('[data-view="magnitude response"] .u-axis').textContent };
+    });
+    const n = listOf(axesNow, 'magnitude response').length;
+    check(Math.abs(withFs.fMax - 24000 * (n - 1) / n) < 1e-6, `fs 48000: the last frequency is ${withFs.fMax} Hz`);
+    check(Math.abs(withFs.tMax - axesNow.axes['impulse response'].x[1] / 48000) < 1e-12,
+      `fs 48000: the time panels end at the server's span in seconds (${withFs.tMax} s)`);
+    // A sampling rate that is not a number is refused beside its field.
+    await type('#fs', '1e');
+    const badFs = await page.evaluate(() => ({ note: (document.querySelector('.field-error[data-for="fs"]') || {}).textContent,
+      fs: window.respscope.fs }));
+    check(badFs.note === 'not a number' && badFs.fs === 1, // "1" was a rate until the "e" came
+      `a sampling rate "1e" is refused beside its field and the last one kept (${JSON.stringify(badFs)})`);
+    await page.click('#fs', { clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await page.waitForFunction(() => window.respscope.fs === null && !document.querySelector('.field-error'));
+
+    // Logarithmic frequency: from the first bin.
+    await page.select('#freqaxis', 'log');
+    const logAxis = await page.evaluate(() => {
+      const u = window.respscope.plots['magnitude response'];
+      return { distr: u.scales.x.distr, first: u.data[0][0], points: u.data[0].length };
+    });
+    check(logAxis.distr === 3 && logAxis.first > 0 && logAxis.points === n - 1,
+      `logarithmic frequency from the first bin (${JSON.stringify(logAxis)})`);
+    await page.select('#freqaxis', 'linear');
+
+    // Zoom: a drag narrows a panel's x range, a double-click gives back the whole (server's) one.
+    for (const view of ['magnitude response', 'impulse response']) {
+      const area = await (await page.$(`[data-view="${view}"] .u-over`)).boundingBox();
+      const before = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      await page.mouse.move(area.x + area.width * 0.2, area.y + area.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(area.x + area.width * 0.5, area.y + area.height / 2, { steps: 5 });
+      await page.mouse.up();
+      const zoomed = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      check(zoomed[0] > before[0] && zoomed[1] < before[1], `${view}: a drag zooms to ${zoomed.join('…')}`);
+      await page.mouse.click(area.x + area.width * 0.7, area.y + area.height / 2, { clickCount: 2 });
+      const reset = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      check(same(reset, before), `${view}: a double-click resets to ${reset.join('…')}`);
+    }
+
+    // An emptied biquad field is refused beside it and nothing is sent.
+    await change(() => page.click('#use-biquad'));
+    const sentBefore = await page.evaluate(() => window.respscope.lastRequest);
+    await change(async () => {
+      await page.click('#b1', { clickCount: 3 });
+      await page.keyboard.press('Backspace');
+    });
+    const refused = await page.evaluate(() => ({
+      note: (document.querySelector('.field-error[data-for="b1"]') || {}).textContent,
+      status: document.getElementById('status').textContent, request: window.respscope.lastRequest }));
+    check(refused.note === 'empty: give a number' && refused.status.startsWith('not sent') && refused.request === sentBefore,
+      `an empty biquad field is refused beside it, nothing sent (${JSON.stringify(refused.note)}; ${refused.status})`);
+    await change(() => type('#b1', '0.25'));
+    const accepted = await page.evaluate(() => document.querySelectorAll('.field-error').length);
+    check(accepted === 0, 'filled again, the field is accepted');
     check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
   } finally {
     await browser.close();

@@ -24,6 +24,8 @@
     pins: [],              // {label, text, lists, roots}
     numpoints: 512,
     scale: 'db',
+    fs: null,              // sampling rate in Hz: frequencies in Hz and time in seconds
+    logFrequency: false,   // frequency axes logarithmic, from the first bin
     generation: 0,
     redraws: 0,
     drawnGeneration: 0,    // the change the panels show (equals generation once settled)
@@ -162,12 +164,54 @@
     return { text: state.text, label: state.label };
   }
 
+  // The fields the current filter and the view read that do not hold a number, each marked
+  // with a message beside it. Hidden rows do not count; a field with a placeholder may be empty.
+  function refusedFields() {
+    document.querySelectorAll('.field-error').forEach((e) => e.remove());
+    document.querySelectorAll('input.refused').forEach((e) => e.classList.remove('refused'));
+    const box = { design: '#design', biquad: '#biquad' }[state.mode];
+    const fields = [...document.querySelectorAll(`${box ? `${box} input[type=number], ` : ''}#fs`)];
+    const refused = [];
+    for (const f of fields) {
+      if (f.offsetParent === null) continue;
+      const text = f.value.trim();
+      let why = '';
+      if (f.validity.badInput || (text !== '' && !Number.isFinite(Number(text)))) why = 'not a number';
+      else if (text === '' && !f.placeholder) why = 'empty: give a number';
+      if (!why) continue;
+      const note = document.createElement('span');
+      note.className = 'field-error';
+      note.dataset.for = f.id;
+      note.textContent = why;
+      f.classList.add('refused');
+      f.insertAdjacentElement('afterend', note);
+      refused.push(`${f.id}: ${why}`);
+    }
+    return refused;
+  }
+
   // One redraw per change; answers of older changes are dropped.
   async function refresh() {
     const generation = ++state.generation;
     const t0 = performance.now();
+    const refused = refusedFields();
+    if (refused.length) {
+      state.redraws += 1;
+      state.drawnGeneration = generation;
+      $('status').textContent = `not sent: ${refused.join('; ')}`;
+      return;
+    }
     try {
-      const { text, label } = await currentText();
+      const current = await currentText();
+      const { text } = current;
+      let { label } = current;
+      if (state.mode === 'design' && requirementMode()) {
+        // What the design tool chose for the requirement, as the description says.
+        const chosen = JSON.parse(text);
+        if (Number.isInteger(chosen.order)) label += ` → order ${chosen.order}`;
+        else if (Number.isInteger(chosen.taps)) label += ` → ${chosen.taps} taps` +
+          (Number.isFinite(chosen.beta) ? `, kaiser beta ${chosen.beta.toFixed(3)}` : '');
+      }
       const t1 = performance.now();
       const result = await evaluate(text);
       if (generation !== state.generation) return;
@@ -229,9 +273,16 @@
     return values.map((v) => (Number.isFinite(v) ? v : null));
   }
 
+  // Index i of n frequency points sits at i/n (× π rad/sample) or at i/n · fs/2 Hz; sample i
+  // at i or at i/fs seconds.
+  const frequencyScale = () => (state.fs ? state.fs / 2 : 1);
+  const timeScale = () => (state.fs ? 1 / state.fs : 1);
+  // The first index drawn: frequency 0 has no place on a logarithmic axis.
+  const firstIndex = (view) => (isFrequency(view) && state.logFrequency ? 1 : 0);
+
   function xValues(view, n) {
     const x = new Array(n);
-    for (let i = 0; i < n; i += 1) x[i] = isFrequency(view) ? i / n : i;
+    for (let i = 0; i < n; i += 1) x[i] = isFrequency(view) ? (i / n) * frequencyScale() : i * timeScale();
     return x;
   }
 
@@ -239,7 +290,8 @@
     const series = [state.lists[view] || []].concat(state.pins.map((p) => (p.lists && p.lists[view]) || []));
     const n = Math.max(0, ...series.map((s) => s.length));
     const pad = (s) => { const v = shown(view, s); while (v.length < n) v.push(null); return v; };
-    return [xValues(view, n)].concat(series.map(pad));
+    const first = Math.min(firstIndex(view), n);
+    return [xValues(view, n)].concat(series.map(pad)).map((column) => column.slice(first));
   }
 
   function unitLabel(view) {
@@ -249,7 +301,8 @@
 
   function makePlot(view, el) {
     const freq = isFrequency(view);
-    const series = [{ label: freq ? 'ω/π' : 'n', value: (u, v) => (v == null ? '–' : freq ? v.toFixed(4) : v) }];
+    const xLabel = freq ? (state.fs ? 'f (Hz)' : 'ω/π') : state.fs ? 't (s)' : 'n';
+    const series = [{ label: xLabel, value: (u, v) => (v == null ? '–' : freq || state.fs ? v.toPrecision(5) : v) }];
     series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
     state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
     // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
@@ -257,7 +310,8 @@
     // zero does not flatten the passband and time panels end where the responses have settled.
     const served = (axis, min, max) => {
       const r = state.axes[view] && state.axes[view][axis];
-      return r && Number.isFinite(r[0]) && Number.isFinite(r[1]) ? [r[0], r[1]] : [min, max];
+      if (!(r && Number.isFinite(r[0]) && Number.isFinite(r[1]))) return [min, max];
+      return axis === 'x' ? [r[0] * timeScale(), r[1] * timeScale()] : [r[0], r[1]];
     };
     const delay = VIEW_INFO[view].quantity === 'delay';
     const y = isMagnitude(view) && state.scale === 'db'
@@ -268,16 +322,17 @@
       const xs = u.data[0];
       return xs.length > 0 && min === xs[0] && max === xs[xs.length - 1];
     };
-    const x = freq ? { time: false }
+    const x = freq ? { time: false, distr: state.logFrequency ? 3 : 1 }
       : { time: false, range: (u, min, max) => (whole(u, min, max) ? served('x', min, max) : [min, max]) };
+    const xAxis = freq ? (state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)') : state.fs ? 'time (s)' : 'sample';
     return new uPlot({
       width: plotWidth(el), height: PLOT_HEIGHT,
       series,
       scales: { x, y },
-      axes: [{ label: freq ? 'frequency (× π rad/sample)' : 'sample' }, { label: unitLabel(view), size: 56 }],
+      axes: [{ label: xAxis }, { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
-      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx)] } : {},
+      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx == null ? null : u.cursor.idx + firstIndex(view))] } : {},
     }, plotData(view), el);
   }
 
@@ -286,11 +341,12 @@
     for (const view of VIEWS) {
       const el = document.querySelector(`[data-view="${view}"] .plot`);
       const plot = state.plots[view];
-      if (!plot || plot.series.length !== seriesCount || plot.__scale !== state.scale) {
+      const axes = `${state.scale} ${state.fs} ${state.logFrequency}`;
+      if (!plot || plot.series.length !== seriesCount || plot.__axes !== axes) {
         if (plot) plot.destroy();
         el.textContent = '';
         state.plots[view] = makePlot(view, el);
-        state.plots[view].__scale = state.scale;
+        state.plots[view].__axes = axes;
       } else {
         plot.setData(plotData(view));
       }
@@ -315,7 +371,9 @@
     const n = (FREQUENCY_VIEWS.map((v) => state.lists[v]).find(Boolean) || []).length;
     if (!n || idx >= n) { clearReadout(); return; }
     el.dataset.index = String(idx);
-    const rows = [`<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
+    const rows = [state.fs
+      ? `<div data-readout="frequency">f = ${((idx / n) * frequencyScale()).toPrecision(6)} Hz</div>`
+      : `<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
     for (const view of FREQUENCY_VIEWS) {
       const values = state.lists[view];
       if (!values) continue;
@@ -503,6 +561,17 @@
       refresh();
     });
     $('scale').addEventListener('change', () => { state.scale = $('scale').value; draw(); });
+    $('fs').addEventListener('input', () => {
+      if (refusedFields().length) return;
+      const fs = Number($('fs').value);
+      state.fs = $('fs').value.trim() !== '' && fs > 0 ? fs : null;
+      draw();
+    });
+    $('freqaxis').addEventListener('change', () => {
+      state.logFrequency = $('freqaxis').value === 'log';
+      clearReadout();
+      draw();
+    });
     $('pin').addEventListener('click', () => {
       if (state.pins.length >= MAX_PINS || !state.text) return;
       state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots });

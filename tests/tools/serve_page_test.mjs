@@ -110,7 +110,7 @@ async function main() {
           });
         }
         const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
-        return { answer, plots, scales, expected: expected, panels };
+        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}) };
       });
       check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
       for (const l of r.answer.lists) {
@@ -122,9 +122,11 @@ async function main() {
           `${what}: panel "${l.view}" holds the API's ${values.length} values` +
           (first >= 0 ? ` (first difference at ${first}: ${held[first]} vs ${expected[first]})` : ''));
       }
-      // The delay panels' values and the time panels' span as the server's plot draws them.
+      // The delay panels' values and the time panels' span as the server's plot draws them (with
+      // pins: over them all).
       for (const [view, axis] of [['phase delay', 'y'], ['group delay', 'y'], ['impulse response', 'x'], ['step response', 'x']]) {
-        const want = r.answer.axes[view] && r.answer.axes[view][axis];
+        const ranges = [r.answer.axes].concat(r.pinAxes).map((a) => a[view] && a[view][axis]).filter(Boolean);
+        const want = ranges.length ? [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))] : null;
         const got = r.scales[view] && r.scales[view][axis];
         check(want && got && same(got, want), `${what}: ${view} draws the server's ${axis} range ` +
           `(${JSON.stringify(got)} vs ${JSON.stringify(want)})`);
@@ -302,6 +304,7 @@ async function main() {
 
     // The sampling rate: frequencies in Hz, time in seconds (the server's span scaled).
     const axesNow = await panelsAgainstApi('before the sampling rate');
+    const samplesShown = await page.evaluate(() => window.respscope.plots['impulse response'].scales.x.max);
     await type('#fs', '48000');
     await page.waitForFunction(() => window.respscope.fs === 48000);
     const withFs = await page.evaluate(() => {
@@ -311,8 +314,8 @@ async function main() {
     });
     const n = listOf(axesNow, 'magnitude response').length;
     check(Math.abs(withFs.fMax - 24000 * (n - 1) / n) < 1e-6, `fs 48000: the last frequency is ${withFs.fMax} Hz`);
-    check(Math.abs(withFs.tMax - axesNow.axes['impulse response'].x[1] / 48000) < 1e-12,
-      `fs 48000: the time panels end at the server's span in seconds (${withFs.tMax} s)`);
+    check(Math.abs(withFs.tMax - samplesShown / 48000) < 1e-12,
+      `fs 48000: the time panels end at the same span in seconds (${withFs.tMax} s for ${samplesShown} samples)`);
     // A sampling rate that is not a number is refused beside its field.
     await type('#fs', '1e');
     const badFs = await page.evaluate(() => ({ note: (document.querySelector('.field-error[data-for="fs"]') || {}).textContent,

@@ -308,10 +308,14 @@
     // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
     // Delays and time spans as the server's plot draws them (its "axes"), so that a spike at a
     // zero does not flatten the passband and time panels end where the responses have settled.
+    // With pins, the ranges of all of them, as the plot's ranges cover every series it overlays.
     const served = (axis, min, max) => {
-      const r = state.axes[view] && state.axes[view][axis];
-      if (!(r && Number.isFinite(r[0]) && Number.isFinite(r[1]))) return [min, max];
-      return axis === 'x' ? [r[0] * timeScale(), r[1] * timeScale()] : [r[0], r[1]];
+      const ranges = [state.axes].concat(state.pins.map((p) => p.axes || {}))
+        .map((a) => a[view] && a[view][axis])
+        .filter((r) => r && Number.isFinite(r[0]) && Number.isFinite(r[1]));
+      if (!ranges.length) return [min, max];
+      const r = [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))];
+      return axis === 'x' ? [r[0] * timeScale(), r[1] * timeScale()] : r;
     };
     const delay = VIEW_INFO[view].quantity === 'delay';
     const y = isMagnitude(view) && state.scale === 'db'
@@ -574,7 +578,7 @@
     });
     $('pin').addEventListener('click', () => {
       if (state.pins.length >= MAX_PINS || !state.text) return;
-      state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots });
+      state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots, axes: state.axes });
       draw();
     });
     $('download').addEventListener('click', download);

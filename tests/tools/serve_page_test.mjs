@@ -110,7 +110,10 @@ async function main() {
           });
         }
         const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
-        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}) };
+        const detail = s.detailPlot && !document.getElementById('passband-panel').hidden
+          ? { x: [s.detailPlot.scales.x.min, s.detailPlot.scales.x.max], y: [s.detailPlot.scales.y.min, s.detailPlot.scales.y.max] }
+          : null;
+        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}), detail };
       });
       check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
       for (const l of r.answer.lists) {
@@ -131,6 +134,10 @@ async function main() {
         check(want && got && same(got, want), `${what}: ${view} draws the server's ${axis} range ` +
           `(${JSON.stringify(got)} vs ${JSON.stringify(want)})`);
       }
+      // The passband detail: shown when the server's plot has one, over its ranges.
+      check(r.answer.passband ? r.detail && same(r.detail.x, r.answer.passband.x) && same(r.detail.y, r.answer.passband.y)
+        : r.detail === null, `${what}: the passband detail as the server's plot draws it ` +
+        `(${JSON.stringify(r.detail)} vs ${JSON.stringify(r.answer.passband)})`);
       return r.answer;
     };
 
@@ -142,7 +149,7 @@ async function main() {
     const table = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
     check(same(views.slice(0, -1), table), 'the panels before the poles and zeros are the views of /api/views');
     const headings = await page.evaluate(() => [...document.querySelectorAll('.panel h2')].map((e) => e.textContent));
-    check(same(headings, ['magnitude response', 'phase response (rad)', 'phase delay (samples)',
+    check(same(headings, ['magnitude response', 'passband detail (dB, within 3 dB of the peak)', 'phase response (rad)', 'phase delay (samples)',
       'group delay (samples)', 'impulse response', 'step response', 'poles (×) and zeros (○)']),
     `the panels' headings carry the units (${headings.join('; ')})`);
     await panelsAgainstApi('first design');

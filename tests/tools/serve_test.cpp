@@ -262,9 +262,11 @@ void PrintTo(const DelayAxisCase &c, std::ostream *os) {
 
 class DelayAxes : public Serve, public ::testing::WithParamInterface<DelayAxisCase> {};
 
-// The "LOW,HIGH" of the attribute in the SVG's panel group of the view.
-std::vector<double> svg_range(const std::string &svg, const std::string &view, const char *attr) {
-    const size_t panel = svg.find("data-view=\"" + view + "\"");
+// The "LOW,HIGH" of the attribute in the SVG's panel group with the attribute `panel_attr`
+// (e.g. data-view="group delay").
+std::vector<double> svg_range(const std::string &svg, const std::string &panel_attr,
+                              const char *attr) {
+    const size_t panel = svg.find(panel_attr);
     if (panel == std::string::npos)
         return {};
     const size_t at = svg.find(std::string(attr) + "=\"", panel);
@@ -314,12 +316,24 @@ TEST_P(DelayAxes, EveryDelayWithinTwentyDecibelsOfThePeakIsDrawn) {
     std::remove(svg_file.c_str());
     ASSERT_EQ(plotted.status, 0);
 
+    // The passband detail (none when the band is narrower than the plot's least share): the same
+    // ranges in both.
+    const bool detailed = svg.find("data-detail=\"passband\"") != std::string::npos;
+    EXPECT_EQ(answer["passband"].is_null(), !detailed);
+    for (const char *axis : {"x", "y"}) {
+        if (!detailed)
+            break;
+        const std::vector<double> range = svg_range(
+            svg, "data-detail=\"passband\"", axis[0] == 'x' ? "data-x-range" : "data-y-range");
+        EXPECT_EQ(answer["passband"][axis], json(range)) << axis;
+    }
     for (const char *view : {"group delay", "phase delay"}) {
         const std::vector<double> &delay = lists[view];
         ASSERT_EQ(delay.size(), magnitude.size()) << view;
         const json &y = answer["axes"][view]["y"];
         ASSERT_EQ(y.size(), 2u) << view;
-        const std::vector<double> drawn = svg_range(svg, view, "data-y-range");
+        const std::vector<double> drawn =
+            svg_range(svg, "data-view=\"" + std::string(view) + "\"", "data-y-range");
         ASSERT_EQ(drawn.size(), 2u) << view;
         EXPECT_EQ(drawn[0], y[0].get<double>()) << view;
         EXPECT_EQ(drawn[1], y[1].get<double>()) << view;

@@ -241,14 +241,24 @@ Axis passband_y_axis(const Passband &band, bool decibel, const std::vector<Line>
     return nice_axis(peak_lo * std::pow(10.0, -kPassbandDepth / 20), peak_hi);
 }
 
-std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &axes, int x, int y) {
+// What the passband detail draws: its lines, texts, axes and the band's share of the grid.
+struct DetailSetup {
+    std::vector<Line> lines;
+    PanelText text;
+    FrequencyAxis f;
+    Axis y_axis;
+    double x_lo = 0, x_hi = 1;
+};
+
+DetailSetup detail_setup(const std::vector<Drawn> &drawn, const AxisOptions &axes) {
     const ViewInfo &view = kViews[kMagnitudeOutlet];
     const std::vector<Line> db_lines = lines_of(drawn, kMagnitudeOutlet, true);
     const Passband band = find_passband(lists_of(db_lines));
     const bool decibel = axes.magnitude == MagnitudeScale::decibel;
-    const std::vector<Line> lines = decibel ? db_lines : lines_of(drawn, kMagnitudeOutlet, false);
-    const PlotArea area = plot_area();
-    PanelText text;
+    DetailSetup d;
+    d.lines = decibel ? db_lines : lines_of(drawn, kMagnitudeOutlet, false);
+    const std::vector<Line> &lines = d.lines;
+    PanelText &text = d.text;
     text.id = "passband";
     text.view = view.text;
     text.heading = "Passband detail";
@@ -260,18 +270,29 @@ std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &a
     text.attributes = fmt(" data-outlet=\"%d\" data-detail=\"passband\" data-points=\"%zu\"",
                           kMagnitudeOutlet, longest);
     // X: the passband's extent with a margin, within the band.
-    FrequencyAxis f = frequency_units(axes);
+    FrequencyAxis &f = d.f;
+    f = frequency_units(axes);
     const double n = static_cast<double>(longest);
     const double width = (static_cast<double>(band.last) - static_cast<double>(band.first) + 1) / n;
-    const double x_lo = std::max(0.0, static_cast<double>(band.first) / n - kDetailMargin * width);
-    const double x_hi = std::min(1.0, static_cast<double>(band.last) / n + kDetailMargin * width);
-    f.axis = nice_axis(x_lo * f.scale, x_hi * f.scale, true);
+    d.x_lo = std::max(0.0, static_cast<double>(band.first) / n - kDetailMargin * width);
+    d.x_hi = std::min(1.0, static_cast<double>(band.last) / n + kDetailMargin * width);
+    f.axis = nice_axis(d.x_lo * f.scale, d.x_hi * f.scale, true);
     text.x_label = f.label;
-    const Axis y_axis = passband_y_axis(band, decibel, lines);
-    text.attributes += range_attributes(f.axis, y_axis);
+    d.y_axis = passband_y_axis(band, decibel, lines);
+    text.attributes += range_attributes(f.axis, d.y_axis);
     text.notes.push_back(fmt("within %.0f dB of the peak", kPassbandDepth));
+    return d;
+}
+
+std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &axes, int x, int y) {
+    const DetailSetup d = detail_setup(drawn, axes);
+    const FrequencyAxis &f = d.f;
+    const Axis &y_axis = d.y_axis;
+    const double x_lo = d.x_lo, x_hi = d.x_hi;
+    const PlotArea area = plot_area();
+    const PanelText &text = d.text;
     std::string s = begin_panel(text, x, y), drawing, markers;
-    for (const Line &l : lines) {
+    for (const Line &l : d.lines) {
         const size_t points = l.values.size();
         const size_t first = static_cast<size_t>(std::floor(x_lo * static_cast<double>(points)));
         const size_t end = static_cast<size_t>(std::ceil(x_hi * static_cast<double>(points))) + 2;
@@ -323,11 +344,20 @@ std::vector<DrawnRanges> view_ranges(const std::vector<PanelSpec> &panels,
                                      const std::vector<Drawn> &drawn, const AxisOptions &axes) {
     std::vector<DrawnRanges> ranges;
     for (const PanelSpec &panel : panels) {
+        if (panel.kind == PanelKind::passband) {
+            const DetailSetup d = detail_setup(drawn, axes);
+            ranges.push_back(DrawnRanges{kViews[kMagnitudeOutlet].text,
+                                         {d.f.axis.lo, d.f.axis.hi},
+                                         {d.y_axis.lo, d.y_axis.hi},
+                                         true});
+        }
         if (panel.kind != PanelKind::outlet)
             continue;
         const OutletSetup o = outlet_setup(panel.outlet, drawn, axes);
-        ranges.push_back(DrawnRanges{
-            kViews[panel.outlet].text, {o.x.axis.lo, o.x.axis.hi}, {o.y_axis.lo, o.y_axis.hi}});
+        ranges.push_back(DrawnRanges{kViews[panel.outlet].text,
+                                     {o.x.axis.lo, o.x.axis.hi},
+                                     {o.y_axis.lo, o.y_axis.hi},
+                                     false});
     }
     return ranges;
 }

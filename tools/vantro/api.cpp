@@ -189,13 +189,16 @@ private:
     bool current_ = false, done_ = false;
 };
 
-// The axes the plot draws for the series: {VIEW: {"x": [LOW, HIGH], "y": [LOW, HIGH]}, ...}.
-json axes_of(const respscope::plot::Series &series) {
+// The axes the plot draws for the series: {VIEW: {"x": [LOW, HIGH], "y": [LOW, HIGH]}, ...};
+// *passband gets the passband detail's (null when the plot has none).
+json axes_of(const respscope::plot::Series &series, json *passband) {
     json axes = json::object();
+    *passband = nullptr;
     respscope::plot::Figure figure;
     figure.series.push_back(series);
     for (const respscope::plot::DrawnRanges &r : respscope::plot::drawn_ranges(figure))
-        axes[r.view] = {{"x", {r.x.low, r.x.high}}, {"y", {r.y.low, r.y.high}}};
+        (r.detail ? *passband : axes[r.view]) = {{"x", {r.x.low, r.x.high}},
+                                                 {"y", {r.y.low, r.y.high}}};
     return axes;
 }
 
@@ -228,7 +231,9 @@ HttpAnswer host_run(t_class *c, const RunRequest &run) {
                                      " MiB; send fewer messages or fewer points");
     std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
     body += dump(json(console.lines())) + ",\"notes\":" + dump(json(notes.kept()));
-    body += ",\"axes\":" + dump(axes_of(first.series)) + "}";
+    json passband;
+    body += ",\"axes\":" + dump(axes_of(first.series, &passband));
+    body += ",\"passband\":" + dump(passband) + "}";
     return HttpAnswer{200, kJson, std::move(body)};
 }
 

@@ -63,6 +63,16 @@
       plot.className = 'plot';
       panel.append(heading, plot);
       poleZero.before(panel);
+      if (VIEW_INFO[view].quantity === 'magnitude') {
+        // The passband detail after the magnitude, when the server's plot has one.
+        const detail = document.createElement('div');
+        detail.className = 'panel';
+        detail.id = 'passband-panel';
+        detail.dataset.detail = 'passband';
+        detail.hidden = true;
+        detail.innerHTML = '<h2>passband detail (dB, within 3 dB of the peak)</h2><div class="plot"></div>';
+        poleZero.before(detail);
+      }
     }
   }
 
@@ -101,7 +111,7 @@
     const lists = {};
     for (const l of run.answer.lists) lists[l.view] = l.values.map(number);
     return { request, lists, roots, console: run.answer.console, notes: run.answer.notes || [],
-      axes: run.answer.axes || {} };
+      axes: run.answer.axes || {}, passband: run.answer.passband || null };
   }
 
   // ---- the current filter from the controls ----
@@ -219,7 +229,8 @@
       const points = (lists) => (FREQUENCY_VIEWS.map((v) => lists[v]).find(Boolean) || []).length;
       if (points(result.lists) !== points(state.lists)) clearReadout(); // its index means another frequency
       Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
-        console: result.console, notes: result.notes, axes: result.axes, lastRequest: result.request });
+        console: result.console, notes: result.notes, axes: result.axes, passband: result.passband,
+        lastRequest: result.request });
       draw();
       const t3 = performance.now();
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -267,8 +278,8 @@
   const PLOT_HEIGHT = 170;
   const plotWidth = (el) => Math.max(200, Math.floor(el.getBoundingClientRect().width));
 
-  function shown(view, values) {
-    if (isMagnitude(view) && state.scale === 'db')
+  function shown(view, values, detail = false) {
+    if (isMagnitude(view) && (state.scale === 'db' || detail))
       return values.map((v) => { const d = 20 * Math.log10(v); return Number.isFinite(d) ? d : null; });
     return values.map((v) => (Number.isFinite(v) ? v : null));
   }
@@ -286,11 +297,13 @@
     return x;
   }
 
-  function plotData(view) {
+  // The columns of a panel: x, then the current filter and the pins; the passband detail (in
+  // dB, over a linear frequency axis) when asked.
+  function plotData(view, detail = false) {
     const series = [state.lists[view] || []].concat(state.pins.map((p) => (p.lists && p.lists[view]) || []));
     const n = Math.max(0, ...series.map((s) => s.length));
-    const pad = (s) => { const v = shown(view, s); while (v.length < n) v.push(null); return v; };
-    const first = Math.min(firstIndex(view), n);
+    const pad = (s) => { const v = shown(view, s, detail); while (v.length < n) v.push(null); return v; };
+    const first = detail ? 0 : Math.min(firstIndex(view), n);
     return [xValues(view, n)].concat(series.map(pad)).map((column) => column.slice(first));
   }
 
@@ -340,6 +353,48 @@
     }, plotData(view), el);
   }
 
+  // The passband detail: the server's plot's ranges (x scaled to Hz with a sampling rate).
+  function makeDetailPlot(view, el) {
+    const whole = (u, min, max) => u.data[0].length > 0 && min === u.data[0][0] && max === u.data[0][u.data[0].length - 1];
+    const band = (axis, min, max) => {
+      const r = state.passband && state.passband[axis];
+      if (!r) return [min, max];
+      return axis === 'x' ? [r[0] * frequencyScale(), r[1] * frequencyScale()] : [r[0], r[1]];
+    };
+    const series = [{ label: state.fs ? 'f (Hz)' : 'ω/π', value: (u, v) => (v == null ? '–' : v.toPrecision(5)) },
+      { label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } }];
+    state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
+    return new uPlot({
+      width: plotWidth(el), height: PLOT_HEIGHT, series,
+      scales: { x: { time: false, range: (u, min, max) => (whole(u, min, max) ? band('x', min, max) : [min, max]) },
+        y: { range: (u, min, max) => band('y', min, max) } },
+      axes: [{ label: state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)' }, { label: 'dB', size: 56 }],
+      cursor: { drag: { x: true, y: false } },
+      legend: { show: true, live: true },
+    }, plotData(view, true), el);
+  }
+
+  function drawDetail(seriesCount) {
+    const panel = $('passband-panel');
+    const view = VIEWS.find(isMagnitude);
+    if (!panel || !view) return;
+    panel.hidden = !state.passband;
+    const el = panel.querySelector('.plot');
+    const key = `${seriesCount} ${state.fs}`;
+    if (!state.passband) {
+      if (state.detailPlot) state.detailPlot.destroy();
+      state.detailPlot = null;
+      el.textContent = '';
+    } else if (!state.detailPlot || state.detailPlot.__key !== key) {
+      if (state.detailPlot) state.detailPlot.destroy();
+      el.textContent = '';
+      state.detailPlot = makeDetailPlot(view, el);
+      state.detailPlot.__key = key;
+    } else {
+      state.detailPlot.setData(plotData(view, true));
+    }
+  }
+
   function draw() {
     const seriesCount = 2 + state.pins.length;
     for (const view of VIEWS) {
@@ -356,6 +411,7 @@
       }
       document.querySelector(`[data-view="${view}"]`).dataset.points = String((state.lists[view] || []).length);
     }
+    drawDetail(seriesCount);
     drawRoots();
     drawPins();
     if (state.cursorIndex != null) readout(state.cursorIndex);
@@ -588,6 +644,7 @@
         const el = document.querySelector(`[data-view="${view}"] .plot`);
         if (plot) plot.setSize({ width: plotWidth(el), height: PLOT_HEIGHT });
       }
+      if (state.detailPlot) state.detailPlot.setSize({ width: plotWidth($('passband-panel')), height: PLOT_HEIGHT });
     });
     showRows();
     showConsole([]);

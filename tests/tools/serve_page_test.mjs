@@ -161,6 +161,24 @@ async function main() {
     await panelsAgainstApi('order 6');
     const poles = await page.evaluate(() => document.querySelectorAll('.pole[data-set="current"]').length);
     check(poles === 6, `the poles and zeros panel shows 6 poles (${poles})`);
+    // The six zeros at z = -1 share one marker with its multiplicity beside it.
+    const zeros = await page.evaluate(() => [...document.querySelectorAll('.zero[data-set="current"]')]
+      .map((e) => Number(e.dataset.multiplicity)));
+    const counts = await page.evaluate(() => [...document.querySelectorAll('[data-view="poles and zeros"] .multiplicity')].map((e) => e.textContent));
+    check(same(zeros, [6]) && counts.includes('6'), `the six zeros at -1: one marker, multiplicity 6 (${zeros}; ${counts})`);
+    // Zoom on the poles and zeros: a dragged rectangle, then a double-click for all of them.
+    const pz = await (await page.$('[data-view="poles and zeros"] svg')).boundingBox();
+    const wholeBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    await page.mouse.move(pz.x + pz.width * 0.5, pz.y + pz.height * 0.3);
+    await page.mouse.down();
+    await page.mouse.move(pz.x + pz.width * 0.8, pz.y + pz.height * 0.6, { steps: 4 });
+    await page.mouse.up();
+    const zoomedBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    const width = (b) => Number(b.split(' ')[2]);
+    check(width(zoomedBox) < width(wholeBox) / 2, `poles and zeros: a drag zooms (${wholeBox} to ${zoomedBox})`);
+    await page.mouse.click(pz.x + pz.width * 0.5, pz.y + pz.height * 0.5, { clickCount: 2 });
+    const resetBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    check(resetBox === wholeBox, `poles and zeros: a double-click shows them all (${resetBox})`);
 
     // An edge, by its slider.
     await change(async () => {

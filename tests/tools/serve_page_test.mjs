@@ -376,6 +376,28 @@ async function main() {
       check(same(reset, before), `${view}: a double-click resets to ${reset.join('…')}`);
     }
 
+    // A low cut-off: every delay within 20 dB of the magnitude's peak lies inside the drawn range.
+    await change(() => page.select('#family', 'butterworth'));
+    await change(() => type('#order', '8'));
+    await change(() => type('#edge1', '0.02'));
+    const lowCut = await page.evaluate(() => {
+      const s = window.respscope;
+      const m = s.lists['magnitude response'];
+      const peak = Math.max(...m.filter(Number.isFinite).map(Math.abs));
+      const out = {};
+      for (const view of ['group delay', 'phase delay']) {
+        const u = s.plots[view];
+        const band = s.lists[view].filter((d, i) => Number.isFinite(d) && Math.abs(m[i]) >= peak / 10);
+        out[view] = { lo: Math.min(...band), hi: Math.max(...band), min: u.scales.y.min, max: u.scales.y.max,
+          count: band.length };
+      }
+      return { out, design: JSON.parse(s.text) };
+    });
+    for (const [view, r] of Object.entries(lowCut.out))
+      check(lowCut.design.order === 8 && r.count > 0 && r.lo >= r.min && r.hi <= r.max,
+        `butterworth 8 at 0.02: the ${view} within 20 dB of the peak (${r.lo.toFixed(1)}…${r.hi.toFixed(1)}, ` +
+        `${r.count} values) lies inside the drawn ${r.min}…${r.max}`);
+
     // An emptied biquad field is refused beside it and nothing is sent.
     await change(() => page.click('#use-biquad'));
     const sentBefore = await page.evaluate(() => window.respscope.lastRequest);

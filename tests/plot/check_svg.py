@@ -78,6 +78,8 @@ def main(path):
             "root_groups": [],
             "zero_count": int(g.get("data-zeros", "-1")),
             "pole_count": int(g.get("data-poles", "-1")),
+            "x_range": [float(v) for v in g.get("data-x-range", "").split(",") if v],
+            "y_range": [float(v) for v in g.get("data-y-range", "").split(",") if v],
             "origin": [float(v) for v in TRANSLATE.match(g.get("transform", "")).groups()]
             if TRANSLATE.match(g.get("transform", "")) else [0.0, 0.0],
             "labels": [],

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,76 @@ TEST(RobustRange, PointsAtTheNoiseFloorOfTheMagnitudeDoNotCount) {
     EXPECT_TRUE(r.clips);
     // Without the magnitude the noise widens the range.
     EXPECT_GT(plot::robust_range({&delay}).hi, 60);
+}
+
+// Delay axis from the band: a delay rising from 80 to 150 where the magnitude is within 20 dB
+// of its peak, a spike of ±N/2 and rounding noise where it is far below.
+TEST(DelayRange, CoversEveryDelayWithinTwentyDecibelsOfThePeak) {
+    std::vector<double> delay(1000), magnitude(1000);
+    for (size_t i = 0; i < 1000; ++i) {
+        magnitude[i] = i < 50 ? 1.0 - 0.018 * static_cast<double>(i) : 1e-4; // to -20 dB at 50
+        delay[i] = i < 50 ? 80.0 + 70.0 * static_cast<double>(i) / 49 : 0.5;
+    }
+    delay[25] = 200; // inside the band: drawn though lonely
+    delay[500] = -500;
+    delay[900] = 2000;
+    const plot::RobustRange r = plot::delay_range({&delay}, {&magnitude});
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.lo, 80);
+    EXPECT_EQ(r.hi, 200);
+    EXPECT_TRUE(r.clips);
+    // The robust range of the same values takes the stopband's 0.5 for the delay.
+    EXPECT_LT(plot::robust_range({&delay}, {&magnitude}).hi, 80);
+}
+
+TEST(DelayRange, FlatBandDelayGetsTheMinimumSpanAndListsWithoutMagnitudeTheirRobustOne) {
+    const std::vector<double> flat(100, 31.0), magnitude(100, 1.0);
+    plot::RobustRange r = plot::delay_range({&flat}, {&magnitude});
+    EXPECT_EQ(r.lo, 31.0 - plot::kMinimumDelaySpan / 2);
+    EXPECT_EQ(r.hi, 31.0 + plot::kMinimumDelaySpan / 2);
+    EXPECT_FALSE(r.clips);
+    std::vector<double> alone = ramp(5, 15, 1000);
+    alone[10] = 1e6;
+    r = plot::delay_range({&flat, &alone}, {&magnitude});
+    EXPECT_EQ(r.lo, 5);
+    EXPECT_EQ(r.hi, 31); // the spike lies outside the fences
+    EXPECT_TRUE(r.clips);
+}
+
+TEST(Settling, NotSettledWhenTheMarginReachesBeyondTheLastSample) {
+    const std::vector<double> quick = decay(0.5, 400), slow = decay(0.999, 400),
+                              nan_end = with_nan_tail(300);
+    EXPECT_TRUE(plot::settling({&quick}).settled);
+    const plot::Settling both = plot::settling({&quick, &slow});
+    EXPECT_FALSE(both.settled);
+    EXPECT_EQ(both.span, 400u);
+    EXPECT_FALSE(plot::settling({&nan_end}).settled);
+}
+
+// Drawn ranges' numbers: short, and read back exactly.
+TEST(ExactNumber, ShortestTextThatReadsBackTheSame) {
+    const struct {
+        double v;
+        const char *text;
+    } cases[] = {{0, "0"},
+                 {-0.0, "0"},
+                 {-200, "-200"},
+                 {0.1, "0.1"},
+                 {2.139, "2.139"},
+                 {1.0 / 3, nullptr},
+                 {1.5e-7, "1.5e-07"},
+                 {3e20, "3e+20"},
+                 {1234567.125, "1234567.125"},
+                 {-2.5e-6, "-0.0000025"}};
+    for (const auto &c : cases) {
+        const std::string text = plot::exact_number(c.v);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.v) << text;
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    EXPECT_EQ(plot::exact_number(NAN), "nan");
+    EXPECT_EQ(plot::exact_number(-INFINITY), "-inf");
 }
 
 TEST(Quantile, InterpolatesBetweenSortedValues) {
@@ -438,7 +509,23 @@ plot::FilterInfo order_only() {
     return f;
 }
 
+plot::FilterInfo bandpass_with_design_order() {
+    plot::FilterInfo f = zpk_bandpass(); // 8 poles
+    f.family = "butterworth";
+    f.order = 4;
+    return f;
+}
+plot::FilterInfo fir_named() {
+    plot::FilterInfo f = fir_unnamed();
+    f.family = "fir";
+    f.band = "lowpass";
+    return f;
+}
+
 const TitleCase kTitleCases[] = {
+    {"design_order_and_poles_apart", bandpass_with_design_order(),
+     "Butterworth band-pass, order 4 (8 poles; zeros, poles, gain)"},
+    {"fir_spelled_as_in_prose", fir_named(), "FIR low-pass, order 62 (coefficients)"},
     {"cheby1_bandpass_zpk", zpk_bandpass(),
      "Chebyshev type I band-pass, order 8 (zeros, poles, gain)"},
     {"butter_lowpass_coefficients", coefficient_lowpass(),

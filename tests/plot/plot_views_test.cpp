@@ -155,6 +155,44 @@ TEST_F(SvgPage, LogarithmicFrequencyFromTheFirstBin) {
     EXPECT_EQ(phase["vertices"], 511);
 }
 
+// Time panels: to the settling, or the whole length with a note when a response has not
+// settled by the last sample; the drawn ranges on every panel group.
+TEST_F(SvgPage, TimePanelsSayWhenTheResponseHasNotSettled) {
+    struct Case {
+        double pole;
+        double x_high;
+        bool note;
+    };
+    // 0.5^k is within 1e-4 of 0 from k = 14: 14 × 1.15 rounds up to 17, below the minimum.
+    constexpr double kMinimumEnd = 31; // the shortest span, 32 samples
+    for (const Case &c : {Case{0.5, kMinimumEnd, false}, Case{0.999, 399, true}}) {
+        plot::Figure figure;
+        plot::Series s;
+        s.label = "decay";
+        std::vector<double> &v = s.outlets[4];
+        for (int k = 0; k < 400; ++k)
+            v.push_back(std::pow(c.pole, k));
+        figure.series.push_back(s);
+        const json page = parse_figure(figure, dir_);
+        const json &p = panel(page, "impulse response");
+        ASSERT_EQ(p["x_range"].size(), 2u);
+        EXPECT_EQ(p["x_range"][0], 0);
+        EXPECT_EQ(p["x_range"][1], c.x_high);
+        ASSERT_EQ(p["y_range"].size(), 2u);
+        EXPECT_LT(p["y_range"][0].get<double>(), c.pole * c.pole);
+        EXPECT_GE(p["y_range"][1].get<double>(), 1);
+        bool noted = false;
+        for (const json &n : p["notes"])
+            noted |= n.get<std::string>().find("not settled by the last sample: all 400 samples") !=
+                     std::string::npos;
+        EXPECT_EQ(noted, c.note) << c.pole;
+        const std::vector<plot::DrawnRanges> ranges = plot::drawn_ranges(figure);
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].view, "impulse response");
+        EXPECT_EQ(ranges[0].x.high, c.x_high);
+    }
+}
+
 TEST_F(SvgPage, DecibelAxisFollowsTheStopband) {
     // A response at −60 dB and below: the axis reaches below it but not to −200.
     std::vector<double> values;

@@ -53,7 +53,7 @@ std::string vantro_lists(const std::vector<std::string> &args) {
 
 struct LoadCase {
     std::string request;
-    std::string want; // the whole answer
+    std::string want; // the whole answer; from load_cases() up to the drawn ranges
 };
 
 std::vector<LoadCase> load_cases() {
@@ -64,17 +64,18 @@ std::vector<LoadCase> load_cases() {
                          {"messages", {"dictionary lp"}}};
     return {
         {json({{"args", "@numpoints 512"}, {"messages", {biquad}}}).dump(),
-         "{\"lists\":[" + vantro_lists({"--args", "@numpoints 512", biquad}) + "],\"console\":[]}"},
+         "{\"lists\":[" + vantro_lists({"--args", "@numpoints 512", biquad}) +
+             "],\"console\":[],\"notes\":[],\"axes\":"},
         {json(
              {{"args", "@numpoints 512"}, {"connect", {0, 3}}, {"messages", {"buttertest_double"}}})
              .dump(),
          "{\"lists\":[" +
              vantro_lists({"--args", "@numpoints 512", "--connect", "0,3", "buttertest_double"}) +
-             "],\"console\":[]}"},
+             "],\"console\":[],\"notes\":[],\"axes\":"},
         {dict_request.dump(),
          "{\"lists\":[" +
              vantro_lists({"--args", "@numpoints 512", "--dict", "lp=" + lp, "dictionary lp"}) +
-             "],\"console\":[]}"},
+             "],\"console\":[],\"notes\":[],\"axes\":"},
     };
 }
 
@@ -89,7 +90,15 @@ TEST(ServeLoad, ManyClientsEveryAnswerRightNothingKept) {
         blocks_before = sysmem_live_blocks();
         outstanding_before = dictobj_outstanding();
     });
-    const std::vector<LoadCase> cases = load_cases();
+    std::vector<LoadCase> cases = load_cases();
+    // The drawn ranges after the lists: as one request alone answers them, every time after.
+    for (LoadCase &lc : cases) {
+        httplib::Client client("127.0.0.1", server.port());
+        const auto got = client.Post("/api/run", lc.request, "application/json");
+        ASSERT_TRUE(got && got->status == 200);
+        ASSERT_EQ(got->body.substr(0, lc.want.size()), lc.want);
+        lc.want = got->body;
+    }
 
     std::vector<std::vector<double>> latencies(kClients);
     std::atomic<int> wrong{0};

@@ -95,8 +95,11 @@ async function main() {
       const r = await page.evaluate(async () => {
         const s = window.respscope;
         const answer = await (await fetch('/api/run', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: s.lastRequest })).json();
-        const plots = {};
-        for (const [view, plot] of Object.entries(s.plots)) plots[view] = plot.data[1];
+        const plots = {}, scales = {};
+        for (const [view, plot] of Object.entries(s.plots)) {
+          plots[view] = plot.data[1];
+          scales[view] = { x: [plot.scales.x.min, plot.scales.x.max], y: [plot.scales.y.min, plot.scales.y.max] };
+        }
         // What each panel should hold, computed here (the page's engine: same logarithm).
         const number = (v) => (typeof v === 'number' ? v : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
         const expected = {};
@@ -107,7 +110,10 @@ async function main() {
           });
         }
         const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
-        return { answer, plots, expected: expected, panels };
+        const detail = s.detailPlot && !document.getElementById('passband-panel').hidden
+          ? { x: [s.detailPlot.scales.x.min, s.detailPlot.scales.x.max], y: [s.detailPlot.scales.y.min, s.detailPlot.scales.y.max] }
+          : null;
+        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}), detail };
       });
       check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
       for (const l of r.answer.lists) {
@@ -119,6 +125,19 @@ async function main() {
           `${what}: panel "${l.view}" holds the API's ${values.length} values` +
           (first >= 0 ? ` (first difference at ${first}: ${held[first]} vs ${expected[first]})` : ''));
       }
+      // The delay panels' values and the time panels' span as the server's plot draws them (with
+      // pins: over them all).
+      for (const [view, axis] of [['phase delay', 'y'], ['group delay', 'y'], ['impulse response', 'x'], ['step response', 'x']]) {
+        const ranges = [r.answer.axes].concat(r.pinAxes).map((a) => a[view] && a[view][axis]).filter(Boolean);
+        const want = ranges.length ? [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))] : null;
+        const got = r.scales[view] && r.scales[view][axis];
+        check(want && got && same(got, want), `${what}: ${view} draws the server's ${axis} range ` +
+          `(${JSON.stringify(got)} vs ${JSON.stringify(want)})`);
+      }
+      // The passband detail: shown when the server's plot has one, over its ranges.
+      check(r.answer.passband ? r.detail && same(r.detail.x, r.answer.passband.x) && same(r.detail.y, r.answer.passband.y)
+        : r.detail === null, `${what}: the passband detail as the server's plot draws it ` +
+        `(${JSON.stringify(r.detail)} vs ${JSON.stringify(r.answer.passband)})`);
       return r.answer;
     };
 
@@ -130,7 +149,7 @@ async function main() {
     const viewNames = await page.evaluate(async () => (await (await fetch('/api/views')).json()).views.map((v) => v.view));
     check(same(views.slice(0, -1), viewNames), 'the panels before the poles and zeros are the views of /api/views');
     const headings = await page.evaluate(() => [...document.querySelectorAll('.panel h2')].map((e) => e.textContent));
-    check(same(headings, ['magnitude response', 'phase response (rad)', 'phase delay (samples)',
+    check(same(headings, ['magnitude response', 'passband detail (dB, within 3 dB of the peak)', 'phase response (rad)', 'phase delay (samples)',
       'group delay (samples)', 'impulse response', 'step response', 'poles (×) and zeros (○)']),
     `the panels' headings carry the units (${headings.join('; ')})`);
     await panelsAgainstApi('first design');
@@ -142,6 +161,24 @@ async function main() {
     await panelsAgainstApi('order 6');
     const poles = await page.evaluate(() => document.querySelectorAll('.pole[data-set="current"]').length);
     check(poles === 6, `the poles and zeros panel shows 6 poles (${poles})`);
+    // The six zeros at z = -1 share one marker with its multiplicity beside it.
+    const zeros = await page.evaluate(() => [...document.querySelectorAll('.zero[data-set="current"]')]
+      .map((e) => Number(e.dataset.multiplicity)));
+    const counts = await page.evaluate(() => [...document.querySelectorAll('[data-view="poles and zeros"] .multiplicity')].map((e) => e.textContent));
+    check(same(zeros, [6]) && counts.includes('6'), `the six zeros at -1: one marker, multiplicity 6 (${zeros}; ${counts})`);
+    // Zoom on the poles and zeros: a dragged rectangle, then a double-click for all of them.
+    const pz = await (await page.$('[data-view="poles and zeros"] svg')).boundingBox();
+    const wholeBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    await page.mouse.move(pz.x + pz.width * 0.5, pz.y + pz.height * 0.3);
+    await page.mouse.down();
+    await page.mouse.move(pz.x + pz.width * 0.8, pz.y + pz.height * 0.6, { steps: 4 });
+    await page.mouse.up();
+    const zoomedBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    const width = (b) => Number(b.split(' ')[2]);
+    check(width(zoomedBox) < width(wholeBox) / 2, `poles and zeros: a drag zooms (${wholeBox} to ${zoomedBox})`);
+    await page.mouse.click(pz.x + pz.width * 0.5, pz.y + pz.height * 0.5, { clickCount: 2 });
+    const resetBox = await page.$eval('[data-view="poles and zeros"] svg', (e) => e.getAttribute('viewBox'));
+    check(resetBox === wholeBox, `poles and zeros: a double-click shows them all (${resetBox})`);
 
     // An edge, by its slider.
     await change(async () => {
@@ -223,6 +260,29 @@ async function main() {
     const consoleText = await page.$eval('#console', (e) => e.textContent);
     check(consoleText.includes('respscope: invalid filter specification'),
       `the console shows the object's line (${consoleText.trim()})`);
+    const nothingSent = await page.$eval('#status', (e) => e.textContent);
+    check(nothingSent.includes('nothing was sent'), `the status line says nothing was sent (${nothingSent})`);
+
+    // A misspelt key: vantro's note with its "did you mean" beside the object's line.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => { e.value = '{"schema": "tapsmith", "numerater": [1, 0.5], "denominator": [1]}'; });
+      await page.click('#use-description');
+    });
+    const misspelt = await page.$eval('#console', (e) => e.textContent);
+    check(misspelt.includes('note: ') && misspelt.includes('did you mean "numerator"') &&
+      misspelt.includes('respscope: invalid filter specification'),
+    `the console shows the note on the misspelt key and the object's line (${misspelt.trim()})`);
+    // A description without "schema": the note says so; nothing drawn, and the status says that.
+    await change(async () => {
+      await page.$eval('#description-text', (e) => { e.value = '{"numerator": [1, 0.5], "denominator": [1]}'; });
+      await page.click('#use-description');
+    });
+    const noSchema = await page.evaluate(() => ({ console: document.getElementById('console').textContent,
+      status: document.getElementById('status').textContent, lists: Object.keys(window.respscope.lists).length }));
+    check(noSchema.console.includes('note: ') && noSchema.console.includes('schema'),
+      `a description without "schema": the console has the note (${noSchema.console.trim()})`);
+    check(noSchema.lists > 0 || noSchema.status.includes('nothing was sent'),
+      `... and the status line tells whether anything was sent (${noSchema.status})`);
 
     // A coefficient array holding a string: refused by the object, so no poles or zeros drawn.
     await change(async () => {
@@ -242,6 +302,9 @@ async function main() {
     await page.click('#use-design');
     await settle();
     await change(() => page.select('#numpoints', '4096'));
+    const stale = await page.$eval('#readout', (e) => ({ text: e.textContent, index: e.dataset.index }));
+    check(!stale.text.includes('undefined') && stale.index === undefined,
+      `the read-out of 512 points is cleared at 4096 (${JSON.stringify(stale)})`);
     const times = [];
     for (let k = 0; k < TIMED_CHANGES; k += 1) {
       await change(() => page.$eval('#order', (e, v) => {
@@ -265,6 +328,8 @@ async function main() {
     check(required.response === 'elliptic' && Number.isInteger(required.order) && required.order > 0,
       `an elliptic design from pass 0.2, stop 0.3, 1 dB, 40 dB: order ${required.order}`);
     await panelsAgainstApi('elliptic requirement');
+    const chosenStatus = await page.$eval('#status', (e) => e.textContent);
+    check(chosenStatus.includes(`order ${required.order}`), `the status line gives the order chosen (${chosenStatus})`);
     await change(() => page.select('#specify', 'edges'));
 
     // An FIR design: its impulse response is its numerator, then zeros (an independent check).
@@ -289,6 +354,93 @@ async function main() {
       check(same(shown, reads) && !status.startsWith('error'),
         `${family.name}: the rows of ${reads.join(', ')} are shown (${shown.join(', ')}) and it designs (${status})`);
     }
+
+    // The sampling rate: frequencies in Hz, time in seconds (the server's span scaled).
+    const axesNow = await panelsAgainstApi('before the sampling rate');
+    const samplesShown = await page.evaluate(() => window.respscope.plots['impulse response'].scales.x.max);
+    await type('#fs', '48000');
+    await page.waitForFunction(() => window.respscope.fs === 48000);
+    const withFs = await page.evaluate(() => {
+      const p = window.respscope.plots;
+      return { fMax: p['magnitude response'].data[0].at(-1), tMax: p['impulse response'].scales.x.max,
+        label: document.querySelector('[data-view="magnitude response"] .u-axis').textContent };
+    });
+    const n = listOf(axesNow, 'magnitude response').length;
+    check(Math.abs(withFs.fMax - 24000 * (n - 1) / n) < 1e-6, `fs 48000: the last frequency is ${withFs.fMax} Hz`);
+    check(Math.abs(withFs.tMax - samplesShown / 48000) < 1e-12,
+      `fs 48000: the time panels end at the same span in seconds (${withFs.tMax} s for ${samplesShown} samples)`);
+    // A sampling rate that is not a number is refused beside its field.
+    await type('#fs', '1e');
+    const badFs = await page.evaluate(() => ({ note: (document.querySelector('.field-error[data-for="fs"]') || {}).textContent,
+      fs: window.respscope.fs }));
+    check(badFs.note === 'not a number' && badFs.fs === 1, // "1" was a rate until the "e" came
+      `a sampling rate "1e" is refused beside its field and the last one kept (${JSON.stringify(badFs)})`);
+    await page.click('#fs', { clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await page.waitForFunction(() => window.respscope.fs === null && !document.querySelector('.field-error'));
+
+    // Logarithmic frequency: from the first bin.
+    await page.select('#freqaxis', 'log');
+    const logAxis = await page.evaluate(() => {
+      const u = window.respscope.plots['magnitude response'];
+      return { distr: u.scales.x.distr, first: u.data[0][0], points: u.data[0].length };
+    });
+    check(logAxis.distr === 3 && logAxis.first > 0 && logAxis.points === n - 1,
+      `logarithmic frequency from the first bin (${JSON.stringify(logAxis)})`);
+    await page.select('#freqaxis', 'linear');
+
+    // Zoom: a drag narrows a panel's x range, a double-click gives back the whole (server's) one.
+    for (const view of ['magnitude response', 'impulse response']) {
+      const area = await (await page.$(`[data-view="${view}"] .u-over`)).boundingBox();
+      const before = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      await page.mouse.move(area.x + area.width * 0.2, area.y + area.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(area.x + area.width * 0.5, area.y + area.height / 2, { steps: 5 });
+      await page.mouse.up();
+      const zoomed = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      check(zoomed[0] > before[0] && zoomed[1] < before[1], `${view}: a drag zooms to ${zoomed.join('…')}`);
+      await page.mouse.click(area.x + area.width * 0.7, area.y + area.height / 2, { clickCount: 2 });
+      const reset = await page.evaluate((v) => [window.respscope.plots[v].scales.x.min, window.respscope.plots[v].scales.x.max], view);
+      check(same(reset, before), `${view}: a double-click resets to ${reset.join('…')}`);
+    }
+
+    // A low cut-off: every delay within 20 dB of the magnitude's peak lies inside the drawn range.
+    await change(() => page.select('#family', 'butterworth'));
+    await change(() => type('#order', '8'));
+    await change(() => type('#edge1', '0.02'));
+    const lowCut = await page.evaluate(() => {
+      const s = window.respscope;
+      const m = s.lists['magnitude response'];
+      const peak = Math.max(...m.filter(Number.isFinite).map(Math.abs));
+      const out = {};
+      for (const view of ['group delay', 'phase delay']) {
+        const u = s.plots[view];
+        const band = s.lists[view].filter((d, i) => Number.isFinite(d) && Math.abs(m[i]) >= peak / 10);
+        out[view] = { lo: Math.min(...band), hi: Math.max(...band), min: u.scales.y.min, max: u.scales.y.max,
+          count: band.length };
+      }
+      return { out, design: JSON.parse(s.text) };
+    });
+    for (const [view, r] of Object.entries(lowCut.out))
+      check(lowCut.design.order === 8 && r.count > 0 && r.lo >= r.min && r.hi <= r.max,
+        `butterworth 8 at 0.02: the ${view} within 20 dB of the peak (${r.lo.toFixed(1)}…${r.hi.toFixed(1)}, ` +
+        `${r.count} values) lies inside the drawn ${r.min}…${r.max}`);
+
+    // An emptied biquad field is refused beside it and nothing is sent.
+    await change(() => page.click('#use-biquad'));
+    const sentBefore = await page.evaluate(() => window.respscope.lastRequest);
+    await change(async () => {
+      await page.click('#b1', { clickCount: 3 });
+      await page.keyboard.press('Backspace');
+    });
+    const emptied = await page.evaluate(() => ({
+      note: (document.querySelector('.field-error[data-for="b1"]') || {}).textContent,
+      status: document.getElementById('status').textContent, request: window.respscope.lastRequest }));
+    check(emptied.note === 'empty: give a number' && emptied.status.startsWith('not sent') && emptied.request === sentBefore,
+      `an empty biquad field is refused beside it, nothing sent (${JSON.stringify(emptied.note)}; ${emptied.status})`);
+    await change(() => type('#b1', '0.25'));
+    const accepted = await page.evaluate(() => document.querySelectorAll('.field-error').length);
+    check(accepted === 0, 'filled again, the field is accepted');
     check(pageErrors.length === 0, `no script errors on the page (${pageErrors.join('; ')})`);
   } finally {
     await browser.close();

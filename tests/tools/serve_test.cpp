@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <complex>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,9 +126,12 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     for (const std::string &f : files)
         std::remove(f.c_str());
     ASSERT_EQ(want.status, 0);
-    std::vector<std::string> console;
+    std::vector<std::string> console, notes;
+    const std::string note = "vantro: note: ";
     for (const std::string &l : want.err_lines)
-        if (l.rfind("vantro: ", 0) != 0)
+        if (l.rfind(note, 0) == 0)
+            notes.push_back(l.substr(note.size()));
+        else if (l.rfind("vantro: ", 0) != 0)
             console.push_back(l); // the host's lines, not the CLI's
     std::string lists;
     for (const std::string &l : want.out_lines)
@@ -136,8 +142,25 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     ASSERT_EQ(got->status, 200) << got->body;
     EXPECT_EQ(got->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(got->get_header_value("Content-Encoding"), "");
-    EXPECT_EQ(got->body, "{\"lists\":[" + lists + "],\"console\":" + json(console).dump() + "}");
-    EXPECT_TRUE(json::accept(got->body));
+    const std::string before_axes = "{\"lists\":[" + lists +
+                                    "],\"console\":" + json(console).dump() +
+                                    ",\"notes\":" + json(notes).dump() + ",\"axes\":";
+    EXPECT_EQ(got->body.substr(0, before_axes.size()), before_axes);
+    ASSERT_TRUE(json::accept(got->body));
+    // The drawn ranges: one per view that sent lists, each a proper range.
+    const json answer = json::parse(got->body);
+    std::set<std::string> views, ranged;
+    for (const std::string &l : want.out_lines)
+        views.insert(json::parse(l)["view"].get<std::string>());
+    for (const auto &entry : answer["axes"].items()) {
+        ranged.insert(entry.key());
+        for (const char *axis : {"x", "y"}) {
+            const json &r = entry.value()[axis];
+            ASSERT_EQ(r.size(), 2u) << entry.key();
+            EXPECT_LT(r[0].get<double>(), r[1].get<double>()) << entry.key() << " " << axis;
+        }
+    }
+    EXPECT_EQ(ranged, views);
 }
 
 const char kBiquad[] = "list 0.5 0.25 0.125 -0.5 0.25";
@@ -179,10 +202,151 @@ const RunCase kRunCases[] = {
      {{"a", example("lowpass_coefficients.json")}, {"b", example("lowpass_zpk.json")}},
      {"dictionary b", "dictionary nosuch", "dictionary a"}},
     {"dict_invalid_console", "", false, {}, {{"x", kNumeratorOnly}}, {"dictionary x", kBiquad}},
+    // vantro's notes: a misspelt key with its "did you mean", a point count not served as given.
+    {"notes_misspelt_key",
+     "@numpoints 8",
+     false,
+     {},
+     {{"m", R"({"schema": "tapsmith", "numerater": [1, 0.5], "denominator": [1]})"}},
+     {"dictionary m"}},
+    {"notes_numpoints_read_as_integer", "@numpoints 2.5", false, {}, {}, {kBiquad}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServeRun, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase> &i) { return i.param.name; });
+
+// Delay axes: every delay at a frequency within 20 dB of the magnitude's peak lies inside the
+// drawn range, both in the plot's SVG and in the server's "axes", which agree.
+struct DelayAxisCase {
+    const char *name;
+    json design; // the design tool's parameters, as /api/design takes them
+};
+
+const DelayAxisCase kDelayAxisCases[] = {
+    {"butterworth_8_at_0p02",
+     {{"family", "butterworth"}, {"band", "lowpass"}, {"order", 8}, {"freq", 0.02}}},
+    {"butterworth_20_at_0p01",
+     {{"family", "butterworth"}, {"band", "lowpass"}, {"order", 20}, {"freq", 0.01}}},
+    {"butterworth_4_at_0p001",
+     {{"family", "butterworth"}, {"band", "lowpass"}, {"order", 4}, {"freq", 0.001}}},
+    {"bessel_6_at_0p005",
+     {{"family", "bessel"}, {"band", "lowpass"}, {"order", 6}, {"freq", 0.005}}},
+    {"chebyshev1_bandstop",
+     {{"family", "chebyshev-1"},
+      {"band", "bandstop"},
+      {"order", 6},
+      {"ripple", 0.5},
+      {"freq", {0.1, 0.3}}}},
+    {"butterworth_bandpass_narrow",
+     {{"family", "butterworth"}, {"band", "bandpass"}, {"order", 5}, {"freq", {0.02, 0.03}}}},
+    {"butterworth_highpass_dc_zero",
+     {{"family", "butterworth"}, {"band", "highpass"}, {"order", 6}, {"freq", 0.05}}},
+    {"fir_lowpass_101", {{"family", "fir"}, {"band", "lowpass"}, {"taps", 101}, {"freq", 0.1}}},
+};
+
+void PrintTo(const DelayAxisCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DelayAxes : public Serve, public ::testing::WithParamInterface<DelayAxisCase> {};
+
+// The "LOW,HIGH" of the attribute in the SVG's panel group with the attribute `panel_attr`
+// (e.g. data-view="group delay").
+std::vector<double> svg_range(const std::string &svg, const std::string &panel_attr,
+                              const char *attr) {
+    const size_t panel = svg.find(panel_attr);
+    if (panel == std::string::npos)
+        return {};
+    const size_t at = svg.find(std::string(attr) + "=\"", panel);
+    const size_t end = svg.find('>', panel);
+    if (at == std::string::npos || at > end)
+        return {};
+    const size_t from = at + std::string(attr).size() + 2;
+    const std::string text = svg.substr(from, svg.find('"', from) - from);
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return {};
+    return {std::strtod(text.c_str(), nullptr), std::strtod(text.c_str() + comma + 1, nullptr)};
+}
+
+TEST_P(DelayAxes, EveryDelayWithinTwentyDecibelsOfThePeakIsDrawn) {
+    const DelayAxisCase &c = GetParam();
+    const auto designed = post("/api/design", c.design.dump());
+    ASSERT_TRUE(designed);
+    ASSERT_EQ(designed->status, 200) << designed->body;
+    const std::string args = "@numpoints 4096";
+    const json request = {{"args", args},
+                          {"dicts", {{"d", json::parse(designed->body)}}},
+                          {"messages", {"dictionary d"}}};
+    const auto got = post("/api/run", request.dump());
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    const json answer = json::parse(got->body);
+    std::map<std::string, std::vector<double>> lists;
+    for (const json &l : answer["lists"]) {
+        std::vector<double> &v = lists[l["view"].get<std::string>()];
+        for (const json &x : l["values"])
+            v.push_back(x.is_number() ? x.get<double>() : NAN);
+    }
+    const std::vector<double> &magnitude = lists["magnitude response"];
+    ASSERT_EQ(magnitude.size(), 4096u);
+    double peak = 0;
+    for (double m : magnitude)
+        peak = std::isfinite(m) ? std::max(peak, std::fabs(m)) : peak;
+
+    const std::string dict = temp_path(std::string(c.name) + ".json"),
+                      svg_file = temp_path(std::string(c.name) + ".svg");
+    std::ofstream(dict) << designed->body;
+    const CliRun plotted = vantro({"--format", "none", "--args", args, "--dict", "d=" + dict,
+                                   "--plot", svg_file, "dictionary d"});
+    const std::string svg = slurp(svg_file);
+    std::remove(dict.c_str());
+    std::remove(svg_file.c_str());
+    ASSERT_EQ(plotted.status, 0);
+
+    // The passband detail (none when the band is narrower than the plot's least share): the same
+    // ranges in both.
+    const bool detailed = svg.find("data-detail=\"passband\"") != std::string::npos;
+    EXPECT_EQ(answer["passband"].is_null(), !detailed);
+    for (const char *axis : {"x", "y"}) {
+        if (!detailed)
+            break;
+        const std::vector<double> range = svg_range(
+            svg, "data-detail=\"passband\"", axis[0] == 'x' ? "data-x-range" : "data-y-range");
+        EXPECT_EQ(answer["passband"][axis], json(range)) << axis;
+    }
+    for (const char *view : {"group delay", "phase delay"}) {
+        const std::vector<double> &delay = lists[view];
+        ASSERT_EQ(delay.size(), magnitude.size()) << view;
+        const json &y = answer["axes"][view]["y"];
+        ASSERT_EQ(y.size(), 2u) << view;
+        const std::vector<double> drawn =
+            svg_range(svg, "data-view=\"" + std::string(view) + "\"", "data-y-range");
+        ASSERT_EQ(drawn.size(), 2u) << view;
+        EXPECT_EQ(drawn[0], y[0].get<double>()) << view;
+        EXPECT_EQ(drawn[1], y[1].get<double>()) << view;
+        size_t inside = 0, counted = 0;
+        double lo = INFINITY, hi = -INFINITY;
+        for (size_t i = 0; i < delay.size(); ++i) {
+            if (!(std::fabs(magnitude[i]) >= peak * 0.1) || !std::isfinite(delay[i]))
+                continue; // 20 dB below the peak or further
+            ++counted;
+            lo = std::min(lo, delay[i]);
+            hi = std::max(hi, delay[i]);
+            inside += delay[i] >= drawn[0] && delay[i] <= drawn[1] ? 1 : 0;
+        }
+        ASSERT_GT(counted, 0u) << view;
+        EXPECT_EQ(inside, counted) << view << ": delays " << lo << " to " << hi << " drawn over "
+                                   << drawn[0] << " to " << drawn[1];
+        // ... and the range is about the band's, not the spikes' elsewhere.
+        EXPECT_LT(drawn[1] - drawn[0], 3 * std::max(hi - lo, 2.0) + 10) << view;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, DelayAxes, ::testing::ValuesIn(kDelayAxisCases),
+                         [](const ::testing::TestParamInfo<DelayAxisCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 // A request the server refuses: its status and part of its error line.
 struct BadCase {

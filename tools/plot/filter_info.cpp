@@ -80,14 +80,18 @@ std::string describe(const FilterInfo &filter) {
     const std::string band = band_title(filter.band);
     if (!band.empty())
         text += (text.empty() ? "" : " ") + band;
+    // The design order when the description gives one, the poles beside it when they differ
+    // (a band-pass or band-stop of order N has 2N).
     const long poles = pole_count(filter);
-    const long order = poles >= 0 ? poles : filter.order.value_or(-1);
+    const long order = filter.order.value_or(poles);
     if (order >= 0)
         text += (text.empty() ? "order " : ", order ") + std::to_string(order);
     std::string forms;
-    const auto add = [&forms](const char *form) {
-        forms += (forms.empty() ? "" : "; ") + std::string(form);
+    const auto add = [&forms](const std::string &form) {
+        forms += (forms.empty() ? "" : "; ") + form;
     };
+    if (poles >= 0 && poles != order)
+        add(std::to_string(poles) + (poles == 1 ? " pole" : " poles"));
     // The forms the object evaluates: sections alone when given, else zeros, poles and gain
     // (the frequency views) and coefficients (the time views, when given).
     if (filter.has_sections) {

@@ -31,9 +31,10 @@ struct FilterInfo {
 long pole_count(const FilterInfo &filter);
 
 // A title from what the filter says: for a list, "biquad b0 b1 b2 a1 a2 = …" with its five
-// numbers; otherwise family, band type, order and the forms the object evaluates as far as
-// they are known, e.g.
-// "Chebyshev type I band-pass, order 8 (zeros, poles, gain)", its first letter capitalised.
+// numbers; otherwise family, band type, order (the description's design order, else the pole
+// count), the poles when they differ from it and the forms the object evaluates as far as they
+// are known, e.g. "Chebyshev type I band-pass, order 4 (8 poles; zeros, poles, gain)", its
+// first letter capitalised.
 // Empty when nothing is known.
 std::string describe(const FilterInfo &filter);
 

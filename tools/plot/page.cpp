@@ -91,6 +91,12 @@ std::string figure_title(const Figure &figure) {
     return title_of(drawn_series(figure, &left_out));
 }
 
+std::vector<DrawnRanges> drawn_ranges(const Figure &figure) {
+    size_t left_out = 0;
+    const std::vector<Drawn> drawn = drawn_series(figure, &left_out);
+    return view_ranges(page_panels(drawn, figure.axes), drawn, figure.axes);
+}
+
 std::string render_svg(const Figure &figure) {
     size_t left_out = 0;
     const std::vector<Drawn> drawn = drawn_series(figure, &left_out);

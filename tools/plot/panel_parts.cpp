@@ -66,6 +66,11 @@ std::string begin_panel(const PanelText &text, int x, int y) {
     return s;
 }
 
+std::string range_attributes(const Axis &x_axis, const Axis &y_axis) {
+    return " data-x-range=\"" + exact_number(x_axis.lo) + "," + exact_number(x_axis.hi) +
+           "\" data-y-range=\"" + exact_number(y_axis.lo) + "," + exact_number(y_axis.hi) + "\"";
+}
+
 std::string axes_and_labels(const PanelText &text, const Axis &x_axis, const Axis &y_axis,
                             const std::vector<double> &x_minor) {
     const PlotArea area = plot_area();

@@ -37,6 +37,8 @@ struct PanelText {
 };
 
 std::string begin_panel(const PanelText &text, int x, int y);
+// The drawn ranges as the panel group's attributes: data-x-range="LOW,HIGH" and data-y-range.
+std::string range_attributes(const Axis &x_axis, const Axis &y_axis);
 std::string axes_and_labels(const PanelText &text, const Axis &x_axis, const Axis &y_axis,
                             const std::vector<double> &x_minor = {});
 std::string end_panel(const PanelText &text);

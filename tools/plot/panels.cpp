@@ -86,8 +86,8 @@ XSetup x_setup(const ViewInfo &view, const std::vector<Drawn> &drawn,
                 const std::vector<Line> these = lines_of(drawn, outlet_of(v.id), false);
                 both.insert(both.end(), these.begin(), these.end());
             }
-        size_t span =
-            axes.time_span ? static_cast<size_t>(*axes.time_span) : settled_span(lists_of(both));
+        const Settling settled = settling(lists_of(both));
+        size_t span = axes.time_span ? static_cast<size_t>(*axes.time_span) : settled.span;
         span = std::max<size_t>(span, 2);
         x.time_scale = axes.sample_rate ? 1.0 / *axes.sample_rate : 1.0;
         x.axis = nice_axis(0, static_cast<double>(span - 1) * x.time_scale, true);
@@ -96,6 +96,8 @@ XSetup x_setup(const ViewInfo &view, const std::vector<Drawn> &drawn,
             text.notes.push_back(fmt("%s: samples 0\u2026%zu of %zu",
                                      axes.time_span ? "--time-span" : "settled", span - 1,
                                      longest));
+        else if (!axes.time_span && !settled.settled)
+            text.notes.push_back(fmt("not settled by the last sample: all %zu samples", longest));
         text.x_label = axes.sample_rate ? "time (s)" : "time (samples)";
     } else {
         x.f = frequency_axis(lines, axes);
@@ -141,7 +143,7 @@ Axis y_setup(const ViewInfo &view, bool decibel, const std::vector<Line> &lines,
             Lists magnitudes;
             for (const Line &l : lines)
                 magnitudes.push_back(list_of(*l.series, kMagnitudeOutlet));
-            const RobustRange r = robust_range(lists_of(lines), magnitudes);
+            const RobustRange r = delay_range(lists_of(lines), magnitudes);
             if (r.found)
                 y_axis = nice_axis(r.lo, r.hi);
         }
@@ -149,14 +151,23 @@ Axis y_setup(const ViewInfo &view, bool decibel, const std::vector<Line> &lines,
     return y_axis;
 }
 
-std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes,
-                         int x, int y) {
+// What an outlet's panel draws: its lines, texts and axes.
+struct OutletSetup {
+    std::vector<Line> lines;
+    PanelText text;
+    XSetup x;
+    Axis y_axis;
+    bool marks = false;
+};
+
+OutletSetup outlet_setup(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes) {
     const ViewInfo &view = kViews[outlet];
     const bool decibel =
         view.quantity == ViewQuantity::magnitude && axes.magnitude == MagnitudeScale::decibel;
-    const std::vector<Line> lines = lines_of(drawn, outlet, decibel);
-    const PlotArea area = plot_area();
-    PanelText text;
+    OutletSetup o;
+    o.lines = lines_of(drawn, outlet, decibel);
+    const std::vector<Line> &lines = o.lines;
+    PanelText &text = o.text;
     text.id = view.key;
     text.view = view.text;
     text.heading = heading_of(view);
@@ -167,14 +178,27 @@ std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const Axis
     text.attributes = fmt(" data-outlet=\"%d\" data-points=\"%zu\"", outlet, longest);
     text.notes.push_back(points_note(lines));
 
-    const XSetup xs = x_setup(view, drawn, lines, axes, longest, text);
+    o.x = x_setup(view, drawn, lines, axes, longest, text);
+    o.y_axis = y_setup(view, decibel, lines, axes, o.x, text, &o.marks);
+    text.attributes += range_attributes(o.x.axis, o.y_axis);
+    return o;
+}
+
+std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes,
+                         int x, int y) {
+    const ViewInfo &view = kViews[outlet];
+    OutletSetup o = outlet_setup(outlet, drawn, axes);
+    const std::vector<Line> &lines = o.lines;
+    PanelText &text = o.text;
+    const PlotArea area = plot_area();
+    const XSetup &xs = o.x;
     const bool time = xs.time;
     const FrequencyAxis &f = xs.f;
     const Axis &x_axis = xs.axis;
     const size_t first = xs.first, end = xs.end;
     const double time_scale = xs.time_scale;
-    bool marks = false;
-    const Axis y_axis = y_setup(view, decibel, lines, axes, xs, text, &marks);
+    const bool marks = o.marks;
+    const Axis &y_axis = o.y_axis;
 
     std::string s = begin_panel(text, x, y);
     std::string drawing, markers;
@@ -217,14 +241,24 @@ Axis passband_y_axis(const Passband &band, bool decibel, const std::vector<Line>
     return nice_axis(peak_lo * std::pow(10.0, -kPassbandDepth / 20), peak_hi);
 }
 
-std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &axes, int x, int y) {
+// What the passband detail draws: its lines, texts, axes and the band's share of the grid.
+struct DetailSetup {
+    std::vector<Line> lines;
+    PanelText text;
+    FrequencyAxis f;
+    Axis y_axis;
+    double x_lo = 0, x_hi = 1;
+};
+
+DetailSetup detail_setup(const std::vector<Drawn> &drawn, const AxisOptions &axes) {
     const ViewInfo &view = kViews[kMagnitudeOutlet];
     const std::vector<Line> db_lines = lines_of(drawn, kMagnitudeOutlet, true);
     const Passband band = find_passband(lists_of(db_lines));
     const bool decibel = axes.magnitude == MagnitudeScale::decibel;
-    const std::vector<Line> lines = decibel ? db_lines : lines_of(drawn, kMagnitudeOutlet, false);
-    const PlotArea area = plot_area();
-    PanelText text;
+    DetailSetup d;
+    d.lines = decibel ? db_lines : lines_of(drawn, kMagnitudeOutlet, false);
+    const std::vector<Line> &lines = d.lines;
+    PanelText &text = d.text;
     text.id = "passband";
     text.view = view.text;
     text.heading = "Passband detail";
@@ -236,17 +270,29 @@ std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &a
     text.attributes = fmt(" data-outlet=\"%d\" data-detail=\"passband\" data-points=\"%zu\"",
                           kMagnitudeOutlet, longest);
     // X: the passband's extent with a margin, within the band.
-    FrequencyAxis f = frequency_units(axes);
+    FrequencyAxis &f = d.f;
+    f = frequency_units(axes);
     const double n = static_cast<double>(longest);
     const double width = (static_cast<double>(band.last) - static_cast<double>(band.first) + 1) / n;
-    const double x_lo = std::max(0.0, static_cast<double>(band.first) / n - kDetailMargin * width);
-    const double x_hi = std::min(1.0, static_cast<double>(band.last) / n + kDetailMargin * width);
-    f.axis = nice_axis(x_lo * f.scale, x_hi * f.scale, true);
+    d.x_lo = std::max(0.0, static_cast<double>(band.first) / n - kDetailMargin * width);
+    d.x_hi = std::min(1.0, static_cast<double>(band.last) / n + kDetailMargin * width);
+    f.axis = nice_axis(d.x_lo * f.scale, d.x_hi * f.scale, true);
     text.x_label = f.label;
-    const Axis y_axis = passband_y_axis(band, decibel, lines);
+    d.y_axis = passband_y_axis(band, decibel, lines);
+    text.attributes += range_attributes(f.axis, d.y_axis);
     text.notes.push_back(fmt("within %.0f dB of the peak", kPassbandDepth));
+    return d;
+}
+
+std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &axes, int x, int y) {
+    const DetailSetup d = detail_setup(drawn, axes);
+    const FrequencyAxis &f = d.f;
+    const Axis &y_axis = d.y_axis;
+    const double x_lo = d.x_lo, x_hi = d.x_hi;
+    const PlotArea area = plot_area();
+    const PanelText &text = d.text;
     std::string s = begin_panel(text, x, y), drawing, markers;
-    for (const Line &l : lines) {
+    for (const Line &l : d.lines) {
         const size_t points = l.values.size();
         const size_t first = static_cast<size_t>(std::floor(x_lo * static_cast<double>(points)));
         const size_t end = static_cast<size_t>(std::ceil(x_hi * static_cast<double>(points))) + 2;
@@ -292,6 +338,28 @@ std::vector<PanelSpec> page_panels(const std::vector<Drawn> &drawn, const AxisOp
         if (present[outlet] && outlet != kMagnitudeOutlet)
             panels.push_back(PanelSpec{PanelKind::outlet, outlet});
     return panels;
+}
+
+std::vector<DrawnRanges> view_ranges(const std::vector<PanelSpec> &panels,
+                                     const std::vector<Drawn> &drawn, const AxisOptions &axes) {
+    std::vector<DrawnRanges> ranges;
+    for (const PanelSpec &panel : panels) {
+        if (panel.kind == PanelKind::passband) {
+            const DetailSetup d = detail_setup(drawn, axes);
+            ranges.push_back(DrawnRanges{kViews[kMagnitudeOutlet].text,
+                                         {d.f.axis.lo, d.f.axis.hi},
+                                         {d.y_axis.lo, d.y_axis.hi},
+                                         true});
+        }
+        if (panel.kind != PanelKind::outlet)
+            continue;
+        const OutletSetup o = outlet_setup(panel.outlet, drawn, axes);
+        ranges.push_back(DrawnRanges{kViews[panel.outlet].text,
+                                     {o.x.axis.lo, o.x.axis.hi},
+                                     {o.y_axis.lo, o.y_axis.hi},
+                                     false});
+    }
+    return ranges;
 }
 
 std::string render_panel(const PanelSpec &panel, const std::vector<Drawn> &drawn,

@@ -40,6 +40,10 @@ struct PanelSpec {
 // outlet order.
 std::vector<PanelSpec> page_panels(const std::vector<Drawn> &drawn, const AxisOptions &axes);
 
+// The ranges the outlet panels among these draw, in their order.
+std::vector<DrawnRanges> view_ranges(const std::vector<PanelSpec> &panels,
+                                     const std::vector<Drawn> &drawn, const AxisOptions &axes);
+
 // One panel as a <g class="panel"> translated to (x, y).
 std::string render_panel(const PanelSpec &panel, const std::vector<Drawn> &drawn,
                          const AxisOptions &axes, int x, int y);

@@ -112,6 +112,7 @@ std::string pole_zero_panel(const std::vector<Drawn> &drawn, int x, int y) {
                   area.left + area.width / 2, area.top + area.height / 2};
 
     PanelText text = pole_zero_text(roots.known);
+    text.attributes += range_attributes(p.re_axis, p.im_axis);
     std::string drawing = "<circle class=\"unit-circle\" cx=\"" + coord(p.cx) + "\" cy=\"" +
                           coord(p.cy) + "\" r=\"" + coord(p.per_unit) + "\"/>\n";
     drawing += "<path class=\"grid axis0\" d=\"M" + coord(area.left) + " " + coord(p.cy) + "H" +

@@ -17,6 +17,23 @@ std::vector<double> sorted_finite(const Lists &lists) {
     return values;
 }
 
+// A flat delay is drawn flat: at least kMinimumDelaySpan around the range's middle.
+void widen_to_minimum(RobustRange *range) {
+    if (range->hi - range->lo < kMinimumDelaySpan) {
+        const double middle = 0.5 * (range->lo + range->hi);
+        range->lo = middle - kMinimumDelaySpan / 2;
+        range->hi = middle + kMinimumDelaySpan / 2;
+    }
+}
+
+// The k-th magnitude list when there is one as long as the delays, else null.
+const std::vector<double> *magnitude_beside(const std::vector<double> &delays,
+                                            const Lists &magnitudes, size_t k) {
+    return k < magnitudes.size() && magnitudes[k] && magnitudes[k]->size() == delays.size()
+               ? magnitudes[k]
+               : nullptr;
+}
+
 } // namespace
 
 double quantile(const std::vector<double> &sorted, double p) {
@@ -77,7 +94,12 @@ Passband find_passband(const Lists &decibels) {
 }
 
 size_t settled_span(const Lists &responses) {
+    return settling(responses).span;
+}
+
+Settling settling(const Lists &responses) {
     size_t longest = 0, unsettled = 0; // unsettled: one past the last unsettled sample
+    bool never = false;                // a final value that is not finite
     for (const std::vector<double> *list : responses) {
         const size_t n = list->size();
         longest = std::max(longest, n);
@@ -86,6 +108,7 @@ size_t settled_span(const Lists &responses) {
         const double final_value = list->back();
         if (!std::isfinite(final_value)) {
             unsettled = std::max(unsettled, n);
+            never = true;
             continue;
         }
         double peak = 0;
@@ -103,7 +126,7 @@ size_t settled_span(const Lists &responses) {
     }
     const double with_margin = std::ceil(static_cast<double>(unsettled) * (1 + kSpanMargin));
     const size_t span = std::max(static_cast<size_t>(with_margin), kSpanMinimum);
-    return std::min(span, longest);
+    return Settling{std::min(span, longest), !never && with_margin <= static_cast<double>(longest)};
 }
 
 RobustRange robust_range(const Lists &delays, const Lists &magnitudes) {
@@ -111,10 +134,7 @@ RobustRange robust_range(const Lists &delays, const Lists &magnitudes) {
     std::vector<double> values;
     for (size_t k = 0; k < delays.size(); ++k) {
         const std::vector<double> &list = *delays[k];
-        const std::vector<double> *magnitude =
-            k < magnitudes.size() && magnitudes[k] && magnitudes[k]->size() == list.size()
-                ? magnitudes[k]
-                : nullptr;
+        const std::vector<double> *magnitude = magnitude_beside(list, magnitudes, k);
         // Counted: magnitudes in decibels at or above `floor`.
         double peak = -INFINITY, lowest = INFINITY;
         if (magnitude)
@@ -149,12 +169,49 @@ RobustRange robust_range(const Lists &delays, const Lists &magnitudes) {
     const double fence_lo = q1 - kFenceWidth * spread, fence_hi = q3 + kFenceWidth * spread;
     range.lo = *std::lower_bound(values.begin(), values.end(), fence_lo);
     range.hi = *(std::upper_bound(values.begin(), values.end(), fence_hi) - 1);
-    if (range.hi - range.lo < kMinimumDelaySpan) {
-        const double middle = 0.5 * (range.lo + range.hi);
-        range.lo = middle - kMinimumDelaySpan / 2;
-        range.hi = middle + kMinimumDelaySpan / 2;
-    }
+    widen_to_minimum(&range);
     range.clips = all.front() < range.lo || all.back() > range.hi;
+    return range;
+}
+
+RobustRange delay_range(const Lists &delays, const Lists &magnitudes) {
+    RobustRange range;
+    double lo = INFINITY, hi = -INFINITY;
+    Lists without; // delays with no magnitude beside them
+    for (size_t k = 0; k < delays.size(); ++k) {
+        const std::vector<double> &list = *delays[k];
+        const std::vector<double> *magnitude = magnitude_beside(list, magnitudes, k);
+        if (!magnitude) {
+            without.push_back(&list);
+            continue;
+        }
+        double peak = -INFINITY;
+        for (double v : *magnitude)
+            if (std::isfinite(v))
+                peak = std::max(peak, std::fabs(v));
+        // Within kDelayBandDepth dB of the peak, compared linearly (no logarithm per point).
+        const double least = peak * std::pow(10.0, -kDelayBandDepth / 20);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (std::isfinite(list[i]) && peak > 0 && std::fabs((*magnitude)[i]) >= least) {
+                lo = std::min(lo, list[i]);
+                hi = std::max(hi, list[i]);
+            }
+    }
+    if (!without.empty()) {
+        const RobustRange r = robust_range(without);
+        if (r.found) {
+            lo = std::min(lo, r.lo);
+            hi = std::max(hi, r.hi);
+        }
+    }
+    if (!(lo <= hi))
+        return robust_range(delays, magnitudes); // no delay within the band: as before
+    range.found = true;
+    range.lo = lo;
+    range.hi = hi;
+    widen_to_minimum(&range);
+    const std::vector<double> all = sorted_finite(delays);
+    range.clips = !all.empty() && (all.front() < range.lo || all.back() > range.hi);
     return range;
 }
 

@@ -42,6 +42,14 @@ constexpr double kSettledFraction = 1e-4;
 constexpr double kSpanMargin = 0.15;
 constexpr size_t kSpanMinimum = 32;
 size_t settled_span(const Lists &responses);
+// The same span, and whether every response settled before the last sample: false when the
+// unsettled part with its margin reaches beyond the longest list (or a final value is not
+// finite), so that the span is the whole length without showing the response at rest.
+struct Settling {
+    size_t span = 0;
+    bool settled = true;
+};
+Settling settling(const Lists &responses);
 
 // Robust range of delays: the extent of the values inside Tukey's far fences (quartiles ±
 // kFenceWidth interquartile ranges), so that isolated spikes fall outside, widened to at
@@ -60,6 +68,13 @@ struct RobustRange {
     bool clips = false; // some finite values lie outside
 };
 RobustRange robust_range(const Lists &delays, const Lists &magnitudes = {});
+
+// Delay axis: every finite delay at a frequency where that list's magnitude (linear, as long
+// as the delays) lies within kDelayBandDepth dB of its peak, so that no passband is clipped;
+// widened to at least kMinimumDelaySpan around its middle. Lists without a magnitude count by
+// their robust range. clips: some finite delays lie outside.
+constexpr double kDelayBandDepth = 20.0;
+RobustRange delay_range(const Lists &delays, const Lists &magnitudes);
 
 // The p-quantile (0 ≤ p ≤ 1) of sorted finite values by linear interpolation; 0 when empty.
 double quantile(const std::vector<double> &sorted, double p);

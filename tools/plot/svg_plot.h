@@ -59,6 +59,18 @@ bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale);
 // for several the count and each one's title.
 std::string figure_title(const Figure &figure);
 
+// What one view's panel draws, in the units its axes show (as the panel's data-x-range and
+// data-y-range attributes say): the view's assistance text, the low and high ends, and
+// whether it is the magnitude's passband detail.
+struct DrawnRanges {
+    std::string view;
+    ValueRange x, y;
+    bool detail = false;
+};
+// The ranges of the page's view panels and the passband detail (not poles and zeros), in page
+// order, as render_svg() draws them.
+std::vector<DrawnRanges> drawn_ranges(const Figure &figure);
+
 // Renders the whole page. Never fails: empty or non-finite lists give panels with notes.
 std::string render_svg(const Figure &figure);
 

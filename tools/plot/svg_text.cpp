@@ -1,8 +1,10 @@
 // XML escaping with UTF-8 validation, and number formatting for SVG pages.
 #include "svg_text.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace respscope::plot {
 namespace {
@@ -138,6 +140,21 @@ std::string escape_limited(const std::string &text, size_t limit) {
         }
     }
     return out;
+}
+
+std::string exact_number(double v) {
+    if (!std::isfinite(v))
+        return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
+    if (v == 0)
+        return "0"; // −0 too
+    // Plain decimals for everyday sizes, the exponent form for the others.
+    const bool plain = std::fabs(v) >= 1e-6 && std::fabs(v) < 1e15;
+    for (int digits = plain ? 0 : 1; digits <= (plain ? 24 : 16); ++digits) {
+        const std::string text = plain ? fmt("%.*f", digits, v) : fmt("%.*g", digits, v);
+        if (std::strtod(text.c_str(), nullptr) == v)
+            return text;
+    }
+    return fmt("%.17g", v);
 }
 
 } // namespace respscope::plot

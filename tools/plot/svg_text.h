@@ -19,4 +19,8 @@ std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A pixel coordinate with one decimal: enough for screen pixels, short in the file.
 std::string coord(double v);
 
+// The shortest text that reads back as exactly v: plain decimals from 1e-6 to 1e15 in size,
+// else with an exponent; 0 for both zeros; "nan", "inf" or "-inf" for the others.
+std::string exact_number(double v);
+
 } // namespace respscope::plot

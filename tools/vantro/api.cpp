@@ -18,12 +18,15 @@
 #include "design_cli.h"
 #include "families.h"
 #include "json_dict.h"
+#include "notes.h"
 #include "output.h"
 #include "respscope/filter_description.h"
 #include "respscope/views.h"
 #include "roots.h"
+#include "plot_sink.h"
 #include "session.h"
 #include "vantro/host.h"
+#include "svg_plot.h"
 
 namespace vantro_cli {
 
@@ -315,6 +318,35 @@ HttpAnswer stopping_answer() {
     return error_answer(503, "the server is stopping");
 }
 
+// Keeps the lists of the first message that sends any, as the plotter's series.
+class FirstSeries : public ListSink {
+public:
+    void begin_message(const std::string &) override { current_ = !done_; }
+    void end_message() override { done_ = done_ || !series.outlets.empty(); }
+    void on_list(long outlet, const std::string &, long argc, const t_atom *argv) override {
+        if (!current_ || done_)
+            return;
+        series.outlets[static_cast<int>(outlet)] = list_values(argc, argv);
+    }
+    respscope::plot::Series series;
+
+private:
+    bool current_ = false, done_ = false;
+};
+
+// The axes the plot draws for the series: {VIEW: {"x": [LOW, HIGH], "y": [LOW, HIGH]}, ...};
+// *passband gets the passband detail's (null when the plot has none).
+json axes_of(const respscope::plot::Series &series, json *passband) {
+    json axes = json::object();
+    *passband = nullptr;
+    respscope::plot::Figure figure;
+    figure.series.push_back(series);
+    for (const respscope::plot::DrawnRanges &r : respscope::plot::drawn_ranges(figure))
+        (r.detail ? *passband : axes[r.view]) = {{"x", {r.x.low, r.x.high}},
+                                                 {"y", {r.y.low, r.y.high}}};
+    return axes;
+}
+
 // The run on the host thread; the answer's body or a refusal.
 HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
     if (host.stopping())
@@ -335,11 +367,16 @@ HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
     }
     if (run.messages.empty())
         return error_answer(400, "no message to send");
+    std::vector<std::string> texts;
+    for (const Message &m : run.messages)
+        texts.push_back(m.text);
+    NotePrinter notes(nullptr, run.args, texts); // first, as vantro prints them
     ListCollector lists;
+    FirstSeries first;
     ConsoleCapture console;
     bool stopped = false;
     if (!run_instance(
-            c, run.args, run.connection, run.messages, {&lists}, &error,
+            c, run.args, run.connection, run.messages, {&notes, &lists, &first}, &error,
             [&host] { return host.stopping(); }, &stopped))
         return error_answer(400, error);
     if (stopped)
@@ -348,7 +385,10 @@ HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
     std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
-    body += dump(json(console.lines())) + "}";
+    body += dump(json(console.lines())) + ",\"notes\":" + dump(json(notes.kept()));
+    json passband;
+    body += ",\"axes\":" + dump(axes_of(first.series, &passband));
+    body += ",\"passband\":" + dump(passband) + "}";
     return HttpAnswer{200, kJson, std::move(body)};
 }
 

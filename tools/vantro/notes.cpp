@@ -399,13 +399,21 @@ NotePrinter::NotePrinter(std::FILE *out, std::string creation_args,
         filter_follows_[i - 1] = filter_follows_[i] || is_filter_message(messages[i]);
 }
 
-void NotePrinter::begin_message(const std::string &text) {
+void NotePrinter::say(const std::vector<std::string> &notes) {
+    if (!out_) {
+        kept_.insert(kept_.end(), notes.begin(), notes.end());
+        return;
+    }
     std::fflush(stdout); // the lists printed so far stand before the note
+    print_notes(out_, notes);
+}
+
+void NotePrinter::begin_message(const std::string &text) {
     if (next_ == 0)
-        print_notes(out_, creation_notes(creation_args_));
+        say(creation_notes(creation_args_));
     const bool follows = next_ < filter_follows_.size() && filter_follows_[next_];
     ++next_;
-    print_notes(out_, message_notes(text, follows));
+    say(message_notes(text, follows));
 }
 
 } // namespace vantro_cli

@@ -37,13 +37,17 @@ void print_notes(std::FILE *out, const std::vector<std::string> &notes);
 // first message before the first one, then those on each message before it. Lists pass unseen.
 class NotePrinter : public ListSink {
 public:
-    // `messages`: the run's messages in the order they will be sent.
+    // `messages`: the run's messages in the order they will be sent. With `out` null the notes
+    // are kept (kept()) instead of printed.
     NotePrinter(std::FILE *out, std::string creation_args, std::vector<std::string> messages);
     void on_list(long, const std::string &, long, const t_atom *) override {}
     void begin_message(const std::string &text) override;
+    const std::vector<std::string> &kept() const { return kept_; }
 
 private:
+    void say(const std::vector<std::string> &notes);
     std::FILE *out_;
+    std::vector<std::string> kept_;
     std::string creation_args_;
     std::vector<bool> filter_follows_; // by message: a filter message comes later
     size_t next_ = 0;

@@ -132,10 +132,14 @@ void PlotSink::begin_message(const std::string &text) {
 void PlotSink::on_list(long outlet, const std::string &, long argc, const t_atom *argv) {
     if (figure_.series.empty())
         begin_message("");
-    std::vector<double> &values = figure_.series.back().outlets[static_cast<int>(outlet)];
-    values.assign(static_cast<size_t>(argc > 0 ? argc : 0), 0.0);
+    figure_.series.back().outlets[static_cast<int>(outlet)] = list_values(argc, argv);
+}
+
+std::vector<double> list_values(long argc, const t_atom *argv) {
+    std::vector<double> values(static_cast<size_t>(argc > 0 ? argc : 0), 0.0);
     for (long i = 0; i < argc; ++i)
         values[static_cast<size_t>(i)] = atom_getfloat(&argv[i]);
+    return values;
 }
 
 bool PlotSink::finish(std::string *error) {

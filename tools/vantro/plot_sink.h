@@ -36,6 +36,9 @@ std::optional<respscope::plot::FilterInfo> filter_of_json(const std::string &tex
 // --log-freq, --fs), as the plotter takes them; unset ones stay automatic.
 respscope::plot::AxisOptions plot_axes(const Options &options);
 
+// A list's atoms as numbers (symbols count as 0).
+std::vector<double> list_values(long argc, const t_atom *argv);
+
 class PlotSink : public ListSink {
 public:
     PlotSink(std::string path, respscope::plot::AxisOptions axes,

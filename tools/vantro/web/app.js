@@ -19,10 +19,14 @@
     label: '',
     lists: {},             // view -> numbers (non-finite as Infinity, -Infinity, NaN)
     roots: null,           // {zeros: [[re, im]], poles: [...]}
-    console: [],
+    console: [],           // the object's console lines of the last run
+    notes: [],             // vantro's notes on it
+    axes: {},              // view -> {x: [low, high], y: [low, high]}, as the plot draws them
     pins: [],              // {label, text, lists, roots}
     numpoints: 512,
     scale: 'db',
+    fs: null,              // sampling rate in Hz: frequencies in Hz and time in seconds
+    logFrequency: false,   // frequency axes logarithmic, from the first bin
     generation: 0,
     redraws: 0,
     drawnGeneration: 0,    // the change the panels show (equals generation once settled)
@@ -60,6 +64,16 @@
       plot.className = 'plot';
       panel.append(heading, plot);
       poleZero.before(panel);
+      if (VIEW_INFO[view].quantity === 'magnitude') {
+        // The passband detail after the magnitude, when the server's plot has one.
+        const detail = document.createElement('div');
+        detail.className = 'panel';
+        detail.id = 'passband-panel';
+        detail.dataset.detail = 'passband';
+        detail.hidden = true;
+        detail.innerHTML = '<h2>passband detail (dB, within 3 dB of the peak)</h2><div class="plot"></div>';
+        poleZero.before(detail);
+      }
     }
   }
 
@@ -97,7 +111,8 @@
     ]);
     const lists = {};
     for (const l of run.answer.lists) lists[l.view] = l.values.map(number);
-    return { request, lists, roots, console: run.answer.console };
+    return { request, lists, roots, console: run.answer.console, notes: run.answer.notes || [],
+      axes: run.answer.axes || {}, passband: run.answer.passband || null };
   }
 
   // ---- the current filter from the controls ----
@@ -114,6 +129,9 @@
     const requirement = family.methods.find((m) => m.name === 'requirement');
     return $('specify').value === 'requirement' && requirement ? requirement : family.methods[0];
   }
+
+  // Whether the controls design from a requirement (the family has that method and it is chosen).
+  const requirementMode = () => designMethod(familyRecord()).name === 'requirement';
 
   // The options the method takes from the controls: not those only checked, and a conditional
   // one only while its condition holds (beta with the kaiser window).
@@ -170,18 +188,63 @@
     return { text: state.text, label: state.label };
   }
 
+  // The fields the current filter and the view read that do not hold a number, each marked
+  // with a message beside it. Hidden rows do not count; a field with a placeholder may be empty.
+  function refusedFields() {
+    document.querySelectorAll('.field-error').forEach((e) => e.remove());
+    document.querySelectorAll('input.refused').forEach((e) => e.classList.remove('refused'));
+    const box = { design: '#design', biquad: '#biquad' }[state.mode];
+    const fields = [...document.querySelectorAll(`${box ? `${box} input[type=number], ` : ''}#fs`)];
+    const refused = [];
+    for (const f of fields) {
+      if (f.offsetParent === null) continue;
+      const text = f.value.trim();
+      let why = '';
+      if (f.validity.badInput || (text !== '' && !Number.isFinite(Number(text)))) why = 'not a number';
+      else if (text === '' && !f.placeholder) why = 'empty: give a number';
+      if (!why) continue;
+      const note = document.createElement('span');
+      note.className = 'field-error';
+      note.dataset.for = f.id;
+      note.textContent = why;
+      f.classList.add('refused');
+      f.insertAdjacentElement('afterend', note);
+      refused.push(`${f.id}: ${why}`);
+    }
+    return refused;
+  }
+
   // One redraw per change; answers of older changes are dropped.
   async function refresh() {
     const generation = ++state.generation;
     const t0 = performance.now();
+    const refused = refusedFields();
+    if (refused.length) {
+      state.redraws += 1;
+      state.drawnGeneration = generation;
+      $('status').textContent = `not sent: ${refused.join('; ')}`;
+      return;
+    }
     try {
-      const { text, label } = await currentText();
+      const current = await currentText();
+      const { text } = current;
+      let { label } = current;
+      if (state.mode === 'design' && requirementMode()) {
+        // What the design tool chose for the requirement, as the description says.
+        const chosen = JSON.parse(text);
+        if (Number.isInteger(chosen.order)) label += ` → order ${chosen.order}`;
+        else if (Number.isInteger(chosen.taps)) label += ` → ${chosen.taps} taps` +
+          (Number.isFinite(chosen.beta) ? `, kaiser beta ${chosen.beta.toFixed(3)}` : '');
+      }
       const t1 = performance.now();
       const result = await evaluate(text);
       if (generation !== state.generation) return;
       const t2 = performance.now();
+      const points = (lists) => (FREQUENCY_VIEWS.map((v) => lists[v]).find(Boolean) || []).length;
+      if (points(result.lists) !== points(state.lists)) clearReadout(); // its index means another frequency
       Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
-        console: result.console, lastRequest: result.request });
+        console: result.console, notes: result.notes, axes: result.axes, passband: result.passband,
+        lastRequest: result.request });
       draw();
       const t3 = performance.now();
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -191,7 +254,11 @@
       state.lastTimings = { description: t1 - t0, lists: t2 - t1, draw: t3 - t2, frame: performance.now() - t3 };
       state.redraws += 1;
       state.drawnGeneration = generation;
-      $('status').textContent = `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`;
+      const sent = Object.keys(state.lists).length > 0;
+      $('status').textContent = sent
+        ? `${label} — ${state.numpoints} points, ${state.lastRedrawMs.toFixed(0)} ms`
+        : `${label} — nothing was sent: the object kept no filter (see the console)`;
+      $('status').classList.toggle('nothing', !sent);
       showConsole([]);
     } catch (e) {
       if (generation !== state.generation) return;
@@ -213,7 +280,7 @@
   }
 
   function showConsole(extra) {
-    const lines = state.console.concat(extra);
+    const lines = state.notes.map((n) => `note: ${n}`).concat(state.console, extra);
     $('console').textContent = lines.length ? lines.join('\n') : '(no console lines)';
     $('console').classList.toggle('has-lines', lines.length > 0);
   }
@@ -223,25 +290,36 @@
   const isFrequency = (view) => FREQUENCY_VIEWS.includes(view);
   const isMagnitude = (view) => VIEW_INFO[view].quantity === 'magnitude';
   const PLOT_HEIGHT = 170;
+  const POLE_ZERO_COINCIDENT_PIXELS = 3; // roots this close share one marker
   const plotWidth = (el) => Math.max(200, Math.floor(el.getBoundingClientRect().width));
 
-  function shown(view, values) {
-    if (isMagnitude(view) && state.scale === 'db')
+  function shown(view, values, detail = false) {
+    if (isMagnitude(view) && (state.scale === 'db' || detail))
       return values.map((v) => { const d = 20 * Math.log10(v); return Number.isFinite(d) ? d : null; });
     return values.map((v) => (Number.isFinite(v) ? v : null));
   }
 
+  // Index i of n frequency points sits at i/n (× π rad/sample) or at i/n · fs/2 Hz; sample i
+  // at i or at i/fs seconds.
+  const frequencyScale = () => (state.fs ? state.fs / 2 : 1);
+  const timeScale = () => (state.fs ? 1 / state.fs : 1);
+  // The first index drawn: frequency 0 has no place on a logarithmic axis.
+  const firstIndex = (view) => (isFrequency(view) && state.logFrequency ? 1 : 0);
+
   function xValues(view, n) {
     const x = new Array(n);
-    for (let i = 0; i < n; i += 1) x[i] = isFrequency(view) ? i / n : i;
+    for (let i = 0; i < n; i += 1) x[i] = isFrequency(view) ? (i / n) * frequencyScale() : i * timeScale();
     return x;
   }
 
-  function plotData(view) {
+  // The columns of a panel: x, then the current filter and the pins; the passband detail (in
+  // dB, over a linear frequency axis) when asked.
+  function plotData(view, detail = false) {
     const series = [state.lists[view] || []].concat(state.pins.map((p) => (p.lists && p.lists[view]) || []));
     const n = Math.max(0, ...series.map((s) => s.length));
-    const pad = (s) => { const v = shown(view, s); while (v.length < n) v.push(null); return v; };
-    return [xValues(view, n)].concat(series.map(pad));
+    const pad = (s) => { const v = shown(view, s, detail); while (v.length < n) v.push(null); return v; };
+    const first = detail ? 0 : Math.min(firstIndex(view), n);
+    return [xValues(view, n)].concat(series.map(pad)).map((column) => column.slice(first));
   }
 
   function unitLabel(view) {
@@ -251,21 +329,85 @@
 
   function makePlot(view, el) {
     const freq = isFrequency(view);
-    const series = [{ label: freq ? 'ω/π' : 'n', value: (u, v) => (v == null ? '–' : freq ? v.toFixed(4) : v) }];
+    const xLabel = freq ? (state.fs ? 'f (Hz)' : 'ω/π') : state.fs ? 't (s)' : 'n';
+    const series = [{ label: xLabel, value: (u, v) => (v == null ? '–' : freq || state.fs ? v.toPrecision(5) : v) }];
     series.push({ label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } });
     state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
     // Magnitudes in dB: at most 160 dB below the peak, so deep notches do not flatten the rest.
+    // Delays and time spans as the server's plot draws them (its "axes"), so that a spike at a
+    // zero does not flatten the passband and time panels end where the responses have settled.
+    // With pins, the ranges of all of them, as the plot's ranges cover every series it overlays.
+    const served = (axis, min, max) => {
+      const ranges = [state.axes].concat(state.pins.map((p) => p.axes || {}))
+        .map((a) => a[view] && a[view][axis])
+        .filter((r) => r && Number.isFinite(r[0]) && Number.isFinite(r[1]));
+      if (!ranges.length) return [min, max];
+      const r = [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))];
+      return axis === 'x' ? [r[0] * timeScale(), r[1] * timeScale()] : r;
+    };
+    const delay = VIEW_INFO[view].quantity === 'delay';
     const y = isMagnitude(view) && state.scale === 'db'
-      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] } : {};
+      ? { range: (u, min, max) => [Math.max(min, max - 160), max + 3] }
+      : delay ? { range: (u, min, max) => served('y', min, max) } : {};
+    // The x range is the server's only while the whole length is asked for (not a zoom).
+    const whole = (u, min, max) => {
+      const xs = u.data[0];
+      return xs.length > 0 && min === xs[0] && max === xs[xs.length - 1];
+    };
+    const x = freq ? { time: false, distr: state.logFrequency ? 3 : 1 }
+      : { time: false, range: (u, min, max) => (whole(u, min, max) ? served('x', min, max) : [min, max]) };
+    const xAxis = freq ? (state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)') : state.fs ? 'time (s)' : 'sample';
     return new uPlot({
       width: plotWidth(el), height: PLOT_HEIGHT,
       series,
-      scales: { x: { time: false }, y },
-      axes: [{ label: freq ? 'frequency (× π rad/sample)' : 'sample' }, { label: unitLabel(view), size: 56 }],
+      scales: { x, y },
+      axes: [{ label: xAxis }, { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
-      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx)] } : {},
+      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx == null ? null : u.cursor.idx + firstIndex(view))] } : {},
     }, plotData(view), el);
+  }
+
+  // The passband detail: the server's plot's ranges (x scaled to Hz with a sampling rate).
+  function makeDetailPlot(view, el) {
+    const whole = (u, min, max) => u.data[0].length > 0 && min === u.data[0][0] && max === u.data[0][u.data[0].length - 1];
+    const band = (axis, min, max) => {
+      const r = state.passband && state.passband[axis];
+      if (!r) return [min, max];
+      return axis === 'x' ? [r[0] * frequencyScale(), r[1] * frequencyScale()] : [r[0], r[1]];
+    };
+    const series = [{ label: state.fs ? 'f (Hz)' : 'ω/π', value: (u, v) => (v == null ? '–' : v.toPrecision(5)) },
+      { label: 'current', stroke: COLORS[0], width: 1.5, points: { show: false } }];
+    state.pins.forEach((p, k) => series.push({ label: `pin ${k + 1}`, stroke: COLORS[k + 1], width: 1, dash: [4, 3], points: { show: false } }));
+    return new uPlot({
+      width: plotWidth(el), height: PLOT_HEIGHT, series,
+      scales: { x: { time: false, range: (u, min, max) => (whole(u, min, max) ? band('x', min, max) : [min, max]) },
+        y: { range: (u, min, max) => band('y', min, max) } },
+      axes: [{ label: state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)' }, { label: 'dB', size: 56 }],
+      cursor: { drag: { x: true, y: false } },
+      legend: { show: true, live: true },
+    }, plotData(view, true), el);
+  }
+
+  function drawDetail(seriesCount) {
+    const panel = $('passband-panel');
+    const view = VIEWS.find(isMagnitude);
+    if (!panel || !view) return;
+    panel.hidden = !state.passband;
+    const el = panel.querySelector('.plot');
+    const key = `${seriesCount} ${state.fs}`;
+    if (!state.passband) {
+      if (state.detailPlot) state.detailPlot.destroy();
+      state.detailPlot = null;
+      el.textContent = '';
+    } else if (!state.detailPlot || state.detailPlot.__key !== key) {
+      if (state.detailPlot) state.detailPlot.destroy();
+      el.textContent = '';
+      state.detailPlot = makeDetailPlot(view, el);
+      state.detailPlot.__key = key;
+    } else {
+      state.detailPlot.setData(plotData(view, true));
+    }
   }
 
   function draw() {
@@ -273,19 +415,28 @@
     for (const view of VIEWS) {
       const el = document.querySelector(`[data-view="${view}"] .plot`);
       const plot = state.plots[view];
-      if (!plot || plot.series.length !== seriesCount || plot.__scale !== state.scale) {
+      const axes = `${state.scale} ${state.fs} ${state.logFrequency}`;
+      if (!plot || plot.series.length !== seriesCount || plot.__axes !== axes) {
         if (plot) plot.destroy();
         el.textContent = '';
         state.plots[view] = makePlot(view, el);
-        state.plots[view].__scale = state.scale;
+        state.plots[view].__axes = axes;
       } else {
         plot.setData(plotData(view));
       }
       document.querySelector(`[data-view="${view}"]`).dataset.points = String((state.lists[view] || []).length);
     }
+    drawDetail(seriesCount);
     drawRoots();
     drawPins();
     if (state.cursorIndex != null) readout(state.cursorIndex);
+  }
+
+  function clearReadout() {
+    state.cursorIndex = null;
+    const el = $('readout');
+    el.textContent = '';
+    delete el.dataset.index;
   }
 
   function readout(idx) {
@@ -293,9 +444,11 @@
     if (idx == null) return;
     state.cursorIndex = idx;
     const n = (FREQUENCY_VIEWS.map((v) => state.lists[v]).find(Boolean) || []).length;
-    if (!n) return;
+    if (!n || idx >= n) { clearReadout(); return; }
     el.dataset.index = String(idx);
-    const rows = [`<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
+    const rows = [state.fs
+      ? `<div data-readout="frequency">f = ${((idx / n) * frequencyScale()).toPrecision(6)} Hz</div>`
+      : `<div data-readout="frequency">ω = ${(idx / n).toFixed(5)} π</div>`];
     for (const view of FREQUENCY_VIEWS) {
       const values = state.lists[view];
       if (!values) continue;
@@ -324,27 +477,75 @@
         if (z && Number.isFinite(z[0]) && Number.isFinite(z[1])) extent = Math.max(extent, 1.1 * Math.hypot(z[0], z[1]));
     }
     extent = Math.min(extent, 10);
-    root.setAttribute('viewBox', `${-extent} ${-extent} ${2 * extent} ${2 * extent}`);
+    // A zoom (a dragged rectangle) holds until a double-click.
+    const box = state.poleZeroZoom || [-extent, -extent, 2 * extent, 2 * extent];
+    root.setAttribute('viewBox', box.join(' '));
+    const pixels = Math.max(1, root.getBoundingClientRect().width);
+    const tolerance = POLE_ZERO_COINCIDENT_PIXELS * (box[2] / pixels);
     const thin = extent / 200;
     root.appendChild(svg('circle', { cx: 0, cy: 0, r: 1, fill: 'none', stroke: '#999', 'stroke-width': thin }));
     root.appendChild(svg('line', { x1: -extent, y1: 0, x2: extent, y2: 0, stroke: '#ccc', 'stroke-width': thin }));
     root.appendChild(svg('line', { x1: 0, y1: -extent, x2: 0, y2: extent, stroke: '#ccc', 'stroke-width': thin }));
-    const mark = extent / 40;
+    const mark = box[2] / 80;
+    // Coincident roots share one marker, their count beside it, as on the plot.
+    const count = (z, n, color) => {
+      if (n < 2) return;
+      const t = svg('text', { class: 'multiplicity', x: z[0] + 1.3 * mark, y: -z[1] - 1.3 * mark,
+        'font-size': 3 * mark, fill: color });
+      t.textContent = String(n);
+      root.appendChild(t);
+    };
     for (const s of sets) {
       if (!s.roots) continue;
-      for (const z of s.roots.zeros) {
-        if (!z || !Number.isFinite(z[0]) || !Number.isFinite(z[1])) continue;
-        root.appendChild(svg('circle', { class: 'zero', 'data-set': s.kind, cx: z[0], cy: -z[1], r: mark,
+      for (const { z, n } of coincident(s.roots.zeros, tolerance)) {
+        root.appendChild(svg('circle', { class: 'zero', 'data-set': s.kind, 'data-multiplicity': n, cx: z[0], cy: -z[1], r: mark,
           fill: 'none', stroke: s.color, 'stroke-width': 2 * thin }));
+        count(z, n, s.color);
       }
-      for (const p of s.roots.poles) {
-        if (!p || !Number.isFinite(p[0]) || !Number.isFinite(p[1])) continue;
-        const g = svg('g', { class: 'pole', 'data-set': s.kind, stroke: s.color, 'stroke-width': 2 * thin });
+      for (const { z: p, n } of coincident(s.roots.poles, tolerance)) {
+        const g = svg('g', { class: 'pole', 'data-set': s.kind, 'data-multiplicity': n, stroke: s.color, 'stroke-width': 2 * thin });
         g.appendChild(svg('line', { x1: p[0] - mark, y1: -p[1] - mark, x2: p[0] + mark, y2: -p[1] + mark }));
         g.appendChild(svg('line', { x1: p[0] - mark, y1: -p[1] + mark, x2: p[0] + mark, y2: -p[1] - mark }));
         root.appendChild(g);
+        count(p, n, s.color);
       }
     }
+  }
+
+  // Finite roots in groups: those within `tolerance` of a group's first member join it.
+  function coincident(points, tolerance) {
+    const groups = [];
+    for (const z of points) {
+      if (!z || !Number.isFinite(z[0]) || !Number.isFinite(z[1])) continue;
+      const g = groups.find((q) => Math.hypot(q.z[0] - z[0], q.z[1] - z[1]) <= tolerance);
+      if (g) g.n += 1;
+      else groups.push({ z, n: 1 });
+    }
+    return groups;
+  }
+
+  // Drag a rectangle over the poles and zeros to zoom; a double-click shows them all again.
+  function poleZeroZoom() {
+    const root = document.querySelector('[data-view="poles and zeros"] svg');
+    const at = (e) => {
+      const p = root.createSVGPoint();
+      p.x = e.clientX;
+      p.y = e.clientY;
+      return p.matrixTransform(root.getScreenCTM().inverse());
+    };
+    let start = null;
+    root.addEventListener('mousedown', (e) => { start = at(e); e.preventDefault(); });
+    root.addEventListener('mouseup', (e) => {
+      if (!start) return;
+      const end = at(e);
+      const side = Math.max(Math.abs(end.x - start.x), Math.abs(end.y - start.y));
+      if (side > 0.01) {
+        state.poleZeroZoom = [Math.min(start.x, end.x), Math.min(start.y, end.y), side, side];
+        drawRoots();
+      }
+      start = null;
+    });
+    root.addEventListener('dblclick', () => { state.poleZeroZoom = null; drawRoots(); });
   }
 
   function drawPins() {
@@ -475,6 +676,7 @@
     makePanels();
     Object.assign(table, await (await fetch('/api/families')).json());
     fillChoices();
+    poleZeroZoom();
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
     for (const id of ['specify', 'norm']) $(id).addEventListener('change', designChanged);
@@ -501,9 +703,20 @@
       refresh();
     });
     $('scale').addEventListener('change', () => { state.scale = $('scale').value; draw(); });
+    $('fs').addEventListener('input', () => {
+      if (refusedFields().length) return;
+      const fs = Number($('fs').value);
+      state.fs = $('fs').value.trim() !== '' && fs > 0 ? fs : null;
+      draw();
+    });
+    $('freqaxis').addEventListener('change', () => {
+      state.logFrequency = $('freqaxis').value === 'log';
+      clearReadout();
+      draw();
+    });
     $('pin').addEventListener('click', () => {
       if (state.pins.length >= MAX_PINS || !state.text) return;
-      state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots });
+      state.pins.push({ label: state.label, text: state.text, lists: state.lists, roots: state.roots, axes: state.axes });
       draw();
     });
     $('download').addEventListener('click', download);
@@ -513,6 +726,7 @@
         const el = document.querySelector(`[data-view="${view}"] .plot`);
         if (plot) plot.setSize({ width: plotWidth(el), height: PLOT_HEIGHT });
       }
+      if (state.detailPlot) state.detailPlot.setSize({ width: plotWidth($('passband-panel')), height: PLOT_HEIGHT });
     });
     showRows();
     showConsole([]);

@@ -191,6 +191,20 @@ const RunCase kRunCases[] = {
      {{"a", example("lowpass_coefficients.json")}, {"b", example("lowpass_zpk.json")}},
      {"dictionary b", "dictionary nosuch", "dictionary a"}},
     {"dict_invalid_console", "", false, {}, {{"x", kNumeratorOnly}}, {"dictionary x", kBiquad}},
+    // The layouts other tools write, read by the intake the command line uses.
+    {"dict_sections_rows_of_six",
+     "@numpoints 8",
+     false,
+     {},
+     {{"s", R"({"schema": "tapsmith", "sos": [[2, 4, 2, 2, -1, 0.5], [1, 0, 0, 1, 0.5, 0]]})"}},
+     {"dictionary s"}},
+    {"dict_roots_as_pairs",
+     "@numpoints 8",
+     false,
+     {},
+     {{"z", R"({"schema": "tapsmith", "gain": 0.5, "zeroes": [[-1, 0], [-1, 0]],
+               "poles": [[0.5, 0.25], [0.5, -0.25]]})"}},
+     {"dictionary z"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServeRun, ::testing::ValuesIn(kRunCases),

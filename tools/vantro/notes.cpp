@@ -250,7 +250,8 @@ double section_pole_modulus(double a1, double a2) {
 // The largest pole modulus of the filter the time views run on; NaN when it cannot be found.
 // Zeros and poles reach the time views as real coefficients: the real part of their product.
 double largest_pole_modulus(const FormNumbers &f) {
-    constexpr size_t kMaxDegree = 4096;
+    // Beyond this the eigenvalue solve would hold up the run: no note then.
+    constexpr size_t kMaxDegree = 512;
     double largest = 0.0;
     for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
         largest = std::max(largest, section_pole_modulus(f.sos[s + 3], f.sos[s + 4]));

@@ -848,6 +848,8 @@ TEST(Vantro, WellFormedInputsGetNoNote) {
          "dictionary u"},
         // Enough points for the resonator to settle and for its phase; forms of one response.
         {"--args", "@numpoints 16384", kResonator},
+        // The grid the phase note names for 512 points: the object's own lists follow it there.
+        {"--connect", "0,1", "--args", "@numpoints 2048", kResonator},
         {"--dict",
          "v=" + write_temp("same_response_forms.json",
                            R"({"schema": "tapsmith", "numerator": [1, 0], "denominator": [1, -0.5],

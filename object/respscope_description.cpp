@@ -68,6 +68,25 @@ void add(DescriptionReading *r, const char *name, std::string message) {
     r->problems.push_back(DescriptionProblem{name, std::move(message)});
 }
 
+// A flat "sos" that also reads as rows of six with a0 = 1 (the layout other tools write, laid
+// flat): the object reads it as sections of five, which is another filter.
+void sections_of_six_note(const DescriptionEntry &sos, DescriptionReading *r) {
+    constexpr int64_t kRowOfSix = 6;
+    if (sos.count % kRowOfSix != 0)
+        return;
+    const std::vector<double> v = entry_numbers(sos);
+    for (int64_t row = 0; row < sos.count; row += kRowOfSix)
+        if (v[static_cast<size_t>(row + 3)] != 1.0)
+            return;
+    add(r, key::kSections,
+        key_text(key::kSections) + " holds " + plural(sos.count, "number", "numbers") +
+            " that also read as " + plural(sos.count / kRowOfSix, "row", "rows") +
+            " of six (b0 b1 b2 a0 a1 a2, every a0 1): the object reads " +
+            plural(sos.count / key::kSectionNumbers, "section", "sections") +
+            " of five (b0 b1 b2 a1 a2); rows of six are read as such when written as rows "
+            "[[b0, b1, b2, a0, a1, a2], ...]");
+}
+
 void read_sections(const DescriptionEntry &sos, DescriptionReading *r) {
     std::string fault = number_array_fault(sos);
     if (fault.empty() &&
@@ -83,6 +102,7 @@ void read_sections(const DescriptionEntry &sos, DescriptionReading *r) {
     }
     r->has_sections = true;
     r->section_count = sos.count / key::kSectionNumbers;
+    sections_of_six_note(sos, r);
     r->frequency_form = r->time_form = Form::sections;
 }
 

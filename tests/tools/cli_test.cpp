@@ -411,9 +411,93 @@ const BadJsonCase kBadJson[] = {
          }(),
      {"nested deeper than"}},
     {"deep_arrays", std::string(100000, '[') + std::string(100000, ']'), {"top level is an array"}},
+    // The layouts other tools write, where they cannot be read.
+    {"sos_row_a0_zero",
+     R"({"sos": [[1, 0, 0, 1, 0, 0], [1, 2, 1, 0, 0.5, 0]]})",
+     {"key 'sos', row 1", "a0 is 0"}},
+    {"sos_rows_mixed",
+     R"({"sos": [[1, 0, 0, 1, 0, 0], [1, 2, 1, 0.5, 0]]})",
+     {"key 'sos', row 1", "all six numbers", "all five"}},
+    {"sos_row_of_four", R"({"sos": [[1, 0, 0, 1]]})", {"key 'sos', row 0"}},
+    {"sos_rows_and_numbers", R"({"sos": [[1, 0, 0, 0, 0], 1, 0, 0, 0, 0]})", {"key 'sos', row 1"}},
+    {"sos_row_with_symbol", R"({"sos": [[1, 0, 0, 1, "x", 0]]})", {"key 'sos', row 0"}},
+    {"pole_of_three", R"({"poles": [[0.5, 0.1, 0]]})", {"key 'poles', element 0", "[re, im]"}},
+    {"zero_not_a_pair", R"({"zeroes": [[0, 0], 1]})", {"key 'zeroes', element 1", "[re, im]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonIntakeErrors, ::testing::ValuesIn(kBadJson),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The layouts other tools write: the flat lists the object takes, and the one note of each.
+struct LayoutCase {
+    const char *name;
+    std::string text;
+    const char *key;
+    std::vector<double> values;     // the array under `key` as read
+    std::vector<std::string> notes; // the intake's notes, all of them
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class JsonLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(JsonLayouts, ReadAsTheFlatListsWithANote) {
+    const LayoutCase &c = GetParam();
+    std::string error;
+    std::vector<std::string> notes;
+    t_dictionary *d = dictionary_from_json_text(c.text, "test.json", &error, &notes);
+    ASSERT_NE(d, nullptr) << error;
+    long argc = 0;
+    t_atom *argv = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym(c.key), &argc, &argv), 0);
+    std::vector<double> got;
+    for (long k = 0; k < argc; ++k)
+        got.push_back(atom_getfloat(&argv[k]));
+    EXPECT_EQ(got, c.values);
+    EXPECT_EQ(notes, c.notes);
+    dictionary_free(d);
+}
+
+const LayoutCase kLayouts[] = {
+    {"sos_rows_of_six",
+     R"({"sos": [[1, 2, 1, 1, -0.5, 0.25], [1, 0, 0, 1, 0.5, 0]]})",
+     "sos",
+     {1, 2, 1, -0.5, 0.25, 1, 0, 0, 0.5, 0},
+     {"test.json: \"sos\" read as 2 rows of six (b0 b1 b2 a0 a1 a2), passed to the object as "
+      "the flat list of five per section"}},
+    // Each row divided by its a0: exact here (powers of two).
+    {"sos_rows_of_six_a0_not_1",
+     R"({"sos": [[2, 4, 2, 2, -1, 0.5], [1, 0, 0, 1, 0, 0], [0.5, 0, 0, 4, 1, 2]]})",
+     "sos",
+     {1, 2, 1, -0.5, 0.25, 1, 0, 0, 0, 0, 0.125, 0, 0, 0.25, 0.5},
+     {"test.json: \"sos\" read as 3 rows of six (b0 b1 b2 a0 a1 a2), passed to the object as "
+      "the flat list of five per section; rows 0 and 2 have a0 other than 1: divided by it"}},
+    {"sos_rows_of_five",
+     R"({"sos": [[1, 2, 1, -0.5, 0.25]]})",
+     "sos",
+     {1, 2, 1, -0.5, 0.25},
+     {"test.json: \"sos\" read as 1 row of five (b0 b1 b2 a1 a2), passed to the object as the "
+      "flat list of five per section"}},
+    {"complex_poles",
+     R"({"poles": [[0.5, 0.25], [0.5, -0.25], [-0.75, 0]]})",
+     "poles",
+     {0.5, 0.25, 0.5, -0.25, -0.75, 0},
+     {"test.json: \"poles\" read as 3 [re, im] pairs, passed to the object as the flat list re "
+      "im re im ..."}},
+    {"complex_zeros",
+     R"({"zeroes": [[-1, 0]], "poles": [0.5, 0]})",
+     "zeroes",
+     {-1, 0},
+     {"test.json: \"zeroes\" read as 1 [re, im] pair, passed to the object as the flat list re "
+      "im re im ..."}},
+    // The flat layouts pass as they are, without a note.
+    {"flat_sos", R"({"sos": [1.5, 2, 1, -0.5, 0.25]})", "sos", {1.5, 2, 1, -0.5, 0.25}, {}},
+    {"flat_poles", R"({"poles": [0.5, 0.25]})", "poles", {0.5, 0.25}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(JsonIntake, UnreadableFile) {

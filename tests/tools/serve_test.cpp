@@ -123,20 +123,25 @@ TEST_P(ServeRun, AnswersExactlyWhatVantroPrints) {
     request["messages"] = c.messages;
 
     const CliRun want = vantro(cli);
-    for (const std::string &f : files)
-        std::remove(f.c_str());
     ASSERT_EQ(want.status, 0);
     std::vector<std::string> console, notes;
     const std::string note = "vantro: note: ";
     for (const std::string &l : want.err_lines)
-        if (l.rfind(note, 0) == 0)
-            notes.push_back(l.substr(note.size()));
-        else if (l.rfind("vantro: ", 0) != 0)
+        if (l.rfind(note, 0) == 0) {
+            // A file's intake notes name it; the server names the request's dictionary.
+            std::string text = l.substr(note.size());
+            for (size_t i = 0; i < files.size(); ++i)
+                if (text.rfind(files[i] + ": ", 0) == 0)
+                    text = "dicts." + c.dicts[i].first + text.substr(files[i].size());
+            notes.push_back(text);
+        } else if (l.rfind("vantro: ", 0) != 0)
             console.push_back(l); // the host's lines, not the CLI's
     std::string lists;
     for (const std::string &l : want.out_lines)
         lists += (lists.empty() ? "" : ",") + l;
 
+    for (const std::string &f : files)
+        std::remove(f.c_str());
     const auto got = post("/api/run", request.dump());
     ASSERT_TRUE(got);
     ASSERT_EQ(got->status, 200) << got->body;
@@ -210,6 +215,20 @@ const RunCase kRunCases[] = {
      {{"m", R"({"schema": "tapsmith", "numerater": [1, 0.5], "denominator": [1]})"}},
      {"dictionary m"}},
     {"notes_numpoints_read_as_integer", "@numpoints 2.5", false, {}, {}, {kBiquad}},
+    // The layouts other tools write, read by the intake the command line uses.
+    {"dict_sections_rows_of_six",
+     "@numpoints 8",
+     false,
+     {},
+     {{"s", R"({"schema": "tapsmith", "sos": [[2, 4, 2, 2, -1, 0.5], [1, 0, 0, 1, 0.5, 0]]})"}},
+     {"dictionary s"}},
+    {"dict_roots_as_pairs",
+     "@numpoints 8",
+     false,
+     {},
+     {{"z", R"({"schema": "tapsmith", "gain": 0.5, "zeroes": [[-1, 0], [-1, 0]],
+               "poles": [[0.5, 0.25], [0.5, -0.25]]})"}},
+     {"dictionary z"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServeRun, ::testing::ValuesIn(kRunCases),

@@ -143,6 +143,10 @@ void expect_near_all(const std::vector<double> &got, const std::vector<double> &
 const std::vector<double> kBiquadB{0.5, 0.25, 0.125};
 const std::vector<double> kBiquadA{1.0, -0.5, 0.25};
 const char *kBiquad = "list 0.5 0.25 0.125 -0.5 0.25";
+// A pole pair of modulus 1.095 (a2 = 1.2).
+const char *kUnstable = "list 1 0 0 -1.5 1.2";
+// A resonator, poles at 0.999 exp(+-0.3 pi j): a slow decay and a phase that turns fast at 0.3.
+const char *kResonator = "list 0.001 0 0 -1.1744 0.998";
 
 TEST(Vantro, HelpDocumentsTheOptions) {
     const RunResult r = vantro({"--help"});
@@ -178,8 +182,8 @@ TEST(Vantro, NoMessageIsAUsageError) {
 TEST(Vantro, FormatNonePrintsNothingButComputes) {
     // Only the connected views of a dictionary are computed; none still connects them, so the
     // console line of a bad dictionary and the run's status are those of a printing run.
-    const RunResult r =
-        vantro({"--format", "none", "--args", "@numpoints 8", kBiquad, "buttertest_double"});
+    const RunResult r = vantro(
+        {"--format", "none", "--quiet", "--args", "@numpoints 8", kBiquad, "buttertest_double"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
@@ -194,7 +198,8 @@ TEST(Vantro, FormatNonePrintsNothingButComputes) {
 }
 
 TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
-    const RunResult r = vantro({"--args", "@numpoints 8", kBiquad});
+    // --quiet: eight points are too few for the views to settle, which vantro would note.
+    const RunResult r = vantro({"--quiet", "--args", "@numpoints 8", kBiquad});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     const std::vector<List> lists = parse_jsonl(r);
@@ -472,8 +477,9 @@ TEST_P(VantroDict, ExampleFiltersGiveTheirResponses) {
     const std::vector<double> a{1.0, -1.9684277869385185, 1.7358607092088867, -0.7244708295073626,
                                 0.12038959989624451};
     const int n = 16;
-    const RunResult r = vantro({"--dict", "lp=" + example(c.file), "--connect", "0,4", "--args",
-                                "@numpoints 16", "dictionary lp"});
+    // --quiet: sixteen samples are too few for the impulse response to settle, which vantro notes.
+    const RunResult r = vantro({"--quiet", "--dict", "lp=" + example(c.file), "--connect", "0,4",
+                                "--args", "@numpoints 16", "dictionary lp"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     const std::vector<List> lists = parse_jsonl(r);
@@ -733,6 +739,71 @@ const NoteCase kNoteCases[] = {
      {"dictionary d"},
      R"({"schema": "tapsmith", "sos": 1})",
      "\"sos\" is a single value (1), not an array"},
+    // The layouts other tools write, read by the intake.
+    {"sections_as_rows_of_six",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": [[2, 4, 2, 2, -1, 0.5]]})",
+     "\"sos\" read as 1 row of six (b0 b1 b2 a0 a1 a2), passed to the object as the flat list "
+     "of five per section; row 0 has a0 other than 1: divided by it"},
+    {"poles_as_pairs",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": [[-1, 0]], "poles": [[0.5, 0]]})",
+     "\"poles\" read as 1 [re, im] pair"},
+    {"flat_sections_that_read_as_rows_of_six",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "sos": [1, 2, 1, 1, -0.5, 0.25, 1, 2, 1, 1, -0.5, 0.25, 1, 2, 1,
+                                        1, -0.5, 0.25, 1, 2, 1, 1, -0.5, 0.25, 1, 2, 1, 1, -0.5,
+                                        0.25]})",
+     "\"sos\" holds 30 numbers that also read as 5 rows of six (b0 b1 b2 a0 a1 a2, every a0 1): "
+     "the object reads 6 sections of five"},
+    // Views a note says cannot be trusted.
+    {"forms_of_different_responses",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": [1, -0.5],
+         "gain": 1, "zeroes": [0, 0], "poles": [0.25, 0]})",
+     "the magnitude, phase and delays come from \"gain\", \"zeroes\" and \"poles\", the "
+     "impulse and step responses from \"numerator\" and \"denominator\", and the two describe "
+     "different responses"},
+    {"unstable_list", {kUnstable}, "", "a pole of modulus 1.09545: the time views grow"},
+    {"unstable_denominator",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": [1, -2]})",
+     "a pole of modulus 2: the time views grow"},
+    // a0 is taken as 1 by the time views: 2 - 1.5 z^-1 is stable as written, 1 - 1.5 z^-1 not.
+    {"denominator_a0_not_1_unstable",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "numerator": [1], "denominator": [2, -1.5]})",
+     "a pole of modulus 1.5: the time views grow"},
+    {"pole_on_the_circle", {"list 1 0 0 -1 0"}, "", "a pole of modulus 1: the time views do not"},
+    {"pole_without_conjugate",
+     {"dictionary d"},
+     R"({"schema": "tapsmith", "gain": 1, "zeroes": [0, 0], "poles": [0.5, 0.1]})",
+     "\"poles\" has 1 value without a conjugate partner: the frequency views take them as "
+     "written (a response of complex coefficients), the time views on the real part of their "
+     "product"},
+    {"not_settled",
+     {"--args", "@numpoints 64", kResonator},
+     "",
+     "the impulse and step responses have not settled by their last sample (64 samples)"},
+    {"grid_too_coarse_for_the_phase",
+     {"--args", "@numpoints 512", kResonator},
+     "",
+     "the phase steps by more than a quarter turn between grid points 153 and 154 (0.298828 to "
+     "0.300781 of Nyquist), where the magnitude is not small: the grid is too coarse for the "
+     "phase and the delays there; 2048 points resolve it"},
+    {"log_freq_without_plot",
+     {"--log-freq", kBiquad},
+     "",
+     "--log-freq sets the plot only: without --plot it changes nothing"},
+    {"ranges_without_plot",
+     {"--format", "table", "--db-range", "-80:0", "--time-span", "4", kBiquad},
+     "",
+     "--db-range and --time-span set the plot only"},
+    {"fs_without_table_or_plot",
+     {"--fs", "48000", kBiquad},
+     "",
+     "--fs sets the frequencies of --format table and of the plot: without either it changes "
+     "nothing"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VantroNotes, ::testing::ValuesIn(kNoteCases),
@@ -741,7 +812,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VantroNotes, ::testing::ValuesIn(kNoteCases),
 // Inputs that the object reads as written get no note.
 TEST(Vantro, WellFormedInputsGetNoNote) {
     const std::vector<std::vector<std::string>> runs{
-        {"--args", "@numpoints 8", kBiquad, "numpoints 16", "buttertest_double", "1 0 0 0 0"},
+        // Enough points for the views to settle and the grid to follow the phase.
+        {"--args", "@numpoints 512", kBiquad, "numpoints 1024", "buttertest_double", "1 0 0 0 0"},
         {"--dict", "a=" + example("lowpass_coefficients.json"), "--dict",
          "b=" + example("lowpass_zpk.json"), "--dict", "c=" + example("lowpass_both.json"),
          "dictionary a", "dictionary b", "dictionary c"},
@@ -762,6 +834,22 @@ TEST(Vantro, WellFormedInputsGetNoNote) {
                                "numerator": [1, 2, 1], "denominator": [1, -0.5, 0.25],
                                "gain": 1, "zeroes": [-1, 0, -1, 0], "poles": [0.25, 0.4330127018922193, 0.25, -0.4330127018922193]})"),
          "dictionary u"},
+        // Enough points for the resonator to settle and for its phase; forms of one response.
+        {"--args", "@numpoints 16384", kResonator},
+        // The grid the phase note names for 512 points: the object's own lists follow it there.
+        {"--connect", "0,1", "--args", "@numpoints 2048", kResonator},
+        {"--dict",
+         "v=" + write_temp("same_response_forms.json",
+                           R"({"schema": "tapsmith", "numerator": [1, 0], "denominator": [1, -0.5],
+                               "gain": 1, "zeroes": [0, 0], "poles": [0.5, 0]})"),
+         "dictionary v"},
+        {"--dict",
+         "w=" + write_temp("conjugate_poles.json",
+                           R"({"schema": "tapsmith", "gain": 1, "zeroes": [0, 0, 0, 0],
+                               "poles": [0.5, 0.25, 0.5, -0.25]})"),
+         "dictionary w"},
+        {"--plot", temp_path("well_formed.svg"), "--log-freq", "--fs", "100", kBiquad},
+        {"--format", "table", "--fs", "100", kBiquad},
     };
     for (const std::vector<std::string> &args : runs) {
         const RunResult r = vantro(args);
@@ -800,6 +888,8 @@ std::vector<FailCase> fail_cases() {
     const std::string top = write_temp("top.json", "[1, 2, 3]\n");
     const std::string nul = write_temp("null.json", "{\"gain\": null}\n");
     const std::string broken_key = write_temp("broken_key.json", "{\"a\\nb\": null}\n");
+    const std::string a0_zero =
+        write_temp("a0_zero.json", R"({"schema": "tapsmith", "sos": [[1, 0, 0, 0, 0.5, 0]]})");
     return {
         {"bad_option", {"--frobnicate"}, {"unknown option '--frobnicate'"}},
         {"bad_format", {"--format", "xml", "buttertest_double"}, {"xml"}},
@@ -835,6 +925,14 @@ std::vector<FailCase> fail_cases() {
         {"fs_below_bound",
          {"--fs", "1e-301", "--plot", temp_path("fs.svg"), kBiquad},
          {"--fs", "1e-301"}},
+        // Found before any message runs: nothing on stdout.
+        {"plot_folder_missing",
+         {"--plot", "/nonexistent/dir/p.svg", kBiquad},
+         {"cannot open /nonexistent/dir/p.svg", "No such file or directory"}},
+        {"plot_a_folder", {"--plot", "/tmp", kBiquad}, {"cannot open /tmp", "Is a directory"}},
+        {"sections_row_a0_zero",
+         {"--dict", "lp=" + a0_zero, "dictionary lp"},
+         {a0_zero, "key 'sos', row 0", "a0 is 0"}},
     };
 }
 

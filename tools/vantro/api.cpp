@@ -359,8 +359,10 @@ HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
         if (!check_message(m, &error))
             return error_answer(400, error);
     Registrations registered;
+    std::vector<std::string> intake_notes; // the layouts read, before the run's notes as in vantro
     for (const auto &nd : run.dicts) {
-        t_dictionary *d = dictionary_from_json_text(nd.second, "dicts." + nd.first, &error);
+        t_dictionary *d =
+            dictionary_from_json_text(nd.second, "dicts." + nd.first, &error, &intake_notes);
         if (!d)
             return error_answer(400, error);
         registered.add(nd.first, d);
@@ -385,7 +387,9 @@ HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
     std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
-    body += dump(json(console.lines())) + ",\"notes\":" + dump(json(notes.kept()));
+    body += dump(json(console.lines())) + ",\"notes\":";
+    intake_notes.insert(intake_notes.end(), notes.kept().begin(), notes.kept().end());
+    body += dump(json(intake_notes));
     json passband;
     body += ",\"axes\":" + dump(axes_of(first.series, &passband));
     body += ",\"passband\":" + dump(passband) + "}";

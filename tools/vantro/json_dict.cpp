@@ -1,6 +1,7 @@
 // JSON files as host dictionaries, parsed with nlohmann-json.
 #include "json_dict.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <type_traits>
 #include <vector>
+
+#include "respscope/filter_description.h"
 
 namespace vantro_cli {
 
@@ -190,10 +193,121 @@ std::string position(const std::string &text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The layouts other tools write for a filter description, read into the flat lists the object
+// takes: "sos" as rows of six (b0 b1 b2 a0 a1 a2, divided by a0) or of five, and zeros and
+// poles as [re, im] pairs. Only top-level entries whose array holds arrays are touched; each
+// reading adds one note. False with a one-line reason for rows that are neither.
+namespace layouts {
+
+namespace key = respscope::description;
+
+std::string quoted_key(const char *name) {
+    return std::string("\"") + name + "\"";
+}
+
+std::string count_of(size_t n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool holds_arrays(const json &v) {
+    return v.is_array() && !v.empty() &&
+           std::any_of(v.begin(), v.end(), [](const json &e) { return e.is_array(); });
+}
+
+// The numbers of a row; false when one is not a number.
+bool row_numbers(const json &row, std::vector<double> *out) {
+    out->clear();
+    for (const json &e : row) {
+        if (!e.is_number())
+            return false;
+        out->push_back(e.get<double>());
+    }
+    return true;
+}
+
+bool read_sections(json &sos, std::vector<std::string> *notes, std::string *why) {
+    const size_t rows = sos.size();
+    const size_t width = sos[0].is_array() ? sos[0].size() : 0;
+    json flat = json::array();
+    std::vector<size_t> scaled;
+    std::vector<double> v;
+    for (size_t r = 0; r < rows; ++r) {
+        const json &row = sos[r];
+        if (!row.is_array() || (width != 5 && width != 6) || row.size() != width ||
+            !row_numbers(row, &v)) {
+            *why = "key '" + std::string(key::kSections) + "', row " + std::to_string(r) +
+                   ": rows of \"sos\" are all six numbers (b0 b1 b2 a0 a1 a2) or all five "
+                   "(b0 b1 b2 a1 a2)";
+            return false;
+        }
+        if (width == 6) {
+            const double a0 = v[3];
+            if (a0 == 0.0) {
+                *why = "key '" + std::string(key::kSections) + "', row " + std::to_string(r) +
+                       ": a0 is 0, not a filter section";
+                return false;
+            }
+            if (a0 != 1.0)
+                scaled.push_back(r);
+            v = {v[0] / a0, v[1] / a0, v[2] / a0, v[4] / a0, v[5] / a0};
+        }
+        for (double x : v)
+            flat.push_back(x);
+    }
+    std::string note = quoted_key(key::kSections) + " read as " +
+                       count_of(rows, "row of ", "rows of ") + (width == 6 ? "six" : "five") +
+                       (width == 6 ? " (b0 b1 b2 a0 a1 a2)" : " (b0 b1 b2 a1 a2)") +
+                       ", passed to the object as the flat list of five per section";
+    if (!scaled.empty()) {
+        std::string which;
+        for (size_t k = 0; k < scaled.size(); ++k)
+            which +=
+                (k ? (k + 1 == scaled.size() ? " and " : ", ") : "") + std::to_string(scaled[k]);
+        note += "; " + std::string(scaled.size() == 1 ? "row " : "rows ") + which +
+                (scaled.size() == 1 ? " has" : " have") + " a0 other than 1: divided by it";
+    }
+    notes->push_back(note);
+    sos = std::move(flat);
+    return true;
+}
+
+bool read_pairs(const char *name, json &roots, std::vector<std::string> *notes, std::string *why) {
+    json flat = json::array();
+    std::vector<double> v;
+    for (size_t r = 0; r < roots.size(); ++r) {
+        if (!roots[r].is_array() || roots[r].size() != 2 || !row_numbers(roots[r], &v)) {
+            *why = "key '" + std::string(name) + "', element " + std::to_string(r) +
+                   ": complex values are pairs [re, im] of numbers";
+            return false;
+        }
+        flat.push_back(v[0]);
+        flat.push_back(v[1]);
+    }
+    notes->push_back(quoted_key(name) + " read as " +
+                     count_of(roots.size(), "[re, im] pair", "[re, im] pairs") +
+                     ", passed to the object as the flat list re im re im ...");
+    roots = std::move(flat);
+    return true;
+}
+
+bool read(json &root, std::vector<std::string> *notes, std::string *why) {
+    auto it = root.find(key::kSections);
+    if (it != root.end() && holds_arrays(*it) && !read_sections(*it, notes, why))
+        return false;
+    for (const char *name : {key::kZeros, key::kPoles}) {
+        it = root.find(name);
+        if (it != root.end() && holds_arrays(*it) && !read_pairs(name, *it, notes, why))
+            return false;
+    }
+    return true;
+}
+
+} // namespace layouts
+
 } // namespace
 
 t_dictionary *dictionary_from_json_text(const std::string &text, const std::string &name,
-                                        std::string *error) {
+                                        std::string *error, std::vector<std::string> *notes) {
     json root;
     DomKeepingError sax(root);
     if (!json::sax_parse(text, &sax) || sax.failed) {
@@ -216,6 +330,14 @@ t_dictionary *dictionary_from_json_text(const std::string &text, const std::stri
         *error = name + ": " + why;
         return nullptr;
     }
+    std::vector<std::string> read_notes;
+    if (!layouts::read(root, &read_notes, &why)) {
+        *error = name + ": " + why;
+        return nullptr;
+    }
+    if (notes)
+        for (const std::string &n : read_notes)
+            notes->push_back(name + ": " + n);
     t_dictionary *d = dictionary_new();
     if (!fill(d, root, "", 0, &why)) {
         dictionary_free(d);
@@ -225,7 +347,8 @@ t_dictionary *dictionary_from_json_text(const std::string &text, const std::stri
     return d;
 }
 
-t_dictionary *dictionary_from_json_file(const std::string &path, std::string *error) {
+t_dictionary *dictionary_from_json_file(const std::string &path, std::string *error,
+                                        std::vector<std::string> *notes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         *error = "cannot read " + path + ": it is a folder, not a JSON file";
@@ -242,7 +365,7 @@ t_dictionary *dictionary_from_json_file(const std::string &path, std::string *er
         *error = "cannot read " + path;
         return nullptr;
     }
-    return dictionary_from_json_text(text.str(), path, error);
+    return dictionary_from_json_text(text.str(), path, error, notes);
 }
 
 } // namespace vantro_cli

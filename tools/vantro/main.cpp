@@ -1,4 +1,7 @@
 // vantro: loads the module, makes one object, sends it messages and prints its lists.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +43,26 @@ int flush_output(int status) {
     return kExitOutput;
 }
 
+// Whether the --plot file can be written, found before any message runs: an existing file must
+// be writable, a new one's folder must take it. The reason in write_svg's wording otherwise.
+bool plot_path_writable(const std::string &path, std::string *error) {
+    struct stat st;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fault = 0;
+    if (exists && S_ISDIR(st.st_mode))
+        fault = EISDIR;
+    else if (exists ? ::access(path.c_str(), W_OK) != 0
+                    : ::access(folder.c_str(), W_OK | X_OK) != 0)
+        fault = errno;
+    if (fault == 0)
+        return true;
+    *error = "cannot open " + path + ": " + std::strerror(fault);
+    return false;
+}
+
 int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
     std::string error;
@@ -52,12 +75,17 @@ int run(const Options &options, const char *argv0) {
             return fail(error);
 
     Registrations registered;
+    std::vector<std::string> intake_notes = option_notes(options);
     for (const auto &nd : options.dicts) {
-        t_dictionary *d = dictionary_from_json_file(nd.second, &error);
+        t_dictionary *d = dictionary_from_json_file(nd.second, &error, &intake_notes);
         if (!d)
             return fail(error);
         registered.add(nd.first, d);
     }
+    if (!options.plot.empty() && !plot_path_writable(options.plot, &error))
+        return fail(error);
+    if (!options.quiet)
+        print_notes(stderr, intake_notes);
 
     const std::string path = options.module.empty() ? default_module(argv0) : options.module;
     Module module;

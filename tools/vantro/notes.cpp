@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "output.h"
+#include "respscope/companion_roots.h"
+#include "respscope/constants.h"
 #include "respscope/filter_description.h"
+#include "respscope/views.h"
 #include "respscope/same_response.h"
 #include "respscope_description.h"
 #include "respscope_limits.h"
@@ -177,6 +180,185 @@ long double other_forms_departure(const DescriptionEntries &e) {
     return worst;
 }
 
+// The numbers of one form as a view runs on it, for notes that need the filter's response.
+struct FormNumbers {
+    respscope::object::Form form = respscope::object::Form::none;
+    std::vector<double> sos, b, a; // sections; coefficients
+    std::vector<double> z, p;      // (re, im) pairs of the zeros-poles-gain form
+    double k = 0.0;
+};
+
+// The form `form` of a description. Coefficients of the time views take a0 as 1, as they do.
+FormNumbers form_numbers(const DescriptionEntries &e, respscope::object::Form form, bool time,
+                         int64_t zpk_count) {
+    using respscope::object::Form;
+    FormNumbers f;
+    f.form = form;
+    if (form == Form::sections) {
+        f.sos = entry_numbers(e.sections);
+    } else if (form == Form::coefficients) {
+        f.b = entry_numbers(e.numerator);
+        f.a = entry_numbers(e.denominator);
+        if (time && !f.a.empty())
+            f.a[0] = 1.0;
+    } else if (form == Form::zpk || form == Form::zpk_sections) {
+        const size_t used = static_cast<size_t>(2 * (zpk_count - 1));
+        f.z = entry_numbers(e.zeros);
+        f.p = entry_numbers(e.poles);
+        f.z.resize(used, 0.0); // missing zeros at the origin, the rest ignored
+        f.p.resize(used);
+        f.k = entry_numbers(e.gain)[0];
+    }
+    return f;
+}
+
+// H(e^jw) of a form.
+cplx response_at(const FormNumbers &f, long double w) {
+    const cplx z1 = std::polar(1.0L, -w), e = std::polar(1.0L, w);
+    cplx h = 1.0L;
+    for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
+        h *= (ld(f.sos[s]) + ld(f.sos[s + 1]) * z1 + ld(f.sos[s + 2]) * z1 * z1) /
+             (1.0L + ld(f.sos[s + 3]) * z1 + ld(f.sos[s + 4]) * z1 * z1);
+    if (!f.a.empty() || !f.b.empty()) {
+        cplx num = 0.0L, den = 0.0L, power = 1.0L;
+        for (size_t k = 0; k < std::max(f.a.size(), f.b.size()); ++k, power *= z1) {
+            if (k < f.b.size())
+                num += ld(f.b[k]) * power;
+            if (k < f.a.size())
+                den += ld(f.a[k]) * power;
+        }
+        h *= num / den;
+    }
+    if (f.form == respscope::object::Form::zpk || f.form == respscope::object::Form::zpk_sections) {
+        h *= ld(f.k);
+        for (size_t k = 0; k + 1 < f.p.size(); k += 2)
+            h *= (e - cplx(f.z[k], f.z[k + 1])) / (e - cplx(f.p[k], f.p[k + 1]));
+    }
+    return h;
+}
+
+// The larger pole modulus of 1 + a1 z^-1 + a2 z^-2, in closed form (a pole at 1 stays at 1).
+double section_pole_modulus(double a1, double a2) {
+    const double discriminant = a1 * a1 - 4.0 * a2;
+    if (discriminant < 0.0)
+        return std::sqrt(a2); // a conjugate pair: |p|^2 = a2
+    // The larger root without cancellation; the other is a2 over it.
+    const double larger = -0.5 * (a1 + std::copysign(std::sqrt(discriminant), a1));
+    return larger == 0.0 ? 0.0 : std::max(std::abs(larger), std::abs(a2 / larger));
+}
+
+// The largest pole modulus of the filter the time views run on; NaN when it cannot be found.
+// Zeros and poles reach the time views as real coefficients: the real part of their product.
+double largest_pole_modulus(const FormNumbers &f) {
+    // Beyond this the eigenvalue solve would hold up the run: no note then.
+    constexpr size_t kMaxDegree = 512;
+    double largest = 0.0;
+    for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
+        largest = std::max(largest, section_pole_modulus(f.sos[s + 3], f.sos[s + 4]));
+    std::vector<std::vector<double>> polynomials;
+    if (!f.a.empty())
+        polynomials.push_back(f.a);
+    if (!f.p.empty()) {
+        std::vector<cplx> c{1.0L};
+        for (size_t k = 0; k + 1 < f.p.size(); k += 2) {
+            c.push_back(0.0L);
+            for (size_t j = c.size() - 1; j > 0; --j)
+                c[j] -= cplx(f.p[k], f.p[k + 1]) * c[j - 1];
+        }
+        std::vector<double> real(c.size());
+        for (size_t j = 0; j < c.size(); ++j)
+            real[j] = static_cast<double>(c[j].real());
+        polynomials.push_back(real);
+    }
+    std::vector<std::complex<double>> roots;
+    for (const std::vector<double> &poly : polynomials) {
+        if (!respscope::companion_roots(poly, kMaxDegree, &roots))
+            return NAN;
+        for (const std::complex<double> &r : roots)
+            largest = std::max(largest, std::abs(r));
+    }
+    return largest;
+}
+
+// A time view on a filter with a pole on or outside the unit circle: it grows, or never settles.
+void unstable_note(const FormNumbers &time, const std::string &prefix,
+                   std::vector<std::string> *out) {
+    const double modulus = largest_pole_modulus(time);
+    if (!(modulus >= 1.0))
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", modulus);
+    out->push_back(
+        prefix + "the filter of the impulse and step responses has a pole of modulus " + text +
+        (modulus > 1.0 ? ": the time views grow without bound" : ": the time views do not decay"));
+}
+
+// Complex zeros or poles without their conjugate: the frequency views take them as written, the
+// time views real coefficients (the real part of the roots' product), another filter.
+void conjugate_note(const DescriptionEntries &e, const respscope::object::DescriptionReading &r,
+                    const std::string &prefix, std::vector<std::string> *out) {
+    if (!r.has_zpk)
+        return;
+    const FormNumbers f = form_numbers(e, respscope::object::Form::zpk, false, r.zpk_count);
+    std::vector<std::string> unpaired;
+    for (const auto &[name, roots] :
+         {std::pair<const char *, const std::vector<double> *>{key::kZeros, &f.z},
+          {key::kPoles, &f.p}}) {
+        std::vector<bool> matched(roots->size() / 2, false);
+        long lone = 0;
+        for (size_t i = 0; i < matched.size(); ++i) {
+            const double re = (*roots)[2 * i], im = (*roots)[2 * i + 1];
+            if (im == 0.0 || matched[i])
+                continue;
+            const double tolerance = 1e-9 * std::max(1.0, std::hypot(re, im));
+            size_t j = i + 1;
+            while (j < matched.size() &&
+                   (matched[j] || std::abs((*roots)[2 * j] - re) > tolerance ||
+                    std::abs((*roots)[2 * j + 1] + im) > tolerance))
+                ++j;
+            if (j < matched.size())
+                matched[i] = matched[j] = true;
+            else
+                ++lone;
+        }
+        if (lone > 0)
+            unpaired.push_back(key_text(name) + " has " + plural(lone, "value", "values") +
+                               " without a conjugate partner");
+    }
+    if (unpaired.empty())
+        return;
+    out->push_back(prefix + joined(unpaired) +
+                   ": the frequency views take them as written (a response of complex "
+                   "coefficients), " +
+                   (r.time_form == respscope::object::Form::coefficients
+                        ? "the time views run on " + key_text(key::kNumerator) + " and " +
+                              key_text(key::kDenominator)
+                        : std::string("the time views on the real part of their product, "
+                                      "another filter")));
+}
+
+// Coefficients and zeros-poles-gain beside each other that describe different responses: the
+// frequency views come from one, the time views from the other.
+void mixed_forms_note(const DescriptionEntries &e, const respscope::object::DescriptionReading &r,
+                      const std::string &prefix, std::vector<std::string> *out) {
+    using respscope::object::Form;
+    if (!(r.frequency_form == Form::zpk && r.time_form == Form::coefficients))
+        return;
+    constexpr size_t kGrid = 256;
+    const FormNumbers frequency = form_numbers(e, Form::zpk, false, r.zpk_count);
+    const FormNumbers time = form_numbers(e, Form::coefficients, true, r.zpk_count);
+    const auto d = respscope::response_departure<long double>(
+        kGrid, [](size_t i) { return 3.141592653589793238L * i / kGrid; },
+        [&](long double w) { return response_at(frequency, w); },
+        [&](long double w) { return response_at(time, w); });
+    if (respscope::same_response(d))
+        return;
+    out->push_back(prefix + "the magnitude, phase and delays come from " + key_text(key::kGain) +
+                   ", " + key_text(key::kZeros) + " and " + key_text(key::kPoles) +
+                   ", the impulse and step responses from " + key_text(key::kNumerator) + " and " +
+                   key_text(key::kDenominator) + ", and the two describe different responses");
+}
+
 // Sections that the object takes as the filter beside other forms that describe another
 // response (the design tool writes all three of one response: they need no note).
 void overridden_note(const DescriptionEntries &e, const std::string &prefix,
@@ -336,9 +518,14 @@ std::vector<std::string> message_notes(const std::string &text, bool filter_foll
                             " is ignored: the object takes exactly five, b0 b1 b2 a1 a2 (a0 is 1)");
             return notes;
         }
-        for (const t_atom &a : args)
+        FormNumbers biquad;
+        biquad.form = respscope::object::Form::sections;
+        for (const t_atom &a : args) {
             if (!is_number(a))
                 notes.push_back(prefix + "the symbol " + quoted(atom_text(a)) + " is read as 0");
+            biquad.sos.push_back(is_number(a) ? atom_getfloat(&a) : 0.0);
+        }
+        unstable_note(biquad, prefix, &notes);
     } else if (is_symbol(all[0], "numpoints")) {
         if (argc == 0) {
             notes.push_back(prefix + "no value: numpoints does not change");
@@ -384,6 +571,175 @@ std::vector<std::string> dictionary_notes(t_dictionary *d, const std::string &na
         notes.push_back(prefix + p.message);
     if (reading.has_sections)
         overridden_note(entries, prefix, &notes);
+    mixed_forms_note(entries, reading, prefix, &notes);
+    conjugate_note(entries, reading, prefix, &notes);
+    if (!reading.refused && reading.time_form != respscope::object::Form::none)
+        unstable_note(form_numbers(entries, reading.time_form, true, reading.zpk_count), prefix,
+                      &notes);
+    return notes;
+}
+
+std::vector<std::string> option_notes(const Options &options) {
+    std::vector<std::string> notes;
+    if (!options.plot.empty())
+        return notes;
+    std::vector<std::string> plot_only;
+    if (options.log_freq)
+        plot_only.push_back("--log-freq");
+    if (!options.db_range.empty())
+        plot_only.push_back("--db-range");
+    if (options.time_span != 0)
+        plot_only.push_back("--time-span");
+    if (!options.delay_range.empty())
+        plot_only.push_back("--delay-range");
+    if (!plot_only.empty())
+        notes.push_back(joined(plot_only) + " set" + (plot_only.size() == 1 ? "s" : "") +
+                        " the plot only: without --plot " +
+                        (plot_only.size() == 1 ? "it changes" : "they change") + " nothing");
+    if (options.fs != 0 && options.format != Format::table)
+        notes.push_back("--fs sets the frequencies of --format table and of the plot: without "
+                        "either it changes nothing");
+    return notes;
+}
+
+namespace {
+
+using respscope::ViewId;
+
+// An impulse response whose last tenth still reaches this much of its peak has not settled.
+constexpr double kSettledRel = 1e-3;
+// Phase steps count where the magnitude at both points is above this much of its peak.
+constexpr double kPhaseMagnitudeRel = 1e-4;
+constexpr double kQuarterTurn = respscope::kPi / 2;
+
+const std::vector<double> &list_of(const std::vector<std::vector<double>> &lists, ViewId view) {
+    static const std::vector<double> kNone;
+    const size_t k = static_cast<size_t>(view);
+    return k < lists.size() ? lists[k] : kNone;
+}
+
+// The filter whose frequency views a message computes, when vantro can evaluate it.
+bool frequency_filter_of_message(const std::string &text, FormNumbers *f) {
+    const std::vector<t_atom> all = atoms_of(text);
+    if (all.empty())
+        return false;
+    const bool number_first = is_number(all[0]);
+    if (number_first || is_symbol(all[0], "list")) {
+        if (all.size() != key::kSectionNumbers + (number_first ? 0 : 1))
+            return false;
+        f->form = respscope::object::Form::sections;
+        for (size_t k = number_first ? 0 : 1; k < all.size(); ++k)
+            f->sos.push_back(is_number(all[k]) ? atom_getfloat(&all[k]) : 0.0);
+        return true;
+    }
+    if (!is_symbol(all[0], "dictionary") || all.size() < 2 || all[1].type != VT_SYM)
+        return false;
+    t_dictionary *d = dictobj_findregistered_retain(all[1].value.s);
+    if (!d)
+        return false;
+    const DescriptionEntries entries = respscope::object::description_entries(d);
+    const respscope::object::DescriptionReading r = respscope::object::read_description(entries);
+    const bool known =
+        r.described && !r.refused && r.frequency_form != respscope::object::Form::none;
+    if (known)
+        *f = form_numbers(entries, r.frequency_form, false, r.zpk_count);
+    dictobj_release(d);
+    return known;
+}
+
+// The first grid point i where the phase steps by more than a quarter turn to i + 1, with the
+// magnitude above kPhaseMagnitudeRel of its peak at both; -1 when there is none.
+template <class Magnitude, class Phase>
+long phase_step_at(size_t n, Magnitude magnitude, Phase phase) {
+    double peak = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        if (std::isfinite(magnitude(i)))
+            peak = std::max(peak, std::abs(magnitude(i)));
+    const double floor = kPhaseMagnitudeRel * peak;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (!(std::abs(magnitude(i)) > floor && std::abs(magnitude(i + 1)) > floor))
+            continue;
+        const double step = std::remainder(phase(i + 1) - phase(i), respscope::kTwoPi);
+        if (std::abs(step) > kQuarterTurn)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The smallest power of two above n whose grid has no such step; 0 when no list carries one.
+long resolving_points(const FormNumbers &f, size_t n) {
+    for (long points = 1; points <= RESPSCOPE_MAX_POINTS; points *= 2) {
+        if (static_cast<size_t>(points) <= n)
+            continue;
+        std::vector<cplx> h(static_cast<size_t>(points));
+        for (size_t i = 0; i < h.size(); ++i)
+            h[i] = response_at(f, 3.141592653589793238L * i / points);
+        const auto magnitude = [&h](size_t i) { return static_cast<double>(std::abs(h[i])); };
+        const auto phase = [&h](size_t i) { return static_cast<double>(std::arg(h[i])); };
+        if (phase_step_at(h.size(), magnitude, phase) < 0)
+            return points;
+    }
+    return 0;
+}
+
+std::string number_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> list_notes(const std::string &message,
+                                    const std::vector<std::vector<double>> &lists) {
+    std::vector<std::string> notes;
+    const std::string prefix = quoted(message) + ": ";
+    const std::vector<double> &impulse = list_of(lists, ViewId::impulse);
+    if (!impulse.empty()) {
+        double peak = 0.0, tail = 0.0;
+        const size_t tail_start = impulse.size() - std::max<size_t>(1, impulse.size() / 10);
+        for (size_t i = 0; i < impulse.size(); ++i) {
+            const double v = std::isfinite(impulse[i]) ? std::abs(impulse[i]) : INFINITY;
+            if (std::isfinite(v))
+                peak = std::max(peak, v);
+            if (i >= tail_start)
+                tail = std::max(tail, v);
+        }
+        if (peak > 0.0 && tail > kSettledRel * peak)
+            notes.push_back(prefix +
+                            "the impulse and step responses have not settled by their "
+                            "last sample (" +
+                            std::to_string(impulse.size()) +
+                            " samples): the impulse response's last tenth reaches " +
+                            (std::isfinite(tail) ? number_text(tail / peak) + " of its peak"
+                                                 : std::string("non-finite values")) +
+                            "; more points (numpoints) show more of them");
+    }
+    const std::vector<double> &magnitude = list_of(lists, ViewId::magnitude);
+    const std::vector<double> &phase = list_of(lists, ViewId::phase);
+    if (magnitude.size() == phase.size() && phase.size() > 1) {
+        const long at = phase_step_at(
+            phase.size(), [&magnitude](size_t i) { return magnitude[i]; },
+            [&phase](size_t i) { return phase[i]; });
+        if (at >= 0) {
+            const double n = static_cast<double>(phase.size());
+            std::string line = prefix +
+                               "the phase steps by more than a quarter turn between grid " +
+                               "points " + std::to_string(at) + " and " + std::to_string(at + 1) +
+                               " (" + number_text(at / n) + " to " + number_text((at + 1) / n) +
+                               " of Nyquist), where the magnitude is not small: the grid is " +
+                               "too coarse for the phase and the delays there";
+            FormNumbers f;
+            if (frequency_filter_of_message(message, &f)) {
+                const long points = resolving_points(f, phase.size());
+                line += points > 0 ? "; " + std::to_string(points) + " points resolve it"
+                                   : "; no grid of up to " + std::to_string(RESPSCOPE_MAX_POINTS) +
+                                         " points resolves it (a zero on the unit circle turns "
+                                         "the phase by a half-turn at once)";
+            }
+            notes.push_back(line);
+        }
+    }
     return notes;
 }
 
@@ -414,6 +770,25 @@ void NotePrinter::begin_message(const std::string &text) {
     const bool follows = next_ < filter_follows_.size() && filter_follows_[next_];
     ++next_;
     say(message_notes(text, follows));
+    message_ = text;
+    lists_.clear();
+}
+
+void NotePrinter::on_list(long outlet, const std::string &, long argc, const t_atom *argv) {
+    if (outlet < 0 || argc < 0)
+        return;
+    if (lists_.size() <= static_cast<size_t>(outlet))
+        lists_.resize(static_cast<size_t>(outlet) + 1);
+    std::vector<double> &list = lists_[static_cast<size_t>(outlet)];
+    list.resize(static_cast<size_t>(argc));
+    for (long k = 0; k < argc; ++k)
+        list[static_cast<size_t>(k)] = atom_getfloat(argv + k);
+}
+
+void NotePrinter::end_message() {
+    const std::vector<std::string> notes = list_notes(message_, lists_);
+    if (!notes.empty())
+        say(notes); // after the message's lists
 }
 
 } // namespace vantro_cli

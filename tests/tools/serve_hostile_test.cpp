@@ -23,6 +23,16 @@
 #include "serve_support.h"
 #include "support/command.h"
 
+// AddressSanitizer keeps freed blocks in quarantine and shadows every byte, so a server built
+// with it says nothing about the names table through its resident size.
+#if defined(__SANITIZE_ADDRESS__)
+#define RESPSCOPE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RESPSCOPE_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 using json = nlohmann::json;
@@ -452,7 +462,9 @@ TEST(HostileNames, NewNamesAreBoundedPerRequestAndInTotal) {
     // Names the table holds already are no new names.
     EXPECT_EQ(status(first), 200);
     EXPECT_EQ(status(json{{"connect", {0}}, {"messages", {"buttertest_double"}}}), 200);
+#ifndef RESPSCOPE_TEST_ASAN
     EXPECT_LT(peak_rss_kib(server.pid()) - before, 200 * 1024) << "KiB more at peak";
+#endif
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 

@@ -38,6 +38,12 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
     for (const char *name : {"--taps", "--window", "--beta"}) {
         add(name, 1, 1);
     }
+    // The audio families' options and the rate; --pass-zero is a flag, kept as a Given with no
+    // values so that the options are looked up alike.
+    for (const char *name : {"--type", "--q", "--bw", "--slope", "--gain", "--comb-kind", "--fs"}) {
+        add(name, 1, 1);
+    }
+    app_.add_flag("--pass-zero", pass_zero_);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app_.parse(reversed);
@@ -50,6 +56,7 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
         throw UsageError{what.substr(0, what.find('\n'))};
     }
     split_occurrences();
+    given_["--pass-zero"].occurrences = static_cast<size_t>(pass_zero_);
 }
 
 // With a separator injected between occurrences, an empty entry starts the next one.

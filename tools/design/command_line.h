@@ -46,6 +46,7 @@ private:
 
     CLI::App app_{kProgram};
     bool help_ = false, version_ = false, sos_ = false;
+    int pass_zero_ = 0;
     std::map<std::string, Given> given_;
 };
 

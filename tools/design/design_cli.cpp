@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "audio_cli.h"
 #include "command_line.h"
 #include "design_chain.h"
 #include "design_output.h"
@@ -31,9 +32,10 @@ constexpr int kMaxOrder = 20;
 #endif
 
 // The options a family can read, in the order their misuse is reported.
-constexpr const char *kOptionOrder[] = {"band",  "order",  "freq", "ripple", "attenuation",
-                                        "gpass", "norm",   "pass", "stop",   "gstop",
-                                        "taps",  "window", "beta"};
+constexpr const char *kOptionOrder[] = {"band",  "order",  "freq", "ripple",    "attenuation",
+                                        "gpass", "norm",   "pass", "stop",      "gstop",
+                                        "taps",  "window", "beta", "type",      "q",
+                                        "bw",    "slope",  "gain", "comb-kind", "pass-zero"};
 // What the requirements set: refused beside --pass and --stop.
 constexpr const char *kSetByRequirements[] = {"--band", "--order", "--freq", "--ripple",
                                               "--attenuation"};
@@ -313,6 +315,14 @@ Arguments check(const CommandLine &line) {
             throw UsageError{name + " applies to --family fir only"};
         }
     }
+    static const std::vector<std::string> kAudioOnly =
+        options_only_of([](const FamilyRecord &f) { return is_audio(f.family); });
+    for (const std::string &name : kAudioOnly) {
+        if (line[name].present()) {
+            throw UsageError{name + " applies to the audio families only (biquad, notch, peak, " +
+                             "comb, eq)"};
+        }
+    }
     const FamilyRecord &family = family_of(line);
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
@@ -335,6 +345,25 @@ Arguments check(const CommandLine &line) {
     }
     args.forms = forms_of(line);
     return args;
+}
+
+// An audio family: the options it does not read refused, --band repeated for eq only.
+CliOutcome run_audio_family(const CommandLine &line, const FamilyRecord &family) {
+    for (const char *option : kOptionOrder) {
+        const std::string name = std::string("--") + option;
+        if (line[name].present() && !reads_any(family, option)) {
+            throw UsageError{name + " does not apply to --family " + family.name};
+        }
+        if (line[name].occurrences > 1 && !(family.family == Family::eq && name == "--band")) {
+            throw UsageError{name + " is given twice"};
+        }
+    }
+    for (const char *name : {"--family", "--form", "--fs"}) {
+        if (line[name].occurrences > 1) {
+            throw UsageError{std::string(name) + " is given twice"};
+        }
+    }
+    return run_audio(line, family, forms_of(line));
 }
 
 // The design and the lines it writes, once the arguments are checked.
@@ -371,12 +400,15 @@ CliOutcome run(const std::vector<std::string> &argv) {
         if (!extra.empty()) {
             throw UsageError{"unknown argument '" + extra + "' (see --help)"};
         }
+        const Given &family = line["--family"];
+        const FamilyRecord *record = family.present() ? find_family(family.value()) : nullptr;
+        if (record && is_audio(record->family)) {
+            return run_audio_family(line, *record);
+        }
         const std::string twice = line.repeated();
         if (!twice.empty()) {
             throw UsageError{twice + " is given twice"};
         }
-        const Given &family = line["--family"];
-        const FamilyRecord *record = family.present() ? find_family(family.value()) : nullptr;
         if (record && is_fir(*record)) {
             const FirOutcome fir = run_fir(fir_options(line));
             return {fir.exit_status, fir.out, fir.err};

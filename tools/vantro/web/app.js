@@ -474,6 +474,9 @@
     }
     makePanels();
     Object.assign(table, await (await fetch('/api/families')).json());
+    // The controls design the families of band types; the audio families (no bands) are not
+    // offered here.
+    table.families = table.families.filter((f) => f.bands.length > 0);
     fillChoices();
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);

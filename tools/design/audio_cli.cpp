@@ -3,7 +3,6 @@
 #include "audio_cli.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,6 @@ namespace {
 
 constexpr double kMaxGainDb = 300.0; // keeps 10^(dB/40) far from overflow
 const double kDefaultQ = 1.0 / std::sqrt(2.0);
-
-std::string number_text(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
 
 // A positive finite number, or a UsageError naming what it is.
 double positive(const std::string &option, const std::string &text, const char *what) {
@@ -60,8 +53,8 @@ BiquadType type_of(const std::string &option, const std::string &text) {
     if (!biquad_type_from_name(text, &type)) {
         std::string known;
         for (int t = 0; t <= static_cast<int>(BiquadType::highshelf); ++t) {
-            known += (t == 0 ? "" : ", ") +
-                     std::string(biquad_type_name(static_cast<BiquadType>(t)));
+            known +=
+                (t == 0 ? "" : ", ") + std::string(biquad_type_name(static_cast<BiquadType>(t)));
         }
         throw UsageError{option + " must be one of " + known + " (got '" + text + "')"};
     }
@@ -77,8 +70,8 @@ double checked_gain(const std::string &where, BiquadType type, const std::string
     }
     if (!biquad_takes_gain(type) && text) {
         throw UsageError{where + (where.empty() ? "--gain" : "a gain") + " applies to " +
-                         types_taking(biquad_takes_gain) + " only (got " +
-                         biquad_type_name(type) + ")"};
+                         types_taking(biquad_takes_gain) + " only (got " + biquad_type_name(type) +
+                         ")"};
     }
     return text ? gain_db(where.empty() ? "--gain" : "the gain", *text) : 0.0;
 }
@@ -97,7 +90,7 @@ BiquadSpec biquad_of(const CommandLine &line, double fs) {
     if (line["--freq"].values.size() != 1) {
         throw UsageError{"biquad takes one frequency: --freq F"};
     }
-    spec.w0 = kPi * frequency("--freq", line["--freq"].value(), fs);
+    spec.w0 = kPi * edge("--freq", line["--freq"].value(), fs);
     const bool q = line["--q"].present(), bw = line["--bw"].present(),
                slope = line["--slope"].present();
     if (q + bw + slope > 1) {
@@ -108,8 +101,8 @@ BiquadSpec biquad_of(const CommandLine &line, double fs) {
                          biquad_type_name(spec.type) + ")"};
     }
     if (slope && !biquad_takes_slope(spec.type)) {
-        throw UsageError{"--slope applies to " + types_taking(biquad_takes_slope) +
-                         " only (got " + biquad_type_name(spec.type) + ")"};
+        throw UsageError{"--slope applies to " + types_taking(biquad_takes_slope) + " only (got " +
+                         biquad_type_name(spec.type) + ")"};
     }
     spec.width = bw ? BiquadWidth::octaves : slope ? BiquadWidth::slope : BiquadWidth::q;
     spec.width_value = kDefaultQ;
@@ -149,19 +142,18 @@ BiquadSpec band_of(const std::string &text, double fs) {
     BiquadSpec spec;
     try {
         spec.type = type_of("the type", parts[0]);
-        spec.w0 = kPi * frequency("the frequency", parts[1], fs);
+        spec.w0 = kPi * edge("the frequency", parts[1], fs);
         spec.width_value = positive("Q", parts[2], "quality factor");
         spec.gain_db = checked_gain(where, spec.type, parts.size() == 4 ? &parts[3] : nullptr);
     } catch (const UsageError &e) {
         throw UsageError{e.message.compare(0, where.size(), where) == 0 ? e.message
-                                                                         : where + e.message};
+                                                                        : where + e.message};
     }
     return spec;
 }
 
 // The notch, peak and comb families' one frequency and Q.
-void frequency_and_q(const CommandLine &line, const char *family, double fs, double *f,
-                     double *q) {
+void frequency_and_q(const CommandLine &line, const char *family, double fs, double *f, double *q) {
     for (const char *option : {"--freq", "--q"}) {
         if (!line[option].present()) {
             throw UsageError{std::string(option) + " is missing (" + family +
@@ -171,7 +163,7 @@ void frequency_and_q(const CommandLine &line, const char *family, double fs, dou
     if (line["--freq"].values.size() != 1) {
         throw UsageError{std::string(family) + " takes one frequency: --freq F"};
     }
-    *f = frequency("--freq", line["--freq"].value(), fs);
+    *f = edge("--freq", line["--freq"].value(), fs);
     *q = positive("--q", line["--q"].value(), "quality factor");
 }
 
@@ -193,24 +185,7 @@ Filter filter_of(const CascadeForms &forms, const std::vector<Section> &sections
 
 double rate_of(const CommandLine &line) {
     const Given &fs = line["--fs"];
-    return fs.present() ? positive("--fs", fs.value(), "sampling rate in Hz") : 0.0;
-}
-
-double frequency(const std::string &option, const std::string &text, double fs) {
-    double v = 0;
-    const bool number = parse_double(text, &v);
-    if (fs > 0) {
-        if (!number || !(v > 0 && v < fs / 2)) {
-            throw UsageError{option + " must be a frequency in Hz, 0 < F < fs/2 = " +
-                             number_text(fs / 2) + " (got '" + text + "')"};
-        }
-        return v / (fs / 2);
-    }
-    if (!number || !(v > 0 && v < 1)) {
-        throw UsageError{option + " must be a fraction of the Nyquist frequency, 0 < F < 1 " +
-                         "(got '" + text + "'; --fs RATE gives frequencies in Hz)"};
-    }
-    return v;
+    return fs.present() ? rate("--fs", fs.value()) : 0.0;
 }
 
 CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms forms) {
@@ -283,9 +258,6 @@ CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms 
     doc[key::kSchema] = key::kSchemaName;
     doc[key::kResponse] = family.name;
     doc[key::kTopology] = topology;
-    if (fs > 0) {
-        doc[key::kRate] = fs;
-    }
     if (family.family == Family::eq) {
         doc[key::kBands] = bands;
     }
@@ -300,6 +272,9 @@ CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms 
     }
     if (forms.sos) {
         doc[key::kSections] = filter.sos;
+    }
+    if (fs > 0) {
+        doc[key::kRate] = fs;
     }
     return {0, doc.dump(2) + "\n", ""};
 }

@@ -12,11 +12,6 @@ namespace respscope::design {
 // The sampling rate of --fs (Hz), or 0 when frequencies are fractions of the Nyquist frequency.
 double rate_of(const CommandLine &line);
 
-// A frequency option's value checked against the rate: 0 < F < fs/2 in Hz, or 0 < F < 1 as a
-// fraction of the Nyquist frequency when fs is 0; returned as a fraction of the Nyquist
-// frequency. Throws UsageError.
-double frequency(const std::string &option, const std::string &text, double fs);
-
 // Designs the audio family from the command line (the caller has refused the options the
 // family does not read) and writes its description in the chosen forms. Throws UsageError.
 CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms forms);

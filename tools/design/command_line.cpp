@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <utility>
 
 #include "respscope/diagnostic.h"
@@ -134,9 +135,27 @@ double decibels(const std::string &option, const std::string &text) {
     return v;
 }
 
-double edge(const std::string &option, const std::string &text) {
+double rate(const std::string &option, const std::string &text) {
     double v = 0;
-    if (!parse_double(text, &v) || !(v > 0 && v < 1)) {
+    if (!parse_double(text, &v) || !(v > 0)) {
+        throw UsageError{option + " must be a sampling rate in Hz above 0 (got '" + text + "')"};
+    }
+    return v;
+}
+
+double edge(const std::string &option, const std::string &text, double fs) {
+    double v = 0;
+    const bool number = parse_double(text, &v);
+    if (fs > 0) {
+        if (!number || !(v > 0 && v < fs / 2)) {
+            std::ostringstream nyquist;
+            nyquist << fs / 2;
+            throw UsageError{option + " must be a frequency in Hz, 0 < F < fs/2 = " +
+                             nyquist.str() + " (got '" + text + "')"};
+        }
+        return v / (fs / 2);
+    }
+    if (!number || !(v > 0 && v < 1)) {
         throw UsageError{option + " edges must be numbers with 0 < F < 1, fractions of the " +
                          "Nyquist frequency (got '" + text + "')"};
     }

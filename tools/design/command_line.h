@@ -76,8 +76,11 @@ T choose(const std::string &option, const std::string &text, const std::map<std:
 
 // A level in dB, 0 < DB <= 300, or a UsageError.
 double decibels(const std::string &option, const std::string &text);
-// A band edge, 0 < F < 1, or a UsageError.
-double edge(const std::string &option, const std::string &text);
+// A sampling rate in Hz above 0 (--fs), or a UsageError.
+double rate(const std::string &option, const std::string &text);
+// A band edge as a fraction of the Nyquist frequency: given as one, 0 < F < 1, when fs is 0,
+// else in Hz, 0 < F < fs/2; or a UsageError.
+double edge(const std::string &option, const std::string &text, double fs = 0);
 
 // The line on stderr: "respscope-design: message", one line also when an argument quoted in it
 // holds a line break.

@@ -17,6 +17,7 @@
 #include "families.h"
 #include "fir_cli.h"
 #include "requirements.h"
+#include "respscope/filter_description.h"
 #include "usage.h"
 
 namespace respscope::design {
@@ -46,6 +47,7 @@ struct Arguments {
     Request request;
     Forms forms;
     std::string note; // the line on stderr that reports an order chosen from requirements
+    double fs = 0;    // --fs: the frequencies were given in Hz at this rate, else 0
 };
 
 bool reads_any(const FamilyRecord &family, const std::string &option) {
@@ -153,7 +155,7 @@ FirOptions fir_options(const CommandLine &line) {
          {std::make_pair("--freq", &fir.freq), std::make_pair("--pass", &fir.pass),
           std::make_pair("--stop", &fir.stop)}) {
         for (const std::string &value : line[edges.first].values) {
-            edges.second->push_back(edge(edges.first, value));
+            edges.second->push_back(edge(edges.first, value, rate_of(line)));
         }
     }
     if (line["--form"].present()) {
@@ -176,7 +178,7 @@ std::string orders_text(const Request &r) {
 }
 
 // --band, --order and --freq.
-void check_band_order_edges(const CommandLine &line, Request &r) {
+void check_band_order_edges(const CommandLine &line, double fs, Request &r) {
     if (!line["--band"].present()) {
         throw UsageError{"--band is missing"};
     }
@@ -194,9 +196,9 @@ void check_band_order_edges(const CommandLine &line, Request &r) {
     if (!freq.present()) {
         throw UsageError{"--freq is missing"};
     }
-    r.edge1 = edge("--freq", freq.values[0]);
+    r.edge1 = edge("--freq", freq.values[0], fs);
     if (freq.values.size() > 1) {
-        r.edge2 = edge("--freq", freq.values[1]);
+        r.edge2 = edge("--freq", freq.values[1], fs);
     }
     const bool two = two_edges(r.band);
     if (two && freq.values.size() != 2) {
@@ -238,7 +240,7 @@ void check_levels(const CommandLine &line, const FamilyRecord &family, Request &
 }
 
 // --pass, --stop, --gpass and --gstop as numbers, checked together.
-Requirements requirements_of(const CommandLine &line) {
+Requirements requirements_of(const CommandLine &line, double fs) {
     for (const char *option : kSetByRequirements) {
         if (line[option].present()) {
             throw UsageError{std::string(option) + " does not go with --pass and --stop (the " +
@@ -253,10 +255,10 @@ Requirements requirements_of(const CommandLine &line) {
     }
     Requirements requirements;
     for (const std::string &value : line["--pass"].values) {
-        requirements.pass.push_back(edge("--pass", value));
+        requirements.pass.push_back(edge("--pass", value, fs));
     }
     for (const std::string &value : line["--stop"].values) {
-        requirements.stop.push_back(edge("--stop", value));
+        requirements.stop.push_back(edge("--stop", value, fs));
     }
     requirements.gpass_db = decibels("--gpass", line["--gpass"].value());
     requirements.gstop_db = decibels("--gstop", line["--gstop"].value());
@@ -273,7 +275,7 @@ void check_requirements(const CommandLine &line, const FamilyRecord &family, Arg
     if (!family.method("requirement")) {
         throw UsageError{name + " has no minimum-order formula: give --band, --order and --freq"};
     }
-    const Requirements requirements = requirements_of(line);
+    const Requirements requirements = requirements_of(line, args.fs);
     const int order = minimum_order(family.family, requirements);
     if (order > kMaxOrder) {
         const std::string size = order == std::numeric_limits<int>::max()
@@ -324,12 +326,13 @@ Arguments check(const CommandLine &line) {
         }
     }
     const FamilyRecord &family = family_of(line);
+    args.fs = rate_of(line);
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
     if (from_requirements) {
         check_requirements(line, family, args);
     } else {
-        check_band_order_edges(line, args.request);
+        check_band_order_edges(line, args.fs, args.request);
         check_levels(line, family, args.request);
     }
     Request &r = args.request;
@@ -366,6 +369,15 @@ CliOutcome run_audio_family(const CommandLine &line, const FamilyRecord &family)
     return run_audio(line, family, forms_of(line));
 }
 
+// The description's text, with the rate the frequencies were given at ("fs", last) when they
+// were given in Hz.
+std::string with_rate(nlohmann::ordered_json doc, double fs) {
+    if (fs > 0) {
+        doc[description::kRate] = fs;
+    }
+    return doc.dump(2) + "\n";
+}
+
 // The design and the lines it writes, once the arguments are checked.
 CliOutcome design(const Arguments &args) {
     const Filter filter = design_filter(args.request);
@@ -373,7 +385,7 @@ CliOutcome design(const Arguments &args) {
     if (!why.empty()) {
         return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
     }
-    CliOutcome outcome{0, to_json(args.request, args.forms, filter).dump(2) + "\n", ""};
+    CliOutcome outcome{0, with_rate(to_json(args.request, args.forms, filter), args.fs), ""};
     if (!args.note.empty()) {
         outcome.err += diagnostic(args.note);
     }
@@ -411,7 +423,12 @@ CliOutcome run(const std::vector<std::string> &argv) {
         }
         if (record && is_fir(*record)) {
             const FirOutcome fir = run_fir(fir_options(line));
-            return {fir.exit_status, fir.out, fir.err};
+            const bool written = fir.exit_status == 0 && !line.help();
+            return {fir.exit_status,
+                    written && rate_of(line) > 0
+                        ? with_rate(nlohmann::ordered_json::parse(fir.out), rate_of(line))
+                        : fir.out,
+                    fir.err};
         }
         args = check(line);
     } catch (const UsageError &e) {

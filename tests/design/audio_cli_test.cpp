@@ -115,8 +115,9 @@ const BadCase kBadCases[] = {
      "0 < F < fs/2"},
     {"fir_edge_beyond", "--family fir --band lowpass --taps 11 --freq 25000 --fs 48000",
      "0 < F < fs/2"},
-    {"requirement_edge_beyond", "--family butterworth --pass 100 --stop 30000 --gpass 1 "
-                                "--gstop 40 --fs 48000",
+    {"requirement_edge_beyond",
+     "--family butterworth --pass 100 --stop 30000 --gpass 1 "
+     "--gstop 40 --fs 48000",
      "--stop must be"},
     {"rate_zero", "--family biquad --type lowpass --freq 100 --fs 0", "--fs must be"},
     {"rate_text", "--family butterworth --band lowpass --order 2 --freq 100 --fs fast",
@@ -126,8 +127,7 @@ const BadCase kBadCases[] = {
     {"bw_zero", "--family biquad --type peaking --freq 0.2 --bw 0 --gain 3", "--bw must be"},
     {"bw_on_a_shelf", "--family biquad --type lowshelf --freq 0.2 --bw 1 --gain 3",
      "--bw applies to"},
-    {"two_widths", "--family biquad --type peaking --freq 0.2 --q 1 --bw 1 --gain 3",
-     "one width"},
+    {"two_widths", "--family biquad --type peaking --freq 0.2 --q 1 --bw 1 --gain 3", "one width"},
     {"slope_above_one", "--family biquad --type highshelf --freq 0.2 --slope 1.5 --gain 3",
      "0 < S <= 1"},
     {"slope_zero", "--family biquad --type lowshelf --freq 0.2 --slope 0 --gain 3", "0 < S <= 1"},
@@ -155,6 +155,7 @@ const BadCase kBadCases[] = {
     {"comb_not_dividing", "--family comb --freq 7000 --q 10 --fs 48000", "does not divide"},
     {"comb_kind", "--family comb --freq 0.25 --q 10 --comb-kind bump", "--comb-kind must be"},
     {"comb_as_sections", "--family comb --freq 0.25 --q 10 --form sos", "not as sections"},
+    {"comb_sos_flag", "--family comb --freq 0.25 --q 10 --sos", "not as sections"},
     {"freq_twice", "--family biquad --type lowpass --freq 0.2 --freq 0.3", "--freq is given twice"},
     {"two_frequencies", "--family notch --freq 0.2 0.3 --q 2", "one frequency"},
     {"band_on_biquad", "--family biquad --type lowpass --freq 0.2 --band lowpass",
@@ -187,8 +188,8 @@ constexpr int kPoints = 1024;
 std::vector<double> object_magnitude(const std::string &args) {
     const CliOutcome d = design(args);
     EXPECT_EQ(d.exit_status, 0) << args << ": " << d.err;
-    const fs::path file = fs::temp_directory_path() /
-                          ("audio-object-" + std::to_string(::getpid()) + ".json");
+    const fs::path file =
+        fs::temp_directory_path() / ("audio-object-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << d.out;
     const respscope::test::CommandResult v = respscope::test::run_command(
         respscope::test::shell_quote(VANTRO_TOOL) + " --args '@numpoints " +
@@ -251,7 +252,8 @@ class AudioThroughTheObject : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(AudioThroughTheObject, KeepsItsDefiningLevel) {
     const LevelCase &c = GetParam();
-    const std::vector<double> mag = object_magnitude(std::string(c.args) + " --fs 48000 --freq 6000");
+    const std::vector<double> mag =
+        object_magnitude(std::string(c.args) + " --fs 48000 --freq 6000");
     ASSERT_EQ(mag.size(), static_cast<size_t>(kPoints));
     EXPECT_NEAR(std::fabs(mag[kPoints / 4]), c.level, 1e-9 * std::max(1.0, c.level)) << c.args;
     if (c.all_pass) {
@@ -289,7 +291,8 @@ TEST(AudioThroughTheObject, EqualiserIsTheProductOfItsBands) {
     ASSERT_EQ(all.size(), static_cast<size_t>(kPoints));
     double worst = 0;
     for (int i = 0; i < kPoints; ++i)
-        worst = std::max(worst, std::fabs(std::fabs(all[i]) - product[i]) / std::max(1.0, product[i]));
+        worst =
+            std::max(worst, std::fabs(std::fabs(all[i]) - product[i]) / std::max(1.0, product[i]));
     EXPECT_LT(worst, 1e-10);
     // The bands come back as given, so that the description designs again.
     const json written = json::parse(design(eq).out);

@@ -223,7 +223,7 @@ CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms 
             throw UsageError{"--freq " + line["--freq"].value() + " does not divide the " +
                              "sampling rate: a comb needs fs / F to be a whole number"};
         }
-        if (!forms.coefficients && !forms.zpk) {
+        if (line.sos() || (!forms.coefficients && !forms.zpk)) {
             throw UsageError{"a comb is written as coefficients and zeros-poles-gain, not as "
                              "sections"};
         }

@@ -222,8 +222,7 @@ FamilyRecord comb_record() {
 }
 
 FamilyRecord eq_record() {
-    return audio_record("eq", "parametric equaliser", Family::eq,
-                        {"bands", {{"band", Role::required}}});
+    return audio_record("eq", "equaliser", Family::eq, {"bands", {{"band", Role::required}}});
 }
 
 } // namespace

@@ -784,7 +784,7 @@ const BadCase kBadCases[] = {
      "--band must be one of"},
     {"unknown_form", "--family butterworth --band lowpass --order 2 --freq 0.3 --form sections",
      "--form must be"},
-    {"unknown_option", "--family butterworth --band lowpass --order 2 --freq 0.3 --fs 48000",
+    {"unknown_option", "--family butterworth --band lowpass --order 2 --freq 0.3 --rate 48000",
      "unknown argument"},
     {"value_missing", "--family butterworth --band lowpass --order", "needs a value"},
     {"given_twice", "--family butterworth --band lowpass --order 2 --order 3 --freq 0.3",

@@ -26,11 +26,25 @@ using respscope::design::Role;
 // One value per option that every family and method reading it accepts: a low-pass from 0.2
 // (pass) to 0.3 (stop), levels a type II and an elliptic filter take.
 const std::map<std::string, std::vector<std::string>> kValues = {
-    {"band", {"lowpass"}},   {"order", {"3"}},  {"freq", {"0.3"}}, {"ripple", {"1"}},
-    {"attenuation", {"40"}}, {"norm", {"mag"}}, {"pass", {"0.2"}}, {"stop", {"0.3"}},
-    {"gpass", {"1"}},        {"gstop", {"40"}}, {"taps", {"31"}},  {"window", {"kaiser"}},
-    {"beta", {"5"}},
+    {"band", {"lowpass"}},   {"order", {"3"}},        {"freq", {"0.3"}},
+    {"ripple", {"1"}},       {"attenuation", {"40"}}, {"norm", {"mag"}},
+    {"pass", {"0.2"}},       {"stop", {"0.3"}},       {"gpass", {"1"}},
+    {"gstop", {"40"}},       {"taps", {"31"}},        {"window", {"kaiser"}},
+    {"beta", {"5"}},         {"type", {"peaking"}},   {"q", {"2"}},
+    {"bw", {"1"}},           {"slope", {"1"}},        {"gain", {"6"}},
+    {"comb-kind", {"peak"}}, {"pass-zero", {}},
 };
+
+// The values a family takes in place of kValues': a comb's frequency divides the rate, an
+// equaliser's --band is a band string.
+const std::vector<std::string> &value_of(const FamilyRecord &family, const std::string &option) {
+    static const std::map<std::pair<std::string, std::string>, std::vector<std::string>> kOwn = {
+        {{"comb", "freq"}, {"0.25"}},
+        {{"eq", "band"}, {"peaking:0.3:1:6"}},
+    };
+    const auto own = kOwn.find({family.name, option});
+    return own != kOwn.end() ? own->second : kValues.at(option);
+}
 
 size_t lines(const std::string &text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -78,7 +92,8 @@ std::vector<std::string> arguments(const MethodCase &c, const std::string &left 
             continue;
         if (left != use.name)
             picked.insert(use.name);
-        if (use.when) {
+        // The condition of a required option, unless it is the one left out.
+        if (use.when && left != use.when) {
             EXPECT_EQ(kValues.at(use.when).front(), use.when_value) << use.name;
             picked.insert(use.when);
         }
@@ -88,10 +103,19 @@ std::vector<std::string> arguments(const MethodCase &c, const std::string &left 
         if (!picked.count(use.name))
             continue;
         args.push_back(std::string("--") + use.name);
-        for (const std::string &value : kValues.at(use.name))
+        for (const std::string &value : value_of(*c.family, use.name))
             args.push_back(value);
     }
     return args;
+}
+
+// Whether the method reads the option only under a condition that the required options' values
+// do not meet (a shelf's slope beside the peaking type).
+bool unmet_condition(const MethodCase &c, const std::string &option) {
+    for (const OptionUse &use : c.method->options)
+        if (option == use.name && use.when && use.role != Role::required)
+            return value_of(*c.family, use.when).front() != use.when_value;
+    return false;
 }
 
 std::string joined(const std::vector<std::string> &args) {
@@ -137,10 +161,10 @@ TEST_P(FamilyMethods, TakesItsOptionalOptionsAndRefusesWhatItDoesNotRead) {
         if (std::find(args.begin(), args.end(), "--" + option) != args.end())
             continue;
         args.push_back("--" + option);
-        for (const std::string &value : kValues.at(option))
+        for (const std::string &value : value_of(*c.family, option))
             args.push_back(value);
         const CliOutcome run = respscope::design::run_cli(args);
-        if (c.method->reads(option)) {
+        if (c.method->reads(option) && !unmet_condition(c, option)) {
             EXPECT_EQ(run.exit_status, 0) << joined(args) << ": " << run.err;
             continue;
         }
@@ -162,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Records, FamilyMethods, ::testing::ValuesIn(method_case
 
 TEST(FamilyRecords, RequirementDesignsHaveAnOrderFormula) {
     for (const FamilyRecord &family : respscope::design::family_records()) {
-        if (family.family == respscope::design::Family::fir)
+        if (family.family == respscope::design::Family::fir ||
+            respscope::design::is_audio(family.family))
             continue;
         EXPECT_EQ(family.method("requirement") != nullptr, family.order_formula != nullptr)
             << family.name;

@@ -343,6 +343,8 @@ async function main() {
     // The family choices and the rows follow the server's table: each family's first design
     // method shows the rows of the options it always reads, and designs.
     const table = await page.evaluate(async () => (await fetch('/api/families')).json());
+    // The families of band types (the audio families have none and are not offered).
+    table.families = table.families.filter((f) => f.bands.length > 0);
     const offered = await page.$$eval('#family option', (options) => options.map((o) => o.value));
     check(same(offered, table.families.map((f) => f.name)), `the family choices are the table's (${offered.join(', ')})`);
     const ROWS = ['band', 'order', 'taps', 'window', 'ripple', 'attenuation', 'norm'];

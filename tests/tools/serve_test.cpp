@@ -534,7 +534,10 @@ TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
     const json table = json::parse(got->body);
     const json values = {{"band", "lowpass"}, {"order", 3},  {"freq", {0.3}},      {"ripple", 1},
                          {"attenuation", 40}, {"pass", 0.2}, {"stop", 0.3},        {"gpass", 1},
-                         {"gstop", 40},       {"taps", 31},  {"window", "kaiser"}, {"beta", 5}};
+                         {"gstop", 40},       {"taps", 31},  {"window", "kaiser"}, {"beta", 5},
+                         {"type", "peaking"}, {"q", 2},      {"gain", 6}};
+    // A comb's frequency divides the rate; an equaliser's band is a band string.
+    const json own = {{"comb", {{"freq", {0.25}}}}, {"eq", {{"band", "peaking:0.3:1:6"}}}};
     ASSERT_GE(table.at("families").size(), 6u);
     for (const json &family : table["families"]) {
         for (const json &method : family.at("methods")) {
@@ -542,7 +545,11 @@ TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
             for (const json &option : method.at("options")) {
                 if (option.at("role") != "required")
                     continue;
-                request[option.at("name").get<std::string>()] = values.at(option.at("name"));
+                const std::string name = option.at("name");
+                const std::string family_name = family.at("name");
+                request[name] = own.contains(family_name) && own[family_name].contains(name)
+                                    ? own[family_name][name]
+                                    : values.at(name);
                 if (option.contains("when")) {
                     for (const auto &when : option["when"].items())
                         request[when.key()] = when.value();

@@ -110,12 +110,19 @@ std::vector<double> convolve(const std::vector<double> &a, const std::vector<dou
     return out;
 }
 
-// The n roots of z^n = value (value real): on the circle of radius |value|^(1/n).
+// The n roots of z^n = value (value real): on the circle of radius |value|^(1/n), at the
+// angles m pi / n (m even for a positive value, odd for a negative one), in exact conjugate
+// pairs and the real ones exactly real.
 void nth_roots(int n, double value, std::vector<std::complex<double>> *out) {
     const double radius = std::pow(std::fabs(value), 1.0 / n);
-    const double start = value < 0 ? kPi / n : 0.0;
-    for (int k = 0; k < n; ++k) {
-        out->push_back(std::polar(radius, start + kTwoPi * k / n));
+    for (int m = value < 0 ? 1 : 0; m <= n; m += 2) {
+        if (m == 0 || m == n) {
+            out->emplace_back(m == 0 ? radius : -radius, 0.0);
+            continue;
+        }
+        const std::complex<double> root = std::polar(radius, kPi * m / n);
+        out->push_back(root);
+        out->push_back(std::conj(root));
     }
 }
 

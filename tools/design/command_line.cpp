@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "fir_cli.h"
@@ -44,6 +45,14 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
         add(name, 1, std::numeric_limits<int>::max());
     }
     app_.add_flag(kFirAntisymmetricFlag, antisymmetric_);
+    // The audio families' options and the rate; --pass-zero is a flag, kept as a Given with no
+    // values so that the options are looked up alike.
+    // --type is also the optimal FIR methods' (registered with them above): one option, read by
+    // the family that takes it.
+    for (const char *name : {"--q", "--bw", "--slope", "--gain", "--comb-kind", "--fs"}) {
+        add(name, 1, 1);
+    }
+    app_.add_flag("--pass-zero", pass_zero_);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app_.parse(reversed);
@@ -56,6 +65,7 @@ CommandLine::CommandLine(const std::vector<std::string> &args) {
         throw UsageError{what.substr(0, what.find('\n'))};
     }
     split_occurrences();
+    given_["--pass-zero"].occurrences = static_cast<size_t>(pass_zero_);
 }
 
 // With a separator injected between occurrences, an empty entry starts the next one.
@@ -133,9 +143,27 @@ double decibels(const std::string &option, const std::string &text) {
     return v;
 }
 
-double edge(const std::string &option, const std::string &text) {
+double rate(const std::string &option, const std::string &text) {
     double v = 0;
-    if (!parse_double(text, &v) || !(v > 0 && v < 1)) {
+    if (!parse_double(text, &v) || !(v > 0)) {
+        throw UsageError{option + " must be a sampling rate in Hz above 0 (got '" + text + "')"};
+    }
+    return v;
+}
+
+double edge(const std::string &option, const std::string &text, double fs) {
+    double v = 0;
+    const bool number = parse_double(text, &v);
+    if (fs > 0) {
+        if (!number || !(v > 0 && v < fs / 2)) {
+            std::ostringstream nyquist;
+            nyquist << fs / 2;
+            throw UsageError{option + " must be a frequency in Hz, 0 < F < fs/2 = " +
+                             nyquist.str() + " (got '" + text + "')"};
+        }
+        return v / (fs / 2);
+    }
+    if (!number || !(v > 0 && v < 1)) {
         throw UsageError{option + " edges must be numbers with 0 < F < 1, fractions of the " +
                          "Nyquist frequency (got '" + text + "')"};
     }

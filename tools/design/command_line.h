@@ -47,6 +47,7 @@ private:
 
     CLI::App app_{kProgram};
     bool help_ = false, version_ = false, sos_ = false, antisymmetric_ = false;
+    int pass_zero_ = 0;
     std::map<std::string, Given> given_;
 };
 
@@ -76,8 +77,11 @@ T choose(const std::string &option, const std::string &text, const std::map<std:
 
 // A level in dB, 0 < DB <= 300, or a UsageError.
 double decibels(const std::string &option, const std::string &text);
-// A band edge, 0 < F < 1, or a UsageError.
-double edge(const std::string &option, const std::string &text);
+// A sampling rate in Hz above 0 (--fs), or a UsageError.
+double rate(const std::string &option, const std::string &text);
+// A band edge as a fraction of the Nyquist frequency: given as one, 0 < F < 1, when fs is 0,
+// else in Hz, 0 < F < fs/2; or a UsageError.
+double edge(const std::string &option, const std::string &text, double fs = 0);
 
 // The line on stderr: "respscope-design: message", one line also when an argument quoted in it
 // holds a line break.

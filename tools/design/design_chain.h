@@ -9,7 +9,21 @@
 namespace respscope::design {
 
 // The families' ids; what each one is and reads: its record in families.h.
-enum class Family { butterworth, chebyshev1, chebyshev2, bessel, elliptic, fir };
+// The audio families (biquad and after) are single sections or combs from formulas, not the
+// IIR chain: audio_cli.h.
+enum class Family {
+    butterworth,
+    chebyshev1,
+    chebyshev2,
+    bessel,
+    elliptic,
+    fir,
+    biquad,
+    notch,
+    peak,
+    comb,
+    eq
+};
 enum class Band { lowpass, highpass, bandpass, bandstop };
 // Bessel normalisations: phase midpoint, unit group delay at DC, or -3 dB at the edge.
 enum class BesselNorm { phase, delay, magnitude };

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "audio_cli.h"
 #include "command_line.h"
 #include "design_chain.h"
 #include "design_output.h"
@@ -17,6 +18,7 @@
 #include "fir_cli.h"
 #include "fir_method_cli.h"
 #include "requirements.h"
+#include "respscope/filter_description.h"
 #include "usage.h"
 
 namespace respscope::design {
@@ -32,9 +34,10 @@ constexpr int kMaxOrder = 20;
 #endif
 
 // The options a family can read, in the order their misuse is reported.
-constexpr const char *kOptionOrder[] = {"band",  "order",  "freq", "ripple", "attenuation",
-                                        "gpass", "norm",   "pass", "stop",   "gstop",
-                                        "taps",  "window", "beta"};
+constexpr const char *kOptionOrder[] = {"band",  "order",  "freq", "ripple",    "attenuation",
+                                        "gpass", "norm",   "pass", "stop",      "gstop",
+                                        "taps",  "window", "beta", "type",      "q",
+                                        "bw",    "slope",  "gain", "comb-kind", "pass-zero"};
 // What the requirements set: refused beside --pass and --stop.
 constexpr const char *kSetByRequirements[] = {"--band", "--order", "--freq", "--ripple",
                                               "--attenuation"};
@@ -45,6 +48,7 @@ struct Arguments {
     Request request;
     Forms forms;
     std::string note; // the line on stderr that reports an order chosen from requirements
+    double fs = 0;    // --fs: the frequencies were given in Hz at this rate, else 0
 };
 
 bool reads_any(const FamilyRecord &family, const std::string &option) {
@@ -152,7 +156,7 @@ FirOptions fir_options(const CommandLine &line) {
          {std::make_pair("--freq", &fir.freq), std::make_pair("--pass", &fir.pass),
           std::make_pair("--stop", &fir.stop)}) {
         for (const std::string &value : line[edges.first].values) {
-            edges.second->push_back(edge(edges.first, value));
+            edges.second->push_back(edge(edges.first, value, rate_of(line)));
         }
     }
     if (line["--form"].present()) {
@@ -171,7 +175,10 @@ FirOptions fir_options(const CommandLine &line) {
     static const std::vector<std::string> kNotFir =
         options_only_of([](const FamilyRecord &family) { return !is_fir(family); });
     for (const std::string &name : kNotFir) {
-        if (line[name].present()) {
+        const bool fir_method_option =
+            std::find(std::begin(kFirMethodOptions), std::end(kFirMethodOptions), name) !=
+            std::end(kFirMethodOptions);
+        if (line[name].present() && !fir_method_option) {
             fir.iir_options.push_back(name);
         }
     }
@@ -184,7 +191,7 @@ std::string orders_text(const Request &r) {
 }
 
 // --band, --order and --freq.
-void check_band_order_edges(const CommandLine &line, Request &r) {
+void check_band_order_edges(const CommandLine &line, double fs, Request &r) {
     if (!line["--band"].present()) {
         throw UsageError{"--band is missing"};
     }
@@ -202,9 +209,9 @@ void check_band_order_edges(const CommandLine &line, Request &r) {
     if (!freq.present()) {
         throw UsageError{"--freq is missing"};
     }
-    r.edge1 = edge("--freq", freq.values[0]);
+    r.edge1 = edge("--freq", freq.values[0], fs);
     if (freq.values.size() > 1) {
-        r.edge2 = edge("--freq", freq.values[1]);
+        r.edge2 = edge("--freq", freq.values[1], fs);
     }
     const bool two = two_edges(r.band);
     if (two && freq.values.size() != 2) {
@@ -246,7 +253,7 @@ void check_levels(const CommandLine &line, const FamilyRecord &family, Request &
 }
 
 // --pass, --stop, --gpass and --gstop as numbers, checked together.
-Requirements requirements_of(const CommandLine &line) {
+Requirements requirements_of(const CommandLine &line, double fs) {
     for (const char *option : kSetByRequirements) {
         if (line[option].present()) {
             throw UsageError{std::string(option) + " does not go with --pass and --stop (the " +
@@ -261,10 +268,10 @@ Requirements requirements_of(const CommandLine &line) {
     }
     Requirements requirements;
     for (const std::string &value : line["--pass"].values) {
-        requirements.pass.push_back(edge("--pass", value));
+        requirements.pass.push_back(edge("--pass", value, fs));
     }
     for (const std::string &value : line["--stop"].values) {
-        requirements.stop.push_back(edge("--stop", value));
+        requirements.stop.push_back(edge("--stop", value, fs));
     }
     requirements.gpass_db = decibels("--gpass", line["--gpass"].value());
     requirements.gstop_db = decibels("--gstop", line["--gstop"].value());
@@ -281,7 +288,7 @@ void check_requirements(const CommandLine &line, const FamilyRecord &family, Arg
     if (!family.method("requirement")) {
         throw UsageError{name + " has no minimum-order formula: give --band, --order and --freq"};
     }
-    const Requirements requirements = requirements_of(line);
+    const Requirements requirements = requirements_of(line, args.fs);
     const int order = minimum_order(family.family, requirements);
     if (order > kMaxOrder) {
         const std::string size = order == std::numeric_limits<int>::max()
@@ -331,13 +338,22 @@ Arguments check(const CommandLine &line) {
     if (line.antisymmetric()) {
         throw UsageError{std::string(kFirAntisymmetricFlag) + " applies to --family fir only"};
     }
+    static const std::vector<std::string> kAudioOnly =
+        options_only_of([](const FamilyRecord &f) { return is_audio(f.family); });
+    for (const std::string &name : kAudioOnly) {
+        if (line[name].present()) {
+            throw UsageError{name + " applies to the audio families only (biquad, notch, peak, " +
+                             "comb, eq)"};
+        }
+    }
     const FamilyRecord &family = family_of(line);
+    args.fs = rate_of(line);
     const bool from_requirements = line["--pass"].present() || line["--stop"].present() ||
                                    line["--gpass"].present() || line["--gstop"].present();
     if (from_requirements) {
         check_requirements(line, family, args);
     } else {
-        check_band_order_edges(line, args.request);
+        check_band_order_edges(line, args.fs, args.request);
         check_levels(line, family, args.request);
     }
     Request &r = args.request;
@@ -355,6 +371,34 @@ Arguments check(const CommandLine &line) {
     return args;
 }
 
+// An audio family: the options it does not read refused, --band repeated for eq only.
+CliOutcome run_audio_family(const CommandLine &line, const FamilyRecord &family) {
+    for (const char *option : kOptionOrder) {
+        const std::string name = std::string("--") + option;
+        if (line[name].present() && !reads_any(family, option)) {
+            throw UsageError{name + " does not apply to --family " + family.name};
+        }
+        if (line[name].occurrences > 1 && !(family.family == Family::eq && name == "--band")) {
+            throw UsageError{name + " is given twice"};
+        }
+    }
+    for (const char *name : {"--family", "--form", "--fs"}) {
+        if (line[name].occurrences > 1) {
+            throw UsageError{std::string(name) + " is given twice"};
+        }
+    }
+    return run_audio(line, family, forms_of(line));
+}
+
+// The description's text, with the rate the frequencies were given at ("fs", last) when they
+// were given in Hz.
+std::string with_rate(nlohmann::ordered_json doc, double fs) {
+    if (fs > 0) {
+        doc[description::kRate] = fs;
+    }
+    return doc.dump(2) + "\n";
+}
+
 // The design and the lines it writes, once the arguments are checked.
 CliOutcome design(const Arguments &args) {
     const Filter filter = design_filter(args.request);
@@ -362,7 +406,7 @@ CliOutcome design(const Arguments &args) {
     if (!why.empty()) {
         return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
     }
-    CliOutcome outcome{0, to_json(args.request, args.forms, filter).dump(2) + "\n", ""};
+    CliOutcome outcome{0, with_rate(to_json(args.request, args.forms, filter), args.fs), ""};
     if (!args.note.empty()) {
         outcome.err += diagnostic(args.note);
     }
@@ -389,15 +433,23 @@ CliOutcome run(const std::vector<std::string> &argv) {
         if (!extra.empty()) {
             throw UsageError{"unknown argument '" + extra + "' (see --help)"};
         }
+        const Given &family = line["--family"];
+        const FamilyRecord *record = family.present() ? find_family(family.value()) : nullptr;
+        if (record && is_audio(record->family)) {
+            return run_audio_family(line, *record);
+        }
         const std::string twice = line.repeated();
         if (!twice.empty()) {
             throw UsageError{twice + " is given twice"};
         }
-        const Given &family = line["--family"];
-        const FamilyRecord *record = family.present() ? find_family(family.value()) : nullptr;
         if (record && is_fir(*record)) {
             const FirOutcome fir = run_fir(fir_options(line));
-            return {fir.exit_status, fir.out, fir.err};
+            const bool written = fir.exit_status == 0 && !line.help();
+            return {fir.exit_status,
+                    written && rate_of(line) > 0
+                        ? with_rate(nlohmann::ordered_json::parse(fir.out), rate_of(line))
+                        : fir.out,
+                    fir.err};
         }
         args = check(line);
     } catch (const UsageError &e) {

@@ -55,6 +55,9 @@ double largest_denominator_root(const std::vector<double> &den) {
     return largest;
 }
 
+// The dictionary in the key order the object reads it.
+} // namespace
+
 nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto &v : values) {
@@ -63,9 +66,6 @@ nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &valu
     }
     return out;
 }
-
-// The dictionary in the key order the object reads it.
-} // namespace
 
 // Why the designed filter cannot be written, or empty when it can.
 std::string unusable(const Filter &f) {

@@ -1,7 +1,9 @@
 // What respscope-design writes: the filter description as JSON, and the checks of a designed
 // filter before it is written.
 #pragma once
+#include <complex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,9 @@ namespace respscope::design {
 struct Forms {
     bool coefficients = true, zpk = true, sos = true;
 };
+
+// Roots as the description writes them: interleaved re, im.
+nlohmann::ordered_json interleaved(const std::vector<std::complex<double>> &values);
 
 // Why the designed filter cannot be written (non-finite values, a pole on or outside the unit
 // circle), or empty when it can.

@@ -1,6 +1,8 @@
 // The family and band records, their look-ups and their JSON form for the live page.
 #include "families.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "requirements.h"
@@ -178,7 +180,56 @@ FamilyRecord fir_record() {
     return r;
 }
 
+// The audio families: one section (or a comb) from its formulas, frequencies in Hz with --fs,
+// else fractions of the Nyquist frequency. --fs is read by every family.
+FamilyRecord audio_record(const char *name, const char *title, Family id, DesignMethod method) {
+    FamilyRecord r;
+    r.name = name;
+    r.title = title;
+    r.family = id;
+    r.methods = {std::move(method)};
+    return r;
+}
+
+FamilyRecord biquad_record() {
+    return audio_record("biquad", "audio biquad", Family::biquad,
+                        {"section",
+                         {{"type", Role::required},
+                          {"freq", Role::required},
+                          {"q", Role::optional},
+                          {"bw", Role::optional},
+                          {"slope", Role::optional, "type", "lowshelf"},
+                          {"gain", Role::required, "type", "peaking"}}});
+}
+
+FamilyRecord notch_record() {
+    return audio_record("notch", "second-order notch", Family::notch,
+                        {"section", {{"freq", Role::required}, {"q", Role::required}}});
+}
+
+FamilyRecord peak_record() {
+    return audio_record("peak", "second-order peak", Family::peak,
+                        {"section", {{"freq", Role::required}, {"q", Role::required}}});
+}
+
+FamilyRecord comb_record() {
+    return audio_record("comb", "comb", Family::comb,
+                        {"comb",
+                         {{"freq", Role::required},
+                          {"q", Role::required},
+                          {"comb-kind", Role::optional},
+                          {"pass-zero", Role::optional}}});
+}
+
+FamilyRecord eq_record() {
+    return audio_record("eq", "equaliser", Family::eq, {"bands", {{"band", Role::required}}});
+}
+
 } // namespace
+
+bool is_audio(Family family) {
+    return family >= Family::biquad;
+}
 
 bool DesignMethod::reads(const std::string &option) const {
     for (const OptionUse &use : options)
@@ -202,9 +253,10 @@ const DesignMethod *FamilyRecord::method(const std::string &method_name) const {
 }
 
 const std::vector<FamilyRecord> &family_records() {
-    static const std::vector<FamilyRecord> records = {butterworth_record(), chebyshev1_record(),
-                                                      chebyshev2_record(),  elliptic_record(),
-                                                      bessel_record(),      fir_record()};
+    static const std::vector<FamilyRecord> records = {
+        butterworth_record(), chebyshev1_record(), chebyshev2_record(), elliptic_record(),
+        bessel_record(),      fir_record(),        biquad_record(),     notch_record(),
+        peak_record(),        comb_record(),       eq_record()};
     return records;
 }
 

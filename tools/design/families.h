@@ -87,6 +87,10 @@ struct FamilyRecord {
     const DesignMethod *method(const std::string &method_name) const;
 };
 
+// Whether the family is an audio one (biquad, notch, peak, comb, eq): designed from formulas by
+// audio_cli.h, no prototype, no band type.
+bool is_audio(Family family);
+
 // Every family, in the order the usage and the page list them.
 const std::vector<FamilyRecord> &family_records();
 // The record of a family by its name, or null.

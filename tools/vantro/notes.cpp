@@ -39,6 +39,8 @@ constexpr size_t kMaxSpellingEdits = 2;
 const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,    key::kRipple,
                                   key::kOrder,  key::kNumerator, key::kDenominator, key::kGain,
                                   key::kZeros,  key::kPoles,     key::kSections};
+// Written by the design tool beside the filter, not read by the object: no misspelling.
+const char *const kToolKeys[] = {key::kRate, key::kBands};
 
 // The atoms of a text as the host parses it; empty when it does not parse.
 std::vector<t_atom> atoms_of(const std::string &text) {
@@ -395,6 +397,8 @@ void spelling_notes(t_dictionary *d, const std::string &prefix, std::vector<std:
     for (long k = 0; k < dictionary_entry_count(d); ++k) {
         const std::string entry = dictionary_entry_key(d, k)->name;
         if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), entry) != std::end(kKnownKeys))
+            continue;
+        if (std::find(std::begin(kToolKeys), std::end(kToolKeys), entry) != std::end(kToolKeys))
             continue;
         const char *nearest = nullptr;
         size_t best = kMaxSpellingEdits + 1;

@@ -29,5 +29,10 @@ constexpr const char *kMarginsDb = "margins_db";
 // Second-order sections: five numbers per section, b0 b1 b2 a1 a2 (a0 = 1).
 constexpr const char *kSections = "sos";
 constexpr int kSectionNumbers = 5;
+// Written by the design tool, not read by the object: the sampling rate in Hz that the
+// frequencies were given at (--fs), and a parametric equaliser's bands as "TYPE:FREQ:Q[:GAIN_DB]"
+// strings, so that the description can be edited and designed again.
+constexpr const char *kRate = "fs";
+constexpr const char *kBands = "bands";
 
 } // namespace respscope::description

@@ -675,6 +675,9 @@
     }
     makePanels();
     Object.assign(table, await (await fetch('/api/families')).json());
+    // The controls design the families of band types; the audio families (no bands) are not
+    // offered here.
+    table.families = table.families.filter((f) => f.bands.length > 0);
     fillChoices();
     poleZeroZoom();
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);

@@ -33,9 +33,10 @@ using Kind = DescriptionEntry::Kind;
 // A key this close to a known one (edits) is taken for a misspelling of it.
 constexpr size_t kMaxSpellingEdits = 2;
 
-const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,    key::kRipple,
-                                  key::kOrder,  key::kNumerator, key::kDenominator, key::kGain,
-                                  key::kZeros,  key::kPoles,     key::kSections};
+const char *const kKnownKeys[] = {key::kSchema,      key::kResponse, key::kTopology,
+                                  key::kRipple,      key::kOrder,    key::kNumerator,
+                                  key::kDenominator, key::kGain,     key::kZeros,
+                                  key::kPoles,       key::kSections, key::kRequirements};
 
 // The atoms of a text as the host parses it; empty when it does not parse.
 std::vector<t_atom> atoms_of(const std::string &text) {

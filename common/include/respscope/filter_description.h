@@ -24,5 +24,9 @@ constexpr const char *kBeta = "beta";
 // Second-order sections: five numbers per section, b0 b1 b2 a1 a2 (a0 = 1).
 constexpr const char *kSections = "sos";
 constexpr int kSectionNumbers = 5;
+// The requirements a design was made for, as the design tool was given them: a dictionary of
+// "pass" and "stop" (one or two edges each, fractions of Nyquist), "gpass" and "gstop" (dB).
+// The object does not read it; vantro --measure takes it as the mask.
+constexpr const char *kRequirements = "requirements";
 
 } // namespace respscope::description

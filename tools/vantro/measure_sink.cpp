@@ -48,8 +48,8 @@ Form sections_form(std::vector<double> sections) {
 std::vector<Complex> complexes(const std::vector<double> &v, size_t m) {
     std::vector<Complex> out(m);
     for (size_t k = 0; k < m; ++k)
-        out[k] = Complex(2 * k < v.size() ? v[2 * k] : 0.0,
-                         2 * k + 1 < v.size() ? v[2 * k + 1] : 0.0);
+        out[k] =
+            Complex(2 * k < v.size() ? v[2 * k] : 0.0, 2 * k + 1 < v.size() ? v[2 * k + 1] : 0.0);
     return out;
 }
 
@@ -91,9 +91,8 @@ Form zpk_time_form(const Form &record, const std::vector<double> &zeros,
     z.resize(static_cast<size_t>(2 * m), 0.0);
     p.resize(static_cast<size_t>(2 * m), 0.0);
     t_zpk *r = zpk_new_init(z.data(), 2 * m, p.data(), 2 * m, record.gain);
-    t_symbol *const attempts[][2] = {{response, topology},
-                                     {gensym("chebyshev-2"), gensym("")},
-                                     {gensym(""), gensym("")}};
+    t_symbol *const attempts[][2] = {
+        {response, topology}, {gensym("chebyshev-2"), gensym("")}, {gensym(""), gensym("")}};
     *paired = false;
     Form time;
     for (const auto &attempt : attempts) {
@@ -179,9 +178,9 @@ std::optional<MeasuredFilter> description_filter(t_dictionary *d, const std::str
     f.frequency_source = source_name(reading.frequency_form);
     bool paired = false;
     if (reading.time_form == obj::Form::zpk_sections) {
-        f.time = zpk_time_form(record, zeros, poles,
-                               reading.response ? reading.response : gensym(""),
-                               reading.topology ? reading.topology : gensym(""), &paired);
+        f.time =
+            zpk_time_form(record, zeros, poles, reading.response ? reading.response : gensym(""),
+                          reading.topology ? reading.topology : gensym(""), &paired);
         f.time_source = paired ? "the sections paired from the zeros and poles"
                                : "the coefficients expanded from the zeros, poles and gain";
     } else {
@@ -336,7 +335,8 @@ void MeasureSink::end_message() {
             line += mask_ ? "; mask from --mask" : "; mask from the description's requirements";
         std::fprintf(notes_, "vantro: note: %s\n", line.c_str());
     }
-    const rm::Figures figures = rm::measure(f->frequency, f->time, f->time_zeros, f->time_poles, mask);
+    const rm::Figures figures =
+        rm::measure(f->frequency, f->time, f->time_zeros, f->time_poles, mask);
     const std::vector<rm::Row> rows = rm::report_rows(figures, fs_);
     if (table_) {
         std::fprintf(out_, "%s%s\n", wrote_block_ ? "\n" : "", table_block(text_, rows).c_str());

@@ -3,6 +3,7 @@
 // figures, its written zeros and poles for the pole figures); masks from the requirements and
 // from --mask, bad masks, an unstable filter, the table and the units with --fs.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "measure.h"
 #include "report.h"
 #include "support/command.h"
+#include "tools/serve_support.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ json figures_here(const json &d, const std::optional<rm::Mask> &mask, double fs)
         form.numerator = d["numerator"].get<std::vector<double>>();
         form.denominator = d["denominator"].get<std::vector<double>>();
     }
-    const json j = rm::report_json(rm::report_rows(rm::measure(form, form, zeros, poles, mask), fs));
+    const json j =
+        rm::report_json(rm::report_rows(rm::measure(form, form, zeros, poles, mask), fs));
     return j;
 }
 
@@ -95,7 +98,9 @@ struct Design {
     bool requirement;              // from requirements: the description carries a mask
 };
 
-void PrintTo(const Design &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const Design &d, std::ostream *os) {
+    *os << d.name;
+}
 
 class MeasureDesign : public ::testing::TestWithParam<Design> {};
 
@@ -128,8 +133,7 @@ TEST_P(MeasureDesign, FiguresAgreeWithTheInProcessOnes) {
         mask = rm::Mask{r["pass"].get<std::vector<double>>(), r["stop"].get<std::vector<double>>(),
                         gpass, gstop};
         EXPECT_EQ(got["meets"], true) << "a design from requirements meets them";
-        EXPECT_NE(measured.err.find("mask from the description's requirements"),
-                  std::string::npos)
+        EXPECT_NE(measured.err.find("mask from the description's requirements"), std::string::npos)
             << measured.err;
     }
     json want = figures_here(description, mask, 0);
@@ -142,21 +146,32 @@ TEST_P(MeasureDesign, FiguresAgreeWithTheInProcessOnes) {
 }
 
 const Design kDesigns[] = {
-    {"butterworth_lowpass", {"--family", "butterworth", "--band", "lowpass", "--order", "5",
-                             "--freq", "0.3"}, false},
-    {"chebyshev2_highpass", {"--family", "chebyshev-2", "--band", "highpass", "--order", "6",
-                             "--freq", "0.4", "--attenuation", "50"}, false},
-    {"elliptic_bandpass", {"--family", "elliptic", "--band", "bandpass", "--order", "4",
-                           "--freq", "0.2", "0.4", "--ripple", "1", "--attenuation", "60"}, false},
-    {"bessel_bandstop", {"--family", "bessel", "--band", "bandstop", "--order", "3", "--freq",
-                         "0.25", "0.5"}, false},
-    {"chebyshev1_requirements", {"--family", "chebyshev-1", "--pass", "0.2", "--stop", "0.3",
-                                 "--gpass", "1", "--gstop", "40"}, true},
-    {"elliptic_bandstop_requirements", {"--family", "elliptic", "--pass", "0.1", "0.6", "--stop",
-                                        "0.2", "0.5", "--gpass", "0.5", "--gstop", "50"}, true},
-    {"fir_requirements", {"--family", "fir", "--pass", "0.2", "--stop", "0.3", "--gstop", "40"},
+    {"butterworth_lowpass",
+     {"--family", "butterworth", "--band", "lowpass", "--order", "5", "--freq", "0.3"},
+     false},
+    {"chebyshev2_highpass",
+     {"--family", "chebyshev-2", "--band", "highpass", "--order", "6", "--freq", "0.4",
+      "--attenuation", "50"},
+     false},
+    {"elliptic_bandpass",
+     {"--family", "elliptic", "--band", "bandpass", "--order", "4", "--freq", "0.2", "0.4",
+      "--ripple", "1", "--attenuation", "60"},
+     false},
+    {"bessel_bandstop",
+     {"--family", "bessel", "--band", "bandstop", "--order", "3", "--freq", "0.25", "0.5"},
+     false},
+    {"chebyshev1_requirements",
+     {"--family", "chebyshev-1", "--pass", "0.2", "--stop", "0.3", "--gpass", "1", "--gstop", "40"},
      true},
-    {"fir_window", {"--family", "fir", "--band", "highpass", "--taps", "31", "--freq", "0.5"},
+    {"elliptic_bandstop_requirements",
+     {"--family", "elliptic", "--pass", "0.1", "0.6", "--stop", "0.2", "0.5", "--gpass", "0.5",
+      "--gstop", "50"},
+     true},
+    {"fir_requirements",
+     {"--family", "fir", "--pass", "0.2", "--stop", "0.3", "--gstop", "40"},
+     true},
+    {"fir_window",
+     {"--family", "fir", "--band", "highpass", "--taps", "31", "--freq", "0.5"},
      false},
 };
 
@@ -194,12 +209,17 @@ TEST_P(MeasureZpkOnly, StepFromThePairedSections) {
 }
 
 const Design kZpkDesigns[] = {
-    {"elliptic_bandpass", {"--family", "elliptic", "--band", "bandpass", "--order", "4",
-                           "--freq", "0.2", "0.4", "--ripple", "1", "--attenuation", "60"}, false},
-    {"chebyshev2_lowpass", {"--family", "chebyshev-2", "--band", "lowpass", "--order", "7",
-                            "--freq", "0.3", "--attenuation", "40"}, false},
-    {"butterworth_highpass", {"--family", "butterworth", "--band", "highpass", "--order", "8",
-                              "--freq", "0.1"}, false},
+    {"elliptic_bandpass",
+     {"--family", "elliptic", "--band", "bandpass", "--order", "4", "--freq", "0.2", "0.4",
+      "--ripple", "1", "--attenuation", "60"},
+     false},
+    {"chebyshev2_lowpass",
+     {"--family", "chebyshev-2", "--band", "lowpass", "--order", "7", "--freq", "0.3",
+      "--attenuation", "40"},
+     false},
+    {"butterworth_highpass",
+     {"--family", "butterworth", "--band", "highpass", "--order", "8", "--freq", "0.1"},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(ZpkOnly, MeasureZpkOnly, ::testing::ValuesIn(kZpkDesigns),
@@ -213,14 +233,16 @@ struct MaskCase {
     bool meets;
 };
 
-void PrintTo(const MaskCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MaskCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class MeasureMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MeasureMask, MetOrMissed) {
     const MaskCase &c = GetParam();
     const ToolRun design = run(DESIGN_TOOL, {"--family", "butterworth", "--pass", "0.2", "--stop",
-                                         "0.4", "--gpass", "3", "--gstop", "30"});
+                                             "0.4", "--gpass", "3", "--gstop", "30"});
     ASSERT_EQ(design.status, 0) << design.err;
     const std::string file = temp_path(std::string(c.name) + ".json");
     std::ofstream(file, std::ios::binary) << design.out;
@@ -258,7 +280,9 @@ struct BadMask {
     const char *says;
 };
 
-void PrintTo(const BadMask &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadMask &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class MeasureBadMask : public ::testing::TestWithParam<BadMask> {};
 
@@ -283,7 +307,8 @@ const BadMask kBadMasks[] = {
     {"edges_out_of_order",
      {"--measure", "--mask", "pass=0.4,0.2:stop=0.1,0.5:gpass=1:gstop=40"},
      "increasing"},
-    {"gstop_not_above_gpass", {"--measure", "--mask", "pass=0.2:stop=0.3:gpass=3:gstop=3"},
+    {"gstop_not_above_gpass",
+     {"--measure", "--mask", "pass=0.2:stop=0.3:gpass=3:gstop=3"},
      "gstop"},
     {"hz_above_nyquist",
      {"--measure", "--fs", "48000", "--mask", "pass=1000:stop=30000:gpass=1:gstop=40"},
@@ -322,7 +347,8 @@ TEST(Measure, TableHoldsTheJsonValuesAndFsGivesHzAndSeconds) {
         hz.push_back(m);
         table.push_back(m);
     }
-    const ToolRun a = run(VANTRO_TOOL, plain), b = run(VANTRO_TOOL, hz), t = run(VANTRO_TOOL, table);
+    const ToolRun a = run(VANTRO_TOOL, plain), b = run(VANTRO_TOOL, hz),
+                  t = run(VANTRO_TOOL, table);
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b.status, 0);
     ASSERT_EQ(t.status, 0);
@@ -337,8 +363,7 @@ TEST(Measure, TableHoldsTheJsonValuesAndFsGivesHzAndSeconds) {
         for (size_t e = 0; e < x["edges_3db"].size(); ++e)
             EXPECT_DOUBLE_EQ(y["edges_3db"][e].get<double>(),
                              x["edges_3db"][e].get<double>() * fs / 2);
-        EXPECT_DOUBLE_EQ(y["settling_time"].get<double>(),
-                         x["settling_time"].get<double>() / fs);
+        EXPECT_DOUBLE_EQ(y["settling_time"].get<double>(), x["settling_time"].get<double>() / fs);
         EXPECT_EQ(y["group_delay_dc"], x["group_delay_dc"]); // delays stay in samples
     }
     // The table: two blocks split by an empty line, each "name,value,unit", then the message.
@@ -383,11 +408,67 @@ TEST(Measure, OtherMessagesGetNoFigures) {
     const std::string file = temp_path("not_described.json");
     std::ofstream(file, std::ios::binary) << R"({"numerator": [1, 0.5], "denominator": [1]})";
     const ToolRun r = run(VANTRO_TOOL, {"--measure", "--dict", "d=" + file, "numpoints 64",
-                                    "dictionary d", "list 1 0 0 0 0"});
+                                        "dictionary d", "list 1 0 0 0 0"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> out = lines_of(r.out);
     ASSERT_EQ(out.size(), 1u) << r.out;
     EXPECT_EQ(json::parse(out[0])["message"], "list 1 0 0 0 0");
+}
+
+// POST /api/measure: the figures of a description, its requirements as the mask, as vantro
+// --measure prints them; a description the object does not read and a polynomial longer than
+// the root finder takes are refused.
+class MeasureServe : public respscope::test::SharedServe<MeasureServe> {
+protected:
+    static httplib::Result post(const std::string &body) {
+        httplib::Client c("127.0.0.1", server_->port());
+        c.set_read_timeout(60, 0);
+        return c.Post("/api/measure", body, "application/json");
+    }
+};
+
+TEST_F(MeasureServe, AnswersTheFiguresVantroPrints) {
+    const ToolRun design = run(DESIGN_TOOL, {"--family", "elliptic", "--pass", "0.3", "--stop",
+                                             "0.35", "--gpass", "0.5", "--gstop", "50"});
+    ASSERT_EQ(design.status, 0) << design.err;
+    const auto got = post(design.out);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200) << got->body;
+    const json answer = json::parse(got->body);
+    EXPECT_EQ(answer["frequency_form"], "the sections (\"sos\")");
+    EXPECT_EQ(answer["measure"]["meets"], true);
+    const std::string file = temp_path("serve.json");
+    std::ofstream(file, std::ios::binary) << design.out;
+    const ToolRun cli =
+        run(VANTRO_TOOL, {"--measure", "--quiet", "--dict", "f=" + file, "dictionary f"});
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(answer["measure"], json::parse(cli.out)["measure"]);
+}
+
+TEST_F(MeasureServe, RefusesWhatItCannotMeasure) {
+    const struct {
+        const char *name;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"no_schema", R"({"numerator": [1, 0.5], "denominator": [1]})", 400},
+        {"not_json", "{", 400},
+        {"refused_by_the_object", R"({"schema": "tapsmith", "numerator": "x"})", 400},
+    };
+    for (const auto &c : cases) {
+        const auto got = post(c.body);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(got->status, c.status) << c.name << ": " << got->body;
+        EXPECT_TRUE(json::parse(got->body).contains("error")) << c.name;
+    }
+    std::string taps = "[1";
+    for (int k = 0; k < 600; ++k)
+        taps += ",1";
+    taps += "]";
+    const auto long_one =
+        post(R"({"schema": "tapsmith", "numerator": )" + taps + R"(, "denominator": [1]})");
+    ASSERT_TRUE(long_one);
+    EXPECT_EQ(long_one->status, 413) << long_one->body;
 }
 
 } // namespace

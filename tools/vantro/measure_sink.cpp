@@ -148,12 +148,14 @@ const char *source_name(obj::Form form) {
     return "";
 }
 
-std::optional<MeasuredFilter> description_filter(t_dictionary *d, const std::string &name,
-                                                 std::string *why) {
+} // namespace
+
+std::optional<MeasuredFilter> measured_description(t_dictionary *d, const std::string &label,
+                                                   std::string *why) {
     const obj::DescriptionEntries e = obj::description_entries(d);
     const obj::DescriptionReading reading = obj::read_description(e);
     if (!reading.described || reading.refused) {
-        *why = "the object reads no filter from dictionary \"" + name + "\": no figures";
+        *why = "the object reads no filter from " + label + ": no figures";
         return std::nullopt;
     }
     MeasuredFilter f;
@@ -191,14 +193,12 @@ std::optional<MeasuredFilter> description_filter(t_dictionary *d, const std::str
         f.time_zeros = record.zeros;
         f.time_poles = record.poles;
     } else if (!roots_of(f.time, &f.time_zeros, &f.time_poles)) {
-        *why = "the roots of dictionary \"" + name + "\" cannot be found: no figures";
+        *why = "the roots of " + label + " cannot be found: no figures";
         return std::nullopt;
     }
     f.requirements = description_requirements(d);
     return f;
 }
-
-} // namespace
 
 std::optional<rm::Mask> description_requirements(t_dictionary *d) {
     t_dictionary *r = nullptr;
@@ -249,7 +249,7 @@ std::optional<MeasuredFilter> measured_filter(const std::string &text, std::stri
         t_symbol *name = argv[1].value.s;
         t_dictionary *d = dictobj_findregistered_retain(name);
         if (d) {
-            filter = description_filter(d, name->name, why);
+            filter = measured_description(d, std::string("dictionary \"") + name->name + "\"", why);
             dictobj_release(d);
         }
     } else if (all_numbers) {

@@ -30,6 +30,10 @@ struct MeasuredFilter {
 // one whose roots cannot be found; *why then says so when there is something to say.
 std::optional<MeasuredFilter> measured_filter(const std::string &text, std::string *why);
 
+// The filter of a description dictionary, as above; `label` names it in *why.
+std::optional<MeasuredFilter> measured_description(t_dictionary *d, const std::string &label,
+                                                   std::string *why);
+
 // The requirements a description dictionary carries under "requirements", as a mask (without
 // "gpass", a window design's, the loss of a passband deviation equal to the stopband's);
 // nothing when there are none or they do not make a well-formed mask.

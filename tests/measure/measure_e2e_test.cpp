@@ -442,7 +442,9 @@ TEST_F(MeasureServe, AnswersTheFiguresVantroPrints) {
     const ToolRun cli =
         run(VANTRO_TOOL, {"--measure", "--quiet", "--dict", "f=" + file, "dictionary f"});
     ASSERT_EQ(cli.status, 0) << cli.err;
-    EXPECT_EQ(answer["measure"], json::parse(cli.out)["measure"]);
+    // The same figures in the same order.
+    EXPECT_EQ(nlohmann::ordered_json::parse(got->body)["measure"].dump(),
+              nlohmann::ordered_json::parse(cli.out)["measure"].dump());
 }
 
 TEST_F(MeasureServe, RefusesWhatItCannotMeasure) {

@@ -685,10 +685,16 @@ HttpAnswer Api::measure(const std::string &body) const {
     namespace rm = respscope::measure;
     const rm::Figures figures = rm::measure(filter->frequency, filter->time, filter->time_zeros,
                                             filter->time_poles, filter->requirements);
-    return HttpAnswer{200, kJson,
-                      dump(json{{"frequency_form", filter->frequency_source},
-                                {"time_form", filter->time_source},
-                                {"measure", rm::report_json(rm::report_rows(figures, 0))}})};
+    const std::vector<rm::Row> rows = rm::report_rows(figures, 0);
+    // In the rows' order, as vantro --measure prints them.
+    nlohmann::ordered_json reply, units = nlohmann::ordered_json::object();
+    for (const rm::Row &row : rows)
+        units[row.name] = row.unit;
+    reply["frequency_form"] = filter->frequency_source;
+    reply["time_form"] = filter->time_source;
+    reply["measure"] = rm::report_json(rows);
+    reply["units"] = units;
+    return HttpAnswer{200, kJson, reply.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
 HttpAnswer Api::views() const {

@@ -225,6 +225,18 @@ async function main() {
     await panelsAgainstApi('linear magnitude');
     await page.select('#scale', 'db');
     await page.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
+    // The figures beside the views: a row per figure of /api/measure for the filter shown.
+    const figures = await page.evaluate(async () => {
+      const s = window.respscope;
+      const answer = await (await fetch('/api/measure', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: s.text })).json();
+      const rows = {};
+      for (const r of document.querySelectorAll('#figures tr[data-figure]')) rows[r.dataset.figure] = JSON.parse(r.dataset.value);
+      return { answer: answer.measure, rows, units: answer.units };
+    });
+    check(Object.keys(figures.answer).length > 10 && JSON.stringify(figures.rows) === JSON.stringify(figures.answer),
+      'the figures table holds /api/measure\'s figures of the filter shown');
+    check(figures.units.edges_3db === 'x pi rad/sample' && Array.isArray(figures.rows.edges_3db),
+      'the figures carry their units');
     await page.screenshot({ path: path.join(options.out, 'serve-page.png') });
     console.log(`screenshot: ${path.join(options.out, 'serve-page.png')}`);
 

@@ -19,6 +19,7 @@
 #include "respscope/views.h"
 #include "serve_support.h"
 #include "support/command.h"
+#include "support/command.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ struct CliRun {
     std::vector<std::string> out_lines, err_lines;
 };
 
-std::vector<std::string> lines_of(const std::string &s) {
-    std::vector<std::string> v;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);)
-        v.push_back(l);
-    return v;
-}
+using respscope::test::lines_of;
 
 CliRun vantro(const std::vector<std::string> &args) {
     std::string cmd = quote(VANTRO_EXE);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -49,6 +50,7 @@ struct Arguments {
     Forms forms;
     std::string note; // the line on stderr that reports an order chosen from requirements
     double fs = 0;    // --fs: the frequencies were given in Hz at this rate, else 0
+    std::optional<Requirements> requirements; // a design from requirements: as given
 };
 
 bool reads_any(const FamilyRecord &family, const std::string &option) {
@@ -309,6 +311,7 @@ void check_requirements(const CommandLine &line, const FamilyRecord &family, Arg
          << " dB at the passband edges and at least " << requirements.gstop_db
          << " dB at the stopband edges";
     args.note = note.str();
+    args.requirements = requirements;
 }
 
 const FamilyRecord &family_of(const CommandLine &line) {
@@ -406,7 +409,11 @@ CliOutcome design(const Arguments &args) {
     if (!why.empty()) {
         return {kExitDesignFailed, "", diagnostic("the design failed: " + why)};
     }
-    CliOutcome outcome{0, with_rate(to_json(args.request, args.forms, filter), args.fs), ""};
+    nlohmann::ordered_json doc = to_json(args.request, args.forms, filter);
+    if (args.requirements)
+        add_requirements(&doc, args.requirements->pass, args.requirements->stop,
+                         args.requirements->gpass_db, args.requirements->gstop_db);
+    CliOutcome outcome{0, with_rate(std::move(doc), args.fs), ""};
     if (!args.note.empty()) {
         outcome.err += diagnostic(args.note);
     }

@@ -180,4 +180,16 @@ nlohmann::ordered_json to_json(const Request &r, const Forms &forms, const Filte
     return doc;
 }
 
+void add_requirements(nlohmann::ordered_json *doc, const std::vector<double> &pass,
+                      const std::vector<double> &stop, std::optional<double> gpass_db,
+                      double gstop_db) {
+    nlohmann::ordered_json r;
+    r["pass"] = pass;
+    r["stop"] = stop;
+    if (gpass_db)
+        r["gpass"] = *gpass_db;
+    r["gstop"] = gstop_db;
+    (*doc)[respscope::description::kRequirements] = r;
+}
+
 } // namespace respscope::design

@@ -2,6 +2,7 @@
 // filter before it is written.
 #pragma once
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,11 @@ std::string coefficient_warning(const Filter &f);
 // The description in the key order the object reads it: schema, family, band, ripple, order,
 // then the chosen forms.
 nlohmann::ordered_json to_json(const Request &r, const Forms &forms, const Filter &f);
+
+// Adds the requirements a design was made for under "requirements", as they were given:
+// "pass" and "stop" edges (fractions of Nyquist), "gpass" when given and "gstop" (dB).
+void add_requirements(nlohmann::ordered_json *doc, const std::vector<double> &pass,
+                      const std::vector<double> &stop, std::optional<double> gpass_db,
+                      double gstop_db);
 
 } // namespace respscope::design

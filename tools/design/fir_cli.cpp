@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
+#include "design_output.h"
 #include "families.h"
 #include "fir_design.h"
 #include "fir_method_cli.h"
@@ -243,7 +244,10 @@ FirOutcome run_fir(const FirOptions &options) {
                     fir_diagnostic("the design failed: non-finite coefficients (the gain in the "
                                    "passband is zero)")};
     outcome.exit_status = kExitWritten;
-    outcome.out = to_json(params, numerator).dump(2) + "\n";
+    nlohmann::ordered_json doc = to_json(params, numerator);
+    if (!options.taps)
+        add_requirements(&doc, options.pass, options.stop, std::nullopt, *options.gstop);
+    outcome.out = doc.dump(2) + "\n";
     return outcome;
 }
 

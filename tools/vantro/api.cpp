@@ -10,6 +10,7 @@
 #include <cctype>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "design_cli.h"
 #include "families.h"
 #include "json_dict.h"
+#include "measure_sink.h"
 #include "notes.h"
 #include "output.h"
 #include "respscope/filter_description.h"
@@ -598,6 +600,8 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
                 return design(request.body);
             if (request.path == "/api/roots")
                 return roots(request.body);
+            if (request.path == "/api/measure")
+                return measure(request.body);
             return error_answer(404, "no such endpoint: " + request.path);
         }
         if (request.method != "GET" && request.method != "HEAD")
@@ -652,22 +656,38 @@ HttpAnswer Api::families() const {
     return HttpAnswer{200, kJson, table};
 }
 
-HttpAnswer Api::roots(const std::string &body) const {
+namespace {
+
+// A description for an endpoint that finds its roots: refused (413) when a polynomial is
+// longer than the root finder takes, with the refusals of the other endpoints.
+bool roots_refused(const std::string &body, HttpAnswer *answer) {
     try {
         const json j = parse_object(body); // the same refusals as the other endpoints
         for (const char *k :
              {respscope::description::kNumerator, respscope::description::kDenominator,
               respscope::description::kTaps}) {
             const auto it = j.find(k);
-            if (it != j.end() && it->is_array() && it->size() > kMaxRootDegree + 1)
-                return error_answer(413, "\"" + std::string(k) + "\" has " +
-                                             std::to_string(it->size()) +
-                                             " terms; the roots are found up to degree " +
-                                             std::to_string(kMaxRootDegree));
+            if (it != j.end() && it->is_array() && it->size() > kMaxRootDegree + 1) {
+                *answer = error_answer(413, "\"" + std::string(k) + "\" has " +
+                                                std::to_string(it->size()) +
+                                                " terms; the roots are found up to degree " +
+                                                std::to_string(kMaxRootDegree));
+                return true;
+            }
         }
     } catch (const Refusal &r) {
-        return error_answer(r.status, r.line);
+        *answer = error_answer(r.status, r.line);
+        return true;
     }
+    return false;
+}
+
+} // namespace
+
+HttpAnswer Api::roots(const std::string &body) const {
+    HttpAnswer refusal_answer;
+    if (roots_refused(body, &refusal_answer))
+        return refusal_answer;
     FilterRoots found;
     RootsRefusal refusal;
     bool known = false;
@@ -687,6 +707,38 @@ HttpAnswer Api::roots(const std::string &body) const {
                       dump(json{{"form", found.form},
                                 {"zeros", pairs(found.zeros)},
                                 {"poles", pairs(found.poles)}})};
+}
+
+HttpAnswer Api::measure(const std::string &body) const {
+    HttpAnswer answer;
+    if (roots_refused(body, &answer))
+        return answer;
+    std::optional<MeasuredFilter> filter;
+    std::string why;
+    // The description is read as a host dictionary; the pairing of its zeros and poles
+    // allocates from the host.
+    host_->run([&] {
+        t_dictionary *d = dictionary_from_json_text(body, "the filter description", &why);
+        if (!d)
+            return;
+        filter = measured_description(d, "the description", &why);
+        dictionary_free(d);
+    });
+    if (!filter)
+        return error_answer(400, why);
+    namespace rm = respscope::measure;
+    const rm::Figures figures = rm::measure(filter->frequency, filter->time, filter->time_zeros,
+                                            filter->time_poles, filter->requirements);
+    const std::vector<rm::Row> rows = rm::report_rows(figures, 0);
+    // In the rows' order, as vantro --measure prints them.
+    nlohmann::ordered_json reply, units = nlohmann::ordered_json::object();
+    for (const rm::Row &row : rows)
+        units[row.name] = row.unit;
+    reply["frequency_form"] = filter->frequency_source;
+    reply["time_form"] = filter->time_source;
+    reply["measure"] = rm::report_json(rows);
+    reply["units"] = units;
+    return HttpAnswer{200, kJson, reply.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
 HttpAnswer Api::views() const {

@@ -1,4 +1,5 @@
-// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots; GET
+// The local server's request handler: the JSON API (/api/run, /api/design, /api/roots,
+// /api/measure; GET
 // /api/views, the views table, and GET /api/families, the design tool's family records), the
 // Host check and the page's asset files. Transport-free, so tests and fuzzers call it directly.
 #pragma once
@@ -74,6 +75,9 @@ public:
     HttpAnswer run(const std::string &body) const;
     HttpAnswer design(const std::string &body) const;
     HttpAnswer roots(const std::string &body) const;
+    // The figures of a description (vantro --measure's, its requirements as the mask):
+    // {"frequency_form", "time_form", "measure": {...}, "units": {name: unit}}.
+    HttpAnswer measure(const std::string &body) const;
     // The views table (respscope/views.h): {"views":[{"outlet", "view", "key", "axis", "unit",
     // "domain", "quantity"}, ...]} in outlet order.
     HttpAnswer views() const;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "json_dict.h"
+#include "measure_sink.h"
 #include "respscope/diagnostic.h"
 #include "notes.h"
 #include "options.h"
@@ -66,6 +68,14 @@ bool plot_path_writable(const std::string &path, std::string *error) {
 int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
     std::string error;
+    std::optional<respscope::measure::Mask> mask;
+    if (!options.mask.empty()) {
+        if (!options.measure)
+            return fail("option --mask needs --measure");
+        mask = respscope::measure::parse_mask(options.mask, options.fs, &error);
+        if (!mask)
+            return fail(error);
+    }
     if (!options.script.empty() && !read_script(options.script, &messages, &error))
         return fail(error);
     for (size_t i = 0; i < options.messages.size(); ++i)
@@ -96,7 +106,12 @@ int run(const Options &options, const char *argv0) {
         return fail("no message to send; " + usage_line());
 
     std::unique_ptr<ListSink> writer;
-    if (options.format == Format::csv)
+    if (options.measure) {
+        if (options.format != Format::none)
+            writer =
+                std::make_unique<MeasureSink>(stdout, options.quiet ? nullptr : stderr,
+                                              options.format == Format::table, options.fs, mask);
+    } else if (options.format == Format::csv)
         writer = std::make_unique<CsvWriter>(stdout);
     else if (options.format == Format::jsonl)
         writer = std::make_unique<JsonlWriter>(stdout);

@@ -40,7 +40,7 @@ const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,
                                   key::kOrder,  key::kNumerator, key::kDenominator, key::kGain,
                                   key::kZeros,  key::kPoles,     key::kSections};
 // Written by the design tool beside the filter, not read by the object: no misspelling.
-const char *const kToolKeys[] = {key::kRate, key::kBands};
+const char *const kToolKeys[] = {key::kRate, key::kBands, key::kRequirements};
 
 // The atoms of a text as the host parses it; empty when it does not parse.
 std::vector<t_atom> atoms_of(const std::string &text) {

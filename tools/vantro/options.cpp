@@ -149,6 +149,15 @@ bool add_dict(const std::string &value, Options *o, std::string *error) {
     return true;
 }
 
+bool set_mask(const std::string &value, Options *o, std::string *error) {
+    if (value.empty()) {
+        *error = "option --mask needs pass=WP:stop=WS:gpass=DB:gstop=DB";
+        return false;
+    }
+    o->mask = value;
+    return true;
+}
+
 bool set_plot(const std::string &value, Options *o, std::string *error) {
     if (value.empty()) {
         *error = "option --plot needs a file";
@@ -320,6 +329,13 @@ std::unique_ptr<Parser> make_parser(Options *o) {
                 "sampling rate in Hz: frequencies in Hz in the table and the plot\n"
                 "(default: x pi rad/sample)");
     app->add_flag("--quiet", o->quiet, "no \"vantro: note:\" lines");
+    app->add_flag("--measure", o->measure,
+                  "for each filter message, instead of its lists, the figures read off\n"
+                  "the filter: {\"message\": TEXT, \"measure\": {...}} a line (--format\n"
+                  "table: a block of name,value,unit rows); with --fs in Hz and seconds");
+    add_checked(*app, "--mask", o, set_mask, "MASK",
+                "--measure against pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:gstop=DB (edges\n"
+                "in x pi rad/sample, Hz with --fs), over a description's requirements");
     app->add_flag("--serve", o->serve,
                   "runs a local web server instead: the page at / shows the six\n"
                   "views of a filter as its controls change; POST /api/run takes\n"

@@ -25,7 +25,9 @@ struct Options {
     respscope::plot::MagnitudeScale magnitude =
         respscope::plot::MagnitudeScale::decibel; // --magnitude
     bool magnitude_given = false;
-    bool quiet = false; // --quiet: no "vantro: note:" lines
+    bool quiet = false;   // --quiet: no "vantro: note:" lines
+    bool measure = false; // --measure: the figures of each filter message instead of its lists
+    std::string mask;     // --mask TEXT, as typed (read with --fs by the run); empty: none
     // Plot settings, checked here, given their meaning by the plotter.
     std::string
         db_range;       // --db-range LOW:HIGH, as typed (checked by parse_range); empty: automatic

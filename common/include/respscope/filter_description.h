@@ -34,5 +34,9 @@ constexpr int kSectionNumbers = 5;
 // strings, so that the description can be edited and designed again.
 constexpr const char *kRate = "fs";
 constexpr const char *kBands = "bands";
+// The requirements a design was made for, as the design tool was given them: a dictionary of
+// "pass" and "stop" (one or two edges each, fractions of Nyquist), "gpass" and "gstop" (dB).
+// The object does not read it; vantro --measure takes it as the mask.
+constexpr const char *kRequirements = "requirements";
 
 } // namespace respscope::description

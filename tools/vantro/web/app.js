@@ -1,7 +1,8 @@
 // The page of vantro --serve: its panels are the object's views as the server's table names
 // them (/api/views), its design controls follow the design tool's families (read once from
 // /api/families); every control change asks the server for the filter description
-// (/api/design), the object's lists (/api/run) and the roots (/api/roots), then redraws.
+// (/api/design), the object's lists (/api/run), the roots (/api/roots) and the figures
+// (/api/measure), then redraws.
 'use strict';
 (() => {
   // The object's views by name, in outlet order, and those over frequency; from /api/views.
@@ -19,6 +20,7 @@
     label: '',
     lists: {},             // view -> numbers (non-finite as Infinity, -Infinity, NaN)
     roots: null,           // {zeros: [[re, im]], poles: [...]}
+    figures: null,         // /api/measure's answer: {measure: {name: value}, units: {name: unit}}
     console: [],           // the object's console lines of the last run
     notes: [],             // vantro's notes on it
     axes: {},              // view -> {x: [low, high], y: [low, high]}, as the plot draws them
@@ -105,13 +107,14 @@
 
   async function evaluate(descriptionText) {
     const request = runRequest(descriptionText);
-    const [run, roots] = await Promise.all([
+    const [run, roots, figures] = await Promise.all([
       post('/api/run', request),
       post('/api/roots', descriptionText).then((r) => r.answer, () => null),
+      post('/api/measure', descriptionText).then((r) => r.answer, () => null),
     ]);
     const lists = {};
     for (const l of run.answer.lists) lists[l.view] = l.values.map(number);
-    return { request, lists, roots, console: run.answer.console, notes: run.answer.notes || [],
+    return { request, lists, roots, figures, console: run.answer.console, notes: run.answer.notes || [],
       axes: run.answer.axes || {}, passband: run.answer.passband || null };
   }
 
@@ -242,7 +245,7 @@
       const t2 = performance.now();
       const points = (lists) => (FREQUENCY_VIEWS.map((v) => lists[v]).find(Boolean) || []).length;
       if (points(result.lists) !== points(state.lists)) clearReadout(); // its index means another frequency
-      Object.assign(state, { text, label, lists: result.lists, roots: result.roots,
+      Object.assign(state, { text, label, lists: result.lists, roots: result.roots, figures: result.figures,
         console: result.console, notes: result.notes, axes: result.axes, passband: result.passband,
         lastRequest: result.request });
       draw();
@@ -429,6 +432,7 @@
     drawDetail(seriesCount);
     drawRoots();
     drawPins();
+    showFigures();
     if (state.cursorIndex != null) readout(state.cursorIndex);
   }
 
@@ -437,6 +441,26 @@
     const el = $('readout');
     el.textContent = '';
     delete el.dataset.index;
+  }
+
+  // The figures of the current filter (/api/measure), a row each: name, value, unit; the mask
+  // rows when the design has requirements.
+  function showFigures() {
+    const el = $('figures');
+    el.textContent = '';
+    const f = state.figures;
+    if (!f) return;
+    const text = (v) => (v === null ? '—' : typeof v === 'number' ? String(Number(v.toPrecision(6)))
+      : Array.isArray(v) ? v.map(text).join(', ') : typeof v === 'object'
+        ? Object.entries(v).map(([k, x]) => `${k} ${text(x)}`).join(', ') : String(v));
+    for (const [name, value] of Object.entries(f.measure)) {
+      const row = el.insertRow();
+      row.dataset.figure = name;
+      row.dataset.value = JSON.stringify(value);
+      row.insertCell().textContent = name.replace(/_/g, ' ');
+      row.insertCell().textContent = text(value);
+      row.insertCell().textContent = f.units[name] || '';
+    }
   }
 
   function readout(idx) {

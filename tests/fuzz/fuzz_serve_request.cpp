@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(j.is_object(), "answer is not a JSON object (status %d): %.200s", s,
                    answer.body.c_str());
         if (s != 200) {
-            FUZZ_CHECK(j.size() == 1 && j.contains("error") && j["error"].is_string(),
+            // A refusal by the object's reading (/api/roots) also carries its console lines.
+            const bool console = j.size() == 2 && j.contains("console") && j["console"].is_array();
+            FUZZ_CHECK((j.size() == 1 || console) && j.contains("error") && j["error"].is_string(),
                        "bad error answer");
             FUZZ_CHECK(j["error"].get<std::string>().find('\n') == std::string::npos,
                        "error of two lines");

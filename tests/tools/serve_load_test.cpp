@@ -94,6 +94,7 @@ TEST(ServeLoad, ManyClientsEveryAnswerRightNothingKept) {
     // The drawn ranges after the lists: as one request alone answers them, every time after.
     for (LoadCase &lc : cases) {
         httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(60, 0); // as the load's clients: under valgrind a run is slow
         const auto got = client.Post("/api/run", lc.request, "application/json");
         ASSERT_TRUE(got && got->status == 200);
         ASSERT_EQ(got->body.substr(0, lc.want.size()), lc.want);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "notes_support.h"
 #include "output.h"
 #include "respscope/companion_roots.h"
 #include "respscope/constants.h"
@@ -32,6 +33,7 @@ using respscope::object::entry_numbers;
 using respscope::object::joined;
 using respscope::object::key_text;
 using Kind = DescriptionEntry::Kind;
+using namespace notes_support;
 
 // A key this close to a known one (edits) is taken for a misspelling of it.
 constexpr size_t kMaxSpellingEdits = 2;
@@ -41,29 +43,6 @@ const char *const kKnownKeys[] = {key::kSchema, key::kResponse,  key::kTopology,
                                   key::kZeros,  key::kPoles,     key::kSections};
 // Written by the design tool beside the filter, not read by the object: no misspelling.
 const char *const kToolKeys[] = {key::kRate, key::kBands, key::kRequirements};
-
-// The atoms of a text as the host parses it; empty when it does not parse.
-std::vector<t_atom> atoms_of(const std::string &text) {
-    long argc = 0;
-    t_atom *argv = nullptr;
-    std::vector<t_atom> atoms;
-    if (atoms_from_text(text.c_str(), &argc, &argv) == 0 && argv)
-        atoms.assign(argv, argv + argc);
-    std::free(argv);
-    return atoms;
-}
-
-bool is_number(const t_atom &a) {
-    return a.type == VT_LONG || a.type == VT_FLOAT;
-}
-
-bool is_symbol(const t_atom &a, const char *name) {
-    return a.type == VT_SYM && a.value.s == gensym(name);
-}
-
-std::string quoted(const std::string &s) {
-    return "'" + s + "'";
-}
 
 std::string plural(long n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -112,174 +91,6 @@ size_t edits(const std::string &a, const std::string &b) {
         }
     }
     return row[b.size()];
-}
-
-using cplx = std::complex<long double>;
-
-long double ld(double v) {
-    return static_cast<long double>(v);
-}
-
-// |H| on the unit circle at angle w for each form; absent forms give NaN.
-long double sections_magnitude(const std::vector<double> &sos, long double w) {
-    const cplx z1 = std::polar(1.0L, -w), z2 = z1 * z1;
-    long double m = 1.0L;
-    for (size_t s = 0; s + key::kSectionNumbers <= sos.size(); s += key::kSectionNumbers)
-        m *= std::abs(ld(sos[s]) + ld(sos[s + 1]) * z1 + ld(sos[s + 2]) * z2) /
-             std::abs(1.0L + ld(sos[s + 3]) * z1 + ld(sos[s + 4]) * z2);
-    return m;
-}
-
-long double polynomial_magnitude(const std::vector<double> &c, long double w) {
-    cplx sum = 0.0L;
-    for (size_t k = 0; k < c.size(); ++k)
-        sum += static_cast<long double>(c[k]) * std::polar(1.0L, -w * static_cast<long double>(k));
-    return std::abs(sum);
-}
-
-long double roots_magnitude(const std::vector<double> &roots, long double w) {
-    const cplx e = std::polar(1.0L, w);
-    long double m = 1.0L;
-    for (size_t k = 0; k + 1 < roots.size(); k += 2)
-        m *= std::abs(e - cplx(roots[k], roots[k + 1]));
-    return m;
-}
-
-// The other complete forms beside the sections, as the object would read them without "sos".
-respscope::object::DescriptionReading without_sections(DescriptionEntries e) {
-    e.sections = DescriptionEntry{};
-    return respscope::object::read_description(e);
-}
-
-// The largest difference between the sections' magnitude and the other complete forms' on a
-// grid of the band, relative to the sections' peak; 0 when there is no other complete form.
-long double other_forms_departure(const DescriptionEntries &e) {
-    constexpr size_t kGrid = 256;
-    const std::vector<double> s = entry_numbers(e.sections);
-    const respscope::object::DescriptionReading others = without_sections(e);
-    const bool coefficients = others.has_coefficients;
-    // Non-numbers among the zeros and poles make another response than the sections'.
-    const bool zpk = others.has_zpk && e.zeros.kind == Kind::array && e.poles.kind == Kind::array &&
-                     std::all_of(e.zeros.atoms, e.zeros.atoms + e.zeros.count, is_number) &&
-                     std::all_of(e.poles.atoms, e.poles.atoms + e.poles.count, is_number);
-    const std::vector<double> b = entry_numbers(e.numerator), a = entry_numbers(e.denominator),
-                              z = entry_numbers(e.zeros), p = entry_numbers(e.poles);
-    const long double k = zpk ? static_cast<long double>(entry_numbers(e.gain)[0]) : 0.0L;
-    const auto angle = [](size_t i) { return 3.141592653589793238L * i / kGrid; };
-    const auto sections = [&s](long double w) { return sections_magnitude(s, w); };
-    long double worst = 0.0L;
-    if (coefficients)
-        worst =
-            respscope::response_departure<long double>(kGrid, angle, sections, [&](long double w) {
-                return polynomial_magnitude(b, w) / polynomial_magnitude(a, w);
-            }).worst;
-    if (zpk)
-        worst = std::max(
-            worst,
-            respscope::response_departure<long double>(kGrid, angle, sections, [&](long double w) {
-                return std::abs(k) * roots_magnitude(z, w) / roots_magnitude(p, w);
-            }).worst);
-    return worst;
-}
-
-// The numbers of one form as a view runs on it, for notes that need the filter's response.
-struct FormNumbers {
-    respscope::object::Form form = respscope::object::Form::none;
-    std::vector<double> sos, b, a; // sections; coefficients
-    std::vector<double> z, p;      // (re, im) pairs of the zeros-poles-gain form
-    double k = 0.0;
-};
-
-// The form `form` of a description. Coefficients of the time views take a0 as 1, as they do.
-FormNumbers form_numbers(const DescriptionEntries &e, respscope::object::Form form, bool time,
-                         int64_t zpk_count) {
-    using respscope::object::Form;
-    FormNumbers f;
-    f.form = form;
-    if (form == Form::sections) {
-        f.sos = entry_numbers(e.sections);
-    } else if (form == Form::coefficients) {
-        f.b = entry_numbers(e.numerator);
-        f.a = entry_numbers(e.denominator);
-        if (time && !f.a.empty())
-            f.a[0] = 1.0;
-    } else if (form == Form::zpk || form == Form::zpk_sections) {
-        const size_t used = static_cast<size_t>(2 * (zpk_count - 1));
-        f.z = entry_numbers(e.zeros);
-        f.p = entry_numbers(e.poles);
-        f.z.resize(used, 0.0); // missing zeros at the origin, the rest ignored
-        f.p.resize(used);
-        f.k = entry_numbers(e.gain)[0];
-    }
-    return f;
-}
-
-// H(e^jw) of a form.
-cplx response_at(const FormNumbers &f, long double w) {
-    const cplx z1 = std::polar(1.0L, -w), e = std::polar(1.0L, w);
-    cplx h = 1.0L;
-    for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
-        h *= (ld(f.sos[s]) + ld(f.sos[s + 1]) * z1 + ld(f.sos[s + 2]) * z1 * z1) /
-             (1.0L + ld(f.sos[s + 3]) * z1 + ld(f.sos[s + 4]) * z1 * z1);
-    if (!f.a.empty() || !f.b.empty()) {
-        cplx num = 0.0L, den = 0.0L, power = 1.0L;
-        for (size_t k = 0; k < std::max(f.a.size(), f.b.size()); ++k, power *= z1) {
-            if (k < f.b.size())
-                num += ld(f.b[k]) * power;
-            if (k < f.a.size())
-                den += ld(f.a[k]) * power;
-        }
-        h *= num / den;
-    }
-    if (f.form == respscope::object::Form::zpk || f.form == respscope::object::Form::zpk_sections) {
-        h *= ld(f.k);
-        for (size_t k = 0; k + 1 < f.p.size(); k += 2)
-            h *= (e - cplx(f.z[k], f.z[k + 1])) / (e - cplx(f.p[k], f.p[k + 1]));
-    }
-    return h;
-}
-
-// The larger pole modulus of 1 + a1 z^-1 + a2 z^-2, in closed form (a pole at 1 stays at 1).
-double section_pole_modulus(double a1, double a2) {
-    const double discriminant = a1 * a1 - 4.0 * a2;
-    if (discriminant < 0.0)
-        return std::sqrt(a2); // a conjugate pair: |p|^2 = a2
-    // The larger root without cancellation; the other is a2 over it.
-    const double larger = -0.5 * (a1 + std::copysign(std::sqrt(discriminant), a1));
-    return larger == 0.0 ? 0.0 : std::max(std::abs(larger), std::abs(a2 / larger));
-}
-
-// The largest pole modulus of the filter the time views run on; NaN when it cannot be found.
-// Zeros and poles reach the time views as real coefficients: the real part of their product.
-double largest_pole_modulus(const FormNumbers &f) {
-    // Beyond this the eigenvalue solve would hold up the run: no note then.
-    constexpr size_t kMaxDegree = 512;
-    double largest = 0.0;
-    for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
-        largest = std::max(largest, section_pole_modulus(f.sos[s + 3], f.sos[s + 4]));
-    std::vector<std::vector<double>> polynomials;
-    if (!f.a.empty())
-        polynomials.push_back(f.a);
-    if (!f.p.empty()) {
-        std::vector<cplx> c{1.0L};
-        for (size_t k = 0; k + 1 < f.p.size(); k += 2) {
-            c.push_back(0.0L);
-            for (size_t j = c.size() - 1; j > 0; --j)
-                c[j] -= cplx(f.p[k], f.p[k + 1]) * c[j - 1];
-        }
-        std::vector<double> real(c.size());
-        for (size_t j = 0; j < c.size(); ++j)
-            real[j] = static_cast<double>(c[j].real());
-        polynomials.push_back(real);
-    }
-    std::vector<std::complex<double>> roots;
-    for (const std::vector<double> &poly : polynomials) {
-        if (!respscope::companion_roots(poly, kMaxDegree, &roots))
-            return NAN;
-        for (const std::complex<double> &r : roots)
-            largest = std::max(largest, std::abs(r));
-    }
-    return largest;
 }
 
 // A time view on a filter with a pole on or outside the unit circle: it grows, or never settles.
@@ -603,147 +414,6 @@ std::vector<std::string> option_notes(const Options &options) {
     if (options.fs != 0 && options.format != Format::table)
         notes.push_back("--fs sets the frequencies of --format table and of the plot: without "
                         "either it changes nothing");
-    return notes;
-}
-
-namespace {
-
-using respscope::ViewId;
-
-// An impulse response whose last tenth still reaches this much of its peak has not settled.
-constexpr double kSettledRel = 1e-3;
-// Phase steps count where the magnitude at both points is above this much of its peak.
-constexpr double kPhaseMagnitudeRel = 1e-4;
-constexpr double kQuarterTurn = respscope::kPi / 2;
-
-const std::vector<double> &list_of(const std::vector<std::vector<double>> &lists, ViewId view) {
-    static const std::vector<double> kNone;
-    const size_t k = static_cast<size_t>(view);
-    return k < lists.size() ? lists[k] : kNone;
-}
-
-// The filter whose frequency views a message computes, when vantro can evaluate it.
-bool frequency_filter_of_message(const std::string &text, FormNumbers *f) {
-    const std::vector<t_atom> all = atoms_of(text);
-    if (all.empty())
-        return false;
-    const bool number_first = is_number(all[0]);
-    if (number_first || is_symbol(all[0], "list")) {
-        if (all.size() != key::kSectionNumbers + (number_first ? 0 : 1))
-            return false;
-        f->form = respscope::object::Form::sections;
-        for (size_t k = number_first ? 0 : 1; k < all.size(); ++k)
-            f->sos.push_back(is_number(all[k]) ? atom_getfloat(&all[k]) : 0.0);
-        return true;
-    }
-    if (!is_symbol(all[0], "dictionary") || all.size() < 2 || all[1].type != VT_SYM)
-        return false;
-    t_dictionary *d = dictobj_findregistered_retain(all[1].value.s);
-    if (!d)
-        return false;
-    const DescriptionEntries entries = respscope::object::description_entries(d);
-    const respscope::object::DescriptionReading r = respscope::object::read_description(entries);
-    const bool known =
-        r.described && !r.refused && r.frequency_form != respscope::object::Form::none;
-    if (known)
-        *f = form_numbers(entries, r.frequency_form, false, r.zpk_count);
-    dictobj_release(d);
-    return known;
-}
-
-// The first grid point i where the phase steps by more than a quarter turn to i + 1, with the
-// magnitude above kPhaseMagnitudeRel of its peak at both; -1 when there is none.
-template <class Magnitude, class Phase>
-long phase_step_at(size_t n, Magnitude magnitude, Phase phase) {
-    double peak = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        if (std::isfinite(magnitude(i)))
-            peak = std::max(peak, std::abs(magnitude(i)));
-    const double floor = kPhaseMagnitudeRel * peak;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (!(std::abs(magnitude(i)) > floor && std::abs(magnitude(i + 1)) > floor))
-            continue;
-        const double step = std::remainder(phase(i + 1) - phase(i), respscope::kTwoPi);
-        if (std::abs(step) > kQuarterTurn)
-            return static_cast<long>(i);
-    }
-    return -1;
-}
-
-// The smallest power of two above n whose grid has no such step; 0 when no list carries one.
-long resolving_points(const FormNumbers &f, size_t n) {
-    for (long points = 1; points <= RESPSCOPE_MAX_POINTS; points *= 2) {
-        if (static_cast<size_t>(points) <= n)
-            continue;
-        std::vector<cplx> h(static_cast<size_t>(points));
-        for (size_t i = 0; i < h.size(); ++i)
-            h[i] = response_at(f, 3.141592653589793238L * i / points);
-        const auto magnitude = [&h](size_t i) { return static_cast<double>(std::abs(h[i])); };
-        const auto phase = [&h](size_t i) { return static_cast<double>(std::arg(h[i])); };
-        if (phase_step_at(h.size(), magnitude, phase) < 0)
-            return points;
-    }
-    return 0;
-}
-
-std::string number_text(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
-} // namespace
-
-std::vector<std::string> list_notes(const std::string &message,
-                                    const std::vector<std::vector<double>> &lists) {
-    std::vector<std::string> notes;
-    const std::string prefix = quoted(message) + ": ";
-    const std::vector<double> &impulse = list_of(lists, ViewId::impulse);
-    if (!impulse.empty()) {
-        double peak = 0.0, tail = 0.0;
-        const size_t tail_start = impulse.size() - std::max<size_t>(1, impulse.size() / 10);
-        for (size_t i = 0; i < impulse.size(); ++i) {
-            const double v = std::isfinite(impulse[i]) ? std::abs(impulse[i]) : INFINITY;
-            if (std::isfinite(v))
-                peak = std::max(peak, v);
-            if (i >= tail_start)
-                tail = std::max(tail, v);
-        }
-        if (peak > 0.0 && tail > kSettledRel * peak)
-            notes.push_back(prefix +
-                            "the impulse and step responses have not settled by their "
-                            "last sample (" +
-                            std::to_string(impulse.size()) +
-                            " samples): the impulse response's last tenth reaches " +
-                            (std::isfinite(tail) ? number_text(tail / peak) + " of its peak"
-                                                 : std::string("non-finite values")) +
-                            "; more points (numpoints) show more of them");
-    }
-    const std::vector<double> &magnitude = list_of(lists, ViewId::magnitude);
-    const std::vector<double> &phase = list_of(lists, ViewId::phase);
-    if (magnitude.size() == phase.size() && phase.size() > 1) {
-        const long at = phase_step_at(
-            phase.size(), [&magnitude](size_t i) { return magnitude[i]; },
-            [&phase](size_t i) { return phase[i]; });
-        if (at >= 0) {
-            const double n = static_cast<double>(phase.size());
-            std::string line = prefix +
-                               "the phase steps by more than a quarter turn between grid " +
-                               "points " + std::to_string(at) + " and " + std::to_string(at + 1) +
-                               " (" + number_text(at / n) + " to " + number_text((at + 1) / n) +
-                               " of Nyquist), where the magnitude is not small: the grid is " +
-                               "too coarse for the phase and the delays there";
-            FormNumbers f;
-            if (frequency_filter_of_message(message, &f)) {
-                const long points = resolving_points(f, phase.size());
-                line += points > 0 ? "; " + std::to_string(points) + " points resolve it"
-                                   : "; no grid of up to " + std::to_string(RESPSCOPE_MAX_POINTS) +
-                                         " points resolves it (a zero on the unit circle turns "
-                                         "the phase by a half-turn at once)";
-            }
-            notes.push_back(line);
-        }
-    }
     return notes;
 }
 

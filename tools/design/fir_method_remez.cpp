@@ -154,7 +154,6 @@ FirOutcome remez_by_requirement(const FirOptions &options) {
                                   number(d.stop_margin_db) + " dB (stopband)"));
 }
 
-
 } // namespace
 
 FirOutcome remez_method(const FirOptions &options) {

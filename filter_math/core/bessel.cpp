@@ -267,6 +267,34 @@ double half_power_frequency(const std::vector<wide_complex> &poles, wide gain) {
     return 0.5 * (bracket.first + bracket.second);
 }
 
+// The upper half-plane roots of the reverse Bessel polynomial, highest first (each conjugate is
+// built by flipping the sign), then for odd N the real part of the root nearest the real axis:
+// false when the roots are not all resolved.
+bool upper_poles(int32_t N, std::vector<wide_complex> *poles) {
+    bool resolved = false;
+    std::vector<wide_complex> roots = reverse_bessel_roots(N, &resolved);
+    for (const wide_complex &root : roots) {
+        resolved = resolved && std::isfinite(root.real()) && std::isfinite(root.imag());
+    }
+    if (!resolved) {
+        return false;
+    }
+    std::sort(roots.begin(), roots.end(),
+              [](const wide_complex &a, const wide_complex &b) { return a.imag() > b.imag(); });
+    const size_t pairs = static_cast<size_t>(N / 2);
+    // A root found twice (where long double is carried out in double) misses another one: the
+    // half-planes then hold unequal numbers of roots.
+    if (pairs > 0 &&
+        !(roots[pairs - 1].imag() > 0.0L && roots[static_cast<size_t>(N) - pairs].imag() < 0.0L)) {
+        return false;
+    }
+    poles->assign(roots.begin(), roots.begin() + static_cast<long>(pairs));
+    if (N % 2 == 1) {
+        poles->emplace_back(roots[pairs].real(), 0.0L);
+    }
+    return true;
+}
+
 } // namespace
 
 Zpk bessel_prototype(int32_t N, BesselNorm norm) {
@@ -275,36 +303,15 @@ Zpk bessel_prototype(int32_t N, BesselNorm norm) {
     if (N <= 0) {
         return result;
     }
-    // Roots that are not placed are not to be sorted or scaled: NaN values in the shape.
-    const auto not_a_number = [&result, N]() {
+    std::vector<wide_complex> poles;
+    if (!upper_poles(N, &poles)) {
+        // Roots that are not placed are not to be sorted or scaled: NaN values in the shape.
         const double nan = std::numeric_limits<double>::quiet_NaN();
         result.poles.assign(static_cast<size_t>(N), complex64(nan, nan));
         result.gain = nan;
         return result;
-    };
-    bool resolved = false;
-    std::vector<wide_complex> roots = reverse_bessel_roots(N, &resolved);
-    for (const wide_complex &root : roots) {
-        resolved = resolved && std::isfinite(root.real()) && std::isfinite(root.imag());
     }
-    if (!resolved) {
-        return not_a_number();
-    }
-    // The upper half-plane roots carry the result: each conjugate is built by flipping the
-    // sign, and for odd N the root nearest the real axis is the real pole.
-    std::sort(roots.begin(), roots.end(),
-              [](const wide_complex &a, const wide_complex &b) { return a.imag() > b.imag(); });
     const size_t pairs = static_cast<size_t>(N / 2);
-    // A root found twice (where long double is carried out in double) misses another one: the
-    // half-planes then hold unequal numbers of roots.
-    if (pairs > 0 &&
-        !(roots[pairs - 1].imag() > 0.0L && roots[static_cast<size_t>(N) - pairs].imag() < 0.0L)) {
-        return not_a_number();
-    }
-    std::vector<wide_complex> poles(roots.begin(), roots.begin() + static_cast<long>(pairs));
-    if (N % 2 == 1) {
-        poles.emplace_back(roots[pairs].real(), 0.0L);
-    }
 
     const wide constant = constant_term(N);
     wide scale = 1.0L, gain = 1.0L;

@@ -60,6 +60,96 @@ struct Trial {
     std::vector<double> deviations;
 };
 
+// Counts a search may try: odd ones only where the passband reaches Nyquist (step 2).
+int64_t allowed(int64_t step, int64_t taps) {
+    return step == 1 || taps % 2 == 1 ? taps : taps + 1;
+}
+
+// The designs of one requirement by tap count, each made once and checked on the dense grid.
+class TapSearch {
+public:
+    TapSearch(const RemezSpec &spec, const Layout &layout, double dp, double ds, int *designs)
+        : spec_(spec), layout_(layout), dp_(dp), ds_(ds), designs_(designs) {}
+
+    const Trial &meets(int64_t taps) {
+        const auto found = trials_.find(taps);
+        if (found != trials_.end())
+            return found->second;
+        Trial &t = trials_[taps];
+        RemezSpec trial_spec = spec_;
+        trial_spec.taps = taps;
+        t.result = remez_design(trial_spec);
+        ++*designs_;
+        if (!t.result.converged)
+            return t;
+        t.deviations = remez_dense_deviations(trial_spec, t.result.coefficients);
+        t.meets = true;
+        for (size_t b = 0; b < layout_.passes.size(); ++b)
+            t.meets = t.meets && t.deviations[b] <= (layout_.passes[b] ? dp_ : ds_);
+        return t;
+    }
+
+private:
+    const RemezSpec &spec_;
+    const Layout &layout_;
+    double dp_, ds_;
+    int *designs_;
+    std::map<int64_t, Trial> trials_;
+};
+
+// A bracket from `start`: *low fails (or lies below the smallest count), *high meets; false
+// when no count up to kMaxTaps meets.
+bool bracket(TapSearch &search, int64_t step, int64_t start, int64_t *low, int64_t *high) {
+    *high = start;
+    *low = 0;
+    while (!search.meets(*high).meets) {
+        *low = *high;
+        if (*high >= kMaxTaps)
+            return false;
+        *high =
+            std::min(kMaxTaps, allowed(step, static_cast<int64_t>(std::ceil(
+                                                 static_cast<double>(*high) * kBracketGrowth))));
+    }
+    if (*low == 0) {
+        *low = *high;
+        while (*low > kFewestTaps && search.meets(*low).meets)
+            *low = std::max(
+                kFewestTaps,
+                allowed(step, static_cast<int64_t>(static_cast<double>(*low) / kBracketGrowth)));
+        if (search.meets(*low).meets) {
+            *high = *low;
+            *low = *high - step;
+        }
+    }
+    return true;
+}
+
+// The fewest that meet in a bracket: halving it, then stepping down while a smaller count
+// still meets.
+int64_t fewest_in(TapSearch &search, int64_t step, int64_t low, int64_t high) {
+    while (high - low > step) {
+        int64_t middle = low + (high - low) / 2;
+        if (step == 2 && middle % 2 == 0)
+            ++middle;
+        if (middle >= high)
+            break;
+        (search.meets(middle).meets ? high : low) = middle;
+    }
+    for (;;) {
+        int64_t lower = 0;
+        for (int64_t below = high - step; below >= std::max<int64_t>(kFewestTaps, high - 2);
+             below -= step)
+            if (search.meets(below).meets) {
+                lower = below;
+                break;
+            }
+        if (lower == 0)
+            break;
+        high = lower;
+    }
+    return high;
+}
+
 } // namespace
 
 double passband_deviation(double gpass_db) {
@@ -90,80 +180,23 @@ EquirippleRequirementDesign fewest_taps(const EquirippleRequirement &requirement
     const double level = -10.0 * std::log10(dp * ds);
     design.estimated_taps = std::ceil((level - 13.0) / (14.6 * 0.5 * layout.width) + 1.0);
     const int64_t step = layout.reaches_nyquist ? 2 : 1;
-    const auto allowed = [&](int64_t taps) { return step == 1 || taps % 2 == 1 ? taps : taps + 1; };
     if (!(design.estimated_taps <= static_cast<double>(kMaxTaps))) {
         design.status = EquirippleRequirementDesign::Status::too_many_taps;
         return design;
     }
 
-    std::map<int64_t, Trial> trials;
-    const auto meets = [&](int64_t taps) -> const Trial & {
-        const auto found = trials.find(taps);
-        if (found != trials.end())
-            return found->second;
-        Trial &t = trials[taps];
-        RemezSpec trial_spec = spec;
-        trial_spec.taps = taps;
-        t.result = remez_design(trial_spec);
-        ++design.designs;
-        if (!t.result.converged)
-            return t;
-        t.deviations = remez_dense_deviations(trial_spec, t.result.coefficients);
-        t.meets = true;
-        for (size_t b = 0; b < layout.passes.size(); ++b)
-            t.meets = t.meets && t.deviations[b] <= (layout.passes[b] ? dp : ds);
-        return t;
-    };
+    TapSearch search(spec, layout, dp, ds, &design.designs);
+    int64_t low = 0, high = 0;
+    const int64_t start =
+        allowed(step, std::max<int64_t>(kFewestTaps, static_cast<int64_t>(design.estimated_taps)));
+    if (!bracket(search, step, start, &low, &high)) {
+        design.status = EquirippleRequirementDesign::Status::too_many_taps;
+        design.estimated_taps = std::max(design.estimated_taps, static_cast<double>(kMaxTaps + 1));
+        return design;
+    }
+    high = fewest_in(search, step, low, high);
 
-    // A bracket: `low` fails (or lies below the smallest count), `high` meets.
-    int64_t high =
-        allowed(std::max<int64_t>(kFewestTaps, static_cast<int64_t>(design.estimated_taps)));
-    int64_t low = 0;
-    while (!meets(high).meets) {
-        low = high;
-        if (high >= kMaxTaps) {
-            design.status = EquirippleRequirementDesign::Status::too_many_taps;
-            design.estimated_taps =
-                std::max(design.estimated_taps, static_cast<double>(kMaxTaps + 1));
-            return design;
-        }
-        high = std::min(kMaxTaps, allowed(static_cast<int64_t>(
-                                      std::ceil(static_cast<double>(high) * kBracketGrowth))));
-    }
-    if (low == 0) {
-        low = high;
-        while (low > kFewestTaps && meets(low).meets)
-            low =
-                std::max(kFewestTaps,
-                         allowed(static_cast<int64_t>(static_cast<double>(low) / kBracketGrowth)));
-        if (meets(low).meets) {
-            high = low;
-            low = high - step;
-        }
-    }
-    // Halving the bracket, then stepping down while a smaller count still meets.
-    while (high - low > step) {
-        int64_t middle = low + (high - low) / 2;
-        if (step == 2 && middle % 2 == 0)
-            ++middle;
-        if (middle >= high)
-            break;
-        (meets(middle).meets ? high : low) = middle;
-    }
-    for (;;) {
-        int64_t lower = 0;
-        for (int64_t below = high - step; below >= std::max<int64_t>(kFewestTaps, high - 2);
-             below -= step)
-            if (meets(below).meets) {
-                lower = below;
-                break;
-            }
-        if (lower == 0)
-            break;
-        high = lower;
-    }
-
-    const Trial &best = meets(high);
+    const Trial &best = search.meets(high);
     spec.taps = high;
     design.result = best.result;
     design.deviations = best.deviations;

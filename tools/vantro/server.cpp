@@ -316,6 +316,80 @@ httplib::Server::HandlerResponse screen(const Api &api, const httplib::Request &
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
+// Binds options.bind at options.port (0: any free one) into *port and widens the backlog;
+// false with *error set when either fails.
+bool listen_on(HttpServer &http, const ServeOptions &options, int *port, std::string *error) {
+    // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
+    // server bind the same port. TCP_NODELAY (accepted connections inherit it): headers and body
+    // leave in separate writes, and with Nagle's algorithm the body of an answer on a kept-alive
+    // connection waited for the client's delayed acknowledgement (about 40 ms).
+    http.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
+    if (options.port == 0) {
+        *port = http.bind_to_any_port(options.bind);
+        if (*port <= 0)
+            *port = 0;
+    } else if (http.bind_to_port(options.bind, options.port)) {
+        *port = options.port;
+    }
+    if (*port == 0) {
+        *error = "cannot listen on " + options.bind + " port " + std::to_string(options.port) +
+                 ": " + std::strerror(errno);
+        return false;
+    }
+
+    if (!http.widen_backlog()) {
+        *error = std::string("cannot listen: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Every method and path goes to the api's handler, behind the Host and framing checks.
+void route(HttpServer &http, const Api *api) {
+    const unsigned workers = std::max(kMinWorkers, std::thread::hardware_concurrency());
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    http.set_payload_max_length(kMaxBodyBytes);
+    // The Host check and the body's framing come before the body is read.
+    http.set_pre_routing_handler([api](const httplib::Request &req, httplib::Response &res) {
+        return screen(*api, req, res);
+    });
+    const auto handler = [api](const httplib::Request &req, httplib::Response &res) {
+        if (tl_connection)
+            tl_connection->keep(); // the body was read whole
+        const HttpAnswer a =
+            api->handle(HttpRequest{req.method, req.path, req.get_header_value("Host"), req.body,
+                                    req.get_header_value("Content-Type")});
+        res.status = a.status;
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_content(a.body, a.content_type.c_str());
+    };
+    http.Get(".*", handler).Post(".*", handler).Put(".*", handler);
+    http.Patch(".*", handler).Delete(".*", handler).Options(".*", handler);
+    // Errors the library answers itself (a bad request line or headers, a body that breaks its
+    // framing or its limit): the connection closes after them.
+    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!tl_connection || tl_connection->kept() || !res.body.empty())
+            return;
+        res.set_header("Connection", "close");
+        std::string line = "bad request";
+        if (tl_connection->over_limit() && tl_connection->in_head()) {
+            res.status = 431;
+            line = "the request line and headers exceed " + std::to_string(kMaxHeadBytes >> 10) +
+                   " KiB";
+        } else if (tl_connection->over_limit()) {
+            res.status = 413;
+            line = "the body exceeds 1 MiB";
+        }
+        const HttpAnswer a = error_answer(res.status, line);
+        res.set_content(a.body, a.content_type.c_str());
+    });
+}
+
 } // namespace
 
 struct Server::State {
@@ -351,75 +425,13 @@ bool Server::start(const ServeOptions &options, const char *argv0, std::string *
     if (!loaded)
         return false;
 
-    // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
-    // server bind the same port. TCP_NODELAY (accepted connections inherit it): headers and body
-    // leave in separate writes, and with Nagle's algorithm the body of an answer on a kept-alive
-    // connection waited for the client's delayed acknowledgement (about 40 ms).
-    s.http.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    });
-    if (options.port == 0) {
-        s.port = s.http.bind_to_any_port(options.bind);
-        if (s.port <= 0)
-            s.port = 0;
-    } else if (s.http.bind_to_port(options.bind, options.port)) {
-        s.port = options.port;
-    }
-    if (s.port == 0) {
-        *error = "cannot listen on " + options.bind + " port " + std::to_string(options.port) +
-                 ": " + std::strerror(errno);
+    if (!listen_on(s.http, options, &s.port, error))
         return false;
-    }
-
-    if (!s.http.widen_backlog()) {
-        *error = std::string("cannot listen: ") + std::strerror(errno);
-        return false;
-    }
 
     const std::string web = options.web_dir.empty() ? default_web_dir(argv0) : options.web_dir;
     s.api = std::make_unique<Api>(&s.host, s.module->object_class(), load_assets(web),
                                   served_hosts(options.bind, s.port));
-    const Api *api = s.api.get();
-    const unsigned workers = std::max(kMinWorkers, std::thread::hardware_concurrency());
-    s.http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    s.http.set_payload_max_length(kMaxBodyBytes);
-    // The Host check and the body's framing come before the body is read.
-    s.http.set_pre_routing_handler([api](const httplib::Request &req, httplib::Response &res) {
-        return screen(*api, req, res);
-    });
-    const auto handler = [api](const httplib::Request &req, httplib::Response &res) {
-        if (tl_connection)
-            tl_connection->keep(); // the body was read whole
-        const HttpAnswer a =
-            api->handle(HttpRequest{req.method, req.path, req.get_header_value("Host"), req.body,
-                                    req.get_header_value("Content-Type")});
-        res.status = a.status;
-        res.set_header("Cache-Control", "no-store");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(a.body, a.content_type.c_str());
-    };
-    s.http.Get(".*", handler).Post(".*", handler).Put(".*", handler);
-    s.http.Patch(".*", handler).Delete(".*", handler).Options(".*", handler);
-    // Errors the library answers itself (a bad request line or headers, a body that breaks its
-    // framing or its limit): the connection closes after them.
-    s.http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (!tl_connection || tl_connection->kept() || !res.body.empty())
-            return;
-        res.set_header("Connection", "close");
-        std::string line = "bad request";
-        if (tl_connection->over_limit() && tl_connection->in_head()) {
-            res.status = 431;
-            line = "the request line and headers exceed " + std::to_string(kMaxHeadBytes >> 10) +
-                   " KiB";
-        } else if (tl_connection->over_limit()) {
-            res.status = 413;
-            line = "the body exceeds 1 MiB";
-        }
-        const HttpAnswer a = error_answer(res.status, line);
-        res.set_content(a.body, a.content_type.c_str());
-    });
+    route(s.http, s.api.get());
     s.listener = std::thread([&s] { s.http.listen_after_bind(); });
     s.started = true;
     // stop() only stops a server that runs: a stop right after start must not be lost.

@@ -41,7 +41,6 @@ std::string quoted(const std::string &s) {
     return "'" + s + "'";
 }
 
-
 long double ld(double v) {
     return static_cast<long double>(v);
 }

@@ -444,7 +444,7 @@ TEST(HostileNames, NewNamesAreBoundedPerRequestAndInTotal) {
         return st.size() == 1 ? st[0] : -1;
     };
     EXPECT_EQ(status(with_keys(5000)), 413);
-    const long before = peak_rss_kib(server.pid());
+    [[maybe_unused]] const long before = peak_rss_kib(server.pid()); // unread under ASan
     int accepted = 0;
     int last = 200;
     json first;

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::ByteSource in(data, size);
     static const char *const kMethods[] = {"POST", "POST", "POST", "GET", "HEAD", "PUT", "OPTIONS"};
     static const char *const kPaths[] = {"/api/run", "/api/run", "/api/design", "/api/roots",
-                                         "/",        "/app.js",  "/api/",       "/../index.html",
+                                         "/",        "/page.js", "/api/",       "/../index.html",
                                          "/api/run/"};
     static const char *const kHosts[] = {"127.0.0.1:8765", "localhost:8765", "",
                                          "evil.example:8765"};

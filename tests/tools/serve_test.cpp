@@ -598,7 +598,8 @@ TEST_F(Serve, OnlyItsOwnFilesWithoutCorsHeaders) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
-    for (const char *file : {"/index.html", "/app.js", "/style.css"}) {
+    for (const char *file : {"/index.html", "/style.css", "/page.js", "/design.js", "/plots.js",
+                             "/roots.js", "/figures.js", "/setup.js"}) {
         const auto got = client().Get(file);
         ASSERT_TRUE(got) << file;
         EXPECT_EQ(got->status, 200) << file;
@@ -610,7 +611,7 @@ TEST_F(Serve, OnlyItsOwnFilesWithoutCorsHeaders) {
         "//etc/passwd",
         "/index.html/../../../etc/passwd",
         "/%2fetc%2fpasswd",
-        "/app.js%00.html",
+        "/page.js%00.html",
         "/....//....//etc/passwd",
         "/web/index.html",
         "/node_modules/uplot/package.json",

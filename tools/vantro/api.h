@@ -57,7 +57,8 @@ struct Assets {
     std::string missing; // files that were not found (the page then says so at "/")
 };
 
-// Reads the page's files from `dir` (index.html, app.js, style.css and uPlot's two files).
+// Reads the page's files from `dir` (index.html, style.css, the page's scripts and uPlot's
+// two files).
 Assets load_assets(const std::string &dir);
 
 class Api {

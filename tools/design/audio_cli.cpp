@@ -181,79 +181,37 @@ Filter filter_of(const CascadeForms &forms, const std::vector<Section> &sections
     return filter;
 }
 
-} // namespace
-
-double rate_of(const CommandLine &line) {
-    const Given &fs = line["--fs"];
-    return fs.present() ? rate("--fs", fs.value()) : 0.0;
+// A comb's forms: its coefficients and zeros-poles-gain (it has no sections); *topology gets
+// its kind.
+CascadeForms comb_design(const CommandLine &line, const FamilyRecord &family, double fs,
+                         Forms *forms, std::string *topology) {
+    double f = 0, q = 0;
+    frequency_and_q(line, family.name, fs, &f, &q);
+    bool peak = false;
+    if (line["--comb-kind"].present()) {
+        peak = choose<bool>("--comb-kind", line["--comb-kind"].value(),
+                            {{"notch", false}, {"peak", true}});
+    }
+    // f is a fraction of the Nyquist frequency: the rate is 2 in its units.
+    const int n = comb_order(f, 2.0);
+    if (n == 0) {
+        throw UsageError{"--freq " + line["--freq"].value() + " does not divide the " +
+                         "sampling rate: a comb needs fs / F to be a whole number"};
+    }
+    if (line.sos() || (!forms->coefficients && !forms->zpk)) {
+        throw UsageError{"a comb is written as coefficients and zeros-poles-gain, not as "
+                         "sections"};
+    }
+    forms->sos = false;
+    *topology = peak ? "peak" : "notch";
+    return comb_forms(comb_filter(n, q, peak, line["--pass-zero"].present()));
 }
 
-CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms forms) {
+// The design's document: its family and topology, then the forms asked for.
+nlohmann::ordered_json audio_document(const FamilyRecord &family, const std::string &topology,
+                                      const nlohmann::ordered_json &bands, const Filter &filter,
+                                      const Forms &forms, double fs) {
     namespace key = description;
-    const double fs = rate_of(line);
-    std::vector<Section> sections;
-    std::string topology;
-    nlohmann::ordered_json bands = nlohmann::ordered_json::array();
-    CascadeForms cascade;
-    double f = 0, q = 0;
-    switch (family.family) {
-    case Family::biquad: {
-        const BiquadSpec spec = biquad_of(line, fs);
-        sections.push_back(audio_biquad(spec));
-        topology = biquad_type_name(spec.type);
-        break;
-    }
-    case Family::notch:
-    case Family::peak:
-        frequency_and_q(line, family.name, fs, &f, &q);
-        sections.push_back(family.family == Family::notch ? second_order_notch(kPi * f, q)
-                                                          : second_order_peak(kPi * f, q));
-        topology = family.name;
-        break;
-    case Family::comb: {
-        frequency_and_q(line, family.name, fs, &f, &q);
-        bool peak = false;
-        if (line["--comb-kind"].present()) {
-            peak = choose<bool>("--comb-kind", line["--comb-kind"].value(),
-                                {{"notch", false}, {"peak", true}});
-        }
-        // f is a fraction of the Nyquist frequency: the rate is 2 in its units.
-        const int n = comb_order(f, 2.0);
-        if (n == 0) {
-            throw UsageError{"--freq " + line["--freq"].value() + " does not divide the " +
-                             "sampling rate: a comb needs fs / F to be a whole number"};
-        }
-        if (line.sos() || (!forms.coefficients && !forms.zpk)) {
-            throw UsageError{"a comb is written as coefficients and zeros-poles-gain, not as "
-                             "sections"};
-        }
-        forms.sos = false;
-        cascade = comb_forms(comb_filter(n, q, peak, line["--pass-zero"].present()));
-        topology = peak ? "peak" : "notch";
-        break;
-    }
-    case Family::eq:
-        if (!line["--band"].present()) {
-            throw UsageError{"--band is missing (eq takes --band TYPE:FREQ:Q[:GAIN_DB], "
-                             "repeated)"};
-        }
-        for (const std::string &text : line["--band"].values) {
-            sections.push_back(audio_biquad(band_of(text, fs)));
-            bands.push_back(text);
-        }
-        topology = "parametric";
-        break;
-    default:
-        throw UsageError{std::string(family.name) + " is no audio family"};
-    }
-    if (family.family != Family::comb) {
-        cascade = cascade_forms(sections);
-    }
-    const Filter filter = filter_of(cascade, sections);
-    const std::string why = unusable(filter);
-    if (!why.empty()) {
-        return {1, "", diagnostic("the design failed: " + why)};
-    }
     nlohmann::ordered_json doc;
     doc[key::kSchema] = key::kSchemaName;
     doc[key::kResponse] = family.name;
@@ -276,6 +234,63 @@ CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms 
     if (fs > 0) {
         doc[key::kRate] = fs;
     }
+    return doc;
+}
+
+} // namespace
+
+double rate_of(const CommandLine &line) {
+    const Given &fs = line["--fs"];
+    return fs.present() ? rate("--fs", fs.value()) : 0.0;
+}
+
+CliOutcome run_audio(const CommandLine &line, const FamilyRecord &family, Forms forms) {
+    const double fs = rate_of(line);
+    std::vector<Section> sections;
+    std::string topology;
+    nlohmann::ordered_json bands = nlohmann::ordered_json::array();
+    CascadeForms cascade;
+    double f = 0, q = 0;
+    switch (family.family) {
+    case Family::biquad: {
+        const BiquadSpec spec = biquad_of(line, fs);
+        sections.push_back(audio_biquad(spec));
+        topology = biquad_type_name(spec.type);
+        break;
+    }
+    case Family::notch:
+    case Family::peak:
+        frequency_and_q(line, family.name, fs, &f, &q);
+        sections.push_back(family.family == Family::notch ? second_order_notch(kPi * f, q)
+                                                          : second_order_peak(kPi * f, q));
+        topology = family.name;
+        break;
+    case Family::comb:
+        cascade = comb_design(line, family, fs, &forms, &topology);
+        break;
+    case Family::eq:
+        if (!line["--band"].present()) {
+            throw UsageError{"--band is missing (eq takes --band TYPE:FREQ:Q[:GAIN_DB], "
+                             "repeated)"};
+        }
+        for (const std::string &text : line["--band"].values) {
+            sections.push_back(audio_biquad(band_of(text, fs)));
+            bands.push_back(text);
+        }
+        topology = "parametric";
+        break;
+    default:
+        throw UsageError{std::string(family.name) + " is no audio family"};
+    }
+    if (family.family != Family::comb) {
+        cascade = cascade_forms(sections);
+    }
+    const Filter filter = filter_of(cascade, sections);
+    const std::string why = unusable(filter);
+    if (!why.empty()) {
+        return {1, "", diagnostic("the design failed: " + why)};
+    }
+    const nlohmann::ordered_json doc = audio_document(family, topology, bands, filter, forms, fs);
     return {0, doc.dump(2) + "\n", ""};
 }
 

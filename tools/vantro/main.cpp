@@ -65,24 +65,57 @@ bool plot_path_writable(const std::string &path, std::string *error) {
     return false;
 }
 
+// The --mask the measures are checked against (none without the option).
+bool read_mask(const Options &options, std::optional<respscope::measure::Mask> *mask,
+               std::string *error) {
+    if (options.mask.empty())
+        return true;
+    if (!options.measure) {
+        *error = "option --mask needs --measure";
+        return false;
+    }
+    *mask = respscope::measure::parse_mask(options.mask, options.fs, error);
+    return mask->has_value();
+}
+
+// The script's messages, then those of the command line, each checked.
+bool gather_messages(const Options &options, std::vector<Message> *messages, std::string *error) {
+    if (!options.script.empty() && !read_script(options.script, messages, error))
+        return false;
+    for (size_t i = 0; i < options.messages.size(); ++i)
+        messages->push_back(Message{options.messages[i], "argument " + std::to_string(i + 1)});
+    for (const Message &m : *messages)
+        if (!check_message(m, error))
+            return false;
+    return true;
+}
+
+// The writer of the chosen format (none for Format::none).
+std::unique_ptr<ListSink> make_writer(const Options &options,
+                                      const std::optional<respscope::measure::Mask> &mask) {
+    std::unique_ptr<ListSink> writer;
+    if (options.measure) {
+        if (options.format != Format::none)
+            writer =
+                std::make_unique<MeasureSink>(stdout, options.quiet ? nullptr : stderr,
+                                              options.format == Format::table, options.fs, mask);
+    } else if (options.format == Format::csv)
+        writer = std::make_unique<CsvWriter>(stdout);
+    else if (options.format == Format::jsonl)
+        writer = std::make_unique<JsonlWriter>(stdout);
+    else if (options.format == Format::table)
+        writer = std::make_unique<TableWriter>(stdout, options.fs);
+    return writer;
+}
+
 int run(const Options &options, const char *argv0) {
     std::vector<Message> messages;
     std::string error;
     std::optional<respscope::measure::Mask> mask;
-    if (!options.mask.empty()) {
-        if (!options.measure)
-            return fail("option --mask needs --measure");
-        mask = respscope::measure::parse_mask(options.mask, options.fs, &error);
-        if (!mask)
-            return fail(error);
-    }
-    if (!options.script.empty() && !read_script(options.script, &messages, &error))
+    if (!read_mask(options, &mask, &error))
         return fail(error);
-    for (size_t i = 0; i < options.messages.size(); ++i)
-        messages.push_back(Message{options.messages[i], "argument " + std::to_string(i + 1)});
-    for (const Message &m : messages)
-        if (!check_message(m, &error))
-            return fail(error);
+    if (!gather_messages(options, &messages, &error))
+        return fail(error);
 
     Registrations registered;
     std::vector<std::string> intake_notes = option_notes(options);
@@ -105,18 +138,7 @@ int run(const Options &options, const char *argv0) {
     if (messages.empty())
         return fail("no message to send; " + usage_line());
 
-    std::unique_ptr<ListSink> writer;
-    if (options.measure) {
-        if (options.format != Format::none)
-            writer =
-                std::make_unique<MeasureSink>(stdout, options.quiet ? nullptr : stderr,
-                                              options.format == Format::table, options.fs, mask);
-    } else if (options.format == Format::csv)
-        writer = std::make_unique<CsvWriter>(stdout);
-    else if (options.format == Format::jsonl)
-        writer = std::make_unique<JsonlWriter>(stdout);
-    else if (options.format == Format::table)
-        writer = std::make_unique<TableWriter>(stdout, options.fs);
+    const std::unique_ptr<ListSink> writer = make_writer(options, mask);
     std::vector<ListSink *> sinks;
     std::unique_ptr<NotePrinter> notes;
     if (!options.quiet) { // first, so that a message's notes stand before its lists

@@ -270,30 +270,20 @@ std::vector<std::string> split_empty_values(int argc, const char *const *argv) {
     return args;
 }
 
-// The parser, its options bound to `o`.
-std::unique_ptr<Parser> make_parser(Options *o) {
-    auto app = std::make_unique<Parser>("", "vantro");
-    app->allow_extras();
-    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app->set_help_flag("--help", "this text");
-    app->set_version_flag("--version", version_text(), "the program's version");
-    auto formatter = std::make_shared<Formatter>();
-    formatter->column_width(22);
-    app->formatter(formatter);
-    app->footer(kFooter);
-    add_checked(*app, "--module", o, set_module, "PATH",
+// The options of what runs: the module, its arguments and outlets, the messages, the output.
+void add_run_options(Parser &app, Options *o) {
+    add_checked(app, "--module", o, set_module, "PATH",
                 "the module file (default: the module this build produced)");
-    add_checked(*app, "--args", o, set_args, "TEXT",
-                "creation arguments, e.g. \"@numpoints 1024\"");
-    add_checked(*app, "--connect", o, set_connect, "LIST",
+    add_checked(app, "--args", o, set_args, "TEXT", "creation arguments, e.g. \"@numpoints 1024\"");
+    add_checked(app, "--connect", o, set_connect, "LIST",
                 "connect only these outlets, e.g. 0,4 (default: all; \"\" connects\n"
                 "none, so the object still computes but nothing is printed)");
-    add_checked(*app, "--script", o, set_script, "FILE",
+    add_checked(app, "--script", o, set_script, "FILE",
                 "messages, one a line; blank lines and lines starting with # are\n"
                 "skipped. They are sent before the MESSAGE arguments.");
-    add_checked(*app, "--format", o, set_format, "FORMAT",
+    add_checked(app, "--format", o, set_format, "FORMAT",
                 "jsonl (default), csv, table or none; see below");
-    app->add_option_function<std::vector<std::string>>(
+    app.add_option_function<std::vector<std::string>>(
            "--dict",
            [o](const std::vector<std::string> &values) {
                std::string error;
@@ -309,44 +299,68 @@ std::unique_ptr<Parser> make_parser(Options *o) {
         ->expected(1) // one file per --dict; the next argument is a message
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    add_checked(*app, "--plot", o, set_plot, "FILE.svg",
+}
+
+// The plot's options, and the sampling rate the table shares with it.
+void add_plot_options(Parser &app, Options *o) {
+    add_checked(app, "--plot", o, set_plot, "FILE.svg",
                 "also draws the lists in one SVG page that opens in any browser: a\n"
                 "panel per connected outlet (magnitude with a passband detail, phase,\n"
                 "phase delay, group delay, impulse and step response) and the poles\n"
                 "and zeros of a known filter; one series per filter message (the\n"
                 "last 8), titled from the dictionary or list. Axes follow the data\n"
                 "unless set below; non-finite values are left out and marked in red.");
-    add_checked(*app, "--magnitude", o, set_magnitude, "SCALE",
+    add_checked(app, "--magnitude", o, set_magnitude, "SCALE",
                 "db (default): the magnitude panel shows 20 log10 |H|; linear: the\n"
                 "values the object sends. Only with --plot.");
-    add_checked(*app, "--db-range", o, set_db_range, "LOW:HIGH", "plot: the magnitude axis in dB");
-    add_checked(*app, "--time-span", o, set_time_span, "N",
+    add_checked(app, "--db-range", o, set_db_range, "LOW:HIGH", "plot: the magnitude axis in dB");
+    add_checked(app, "--time-span", o, set_time_span, "N",
                 "plot: samples shown of the time views (0, default: automatic)");
-    add_checked(*app, "--delay-range", o, set_delay_range, "LOW:HIGH",
+    add_checked(app, "--delay-range", o, set_delay_range, "LOW:HIGH",
                 "plot: the delay axes in samples");
-    app->add_flag("--log-freq", o->log_freq, "plot: a logarithmic frequency axis");
-    add_checked(*app, "--fs", o, set_fs, "RATE",
+    app.add_flag("--log-freq", o->log_freq, "plot: a logarithmic frequency axis");
+    add_checked(app, "--fs", o, set_fs, "RATE",
                 "sampling rate in Hz: frequencies in Hz in the table and the plot\n"
                 "(default: x pi rad/sample)");
-    app->add_flag("--quiet", o->quiet, "no \"vantro: note:\" lines");
-    app->add_flag("--measure", o->measure,
-                  "for each filter message, instead of its lists, the figures read off\n"
-                  "the filter: {\"message\": TEXT, \"measure\": {...}} a line (--format\n"
-                  "table: a block of name,value,unit rows); with --fs in Hz and seconds");
-    add_checked(*app, "--mask", o, set_mask, "MASK",
+}
+
+// The notes, the figures instead of the lists, and the server.
+void add_measure_serve_options(Parser &app, Options *o) {
+    app.add_flag("--quiet", o->quiet, "no \"vantro: note:\" lines");
+    app.add_flag("--measure", o->measure,
+                 "for each filter message, instead of its lists, the figures read off\n"
+                 "the filter: {\"message\": TEXT, \"measure\": {...}} a line (--format\n"
+                 "table: a block of name,value,unit rows); with --fs in Hz and seconds");
+    add_checked(app, "--mask", o, set_mask, "MASK",
                 "--measure against pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:gstop=DB (edges\n"
                 "in x pi rad/sample, Hz with --fs), over a description's requirements");
-    app->add_flag("--serve", o->serve,
-                  "runs a local web server instead: the page at / shows the six\n"
-                  "views of a filter as its controls change; POST /api/run takes\n"
-                  "{\"args\", \"connect\", \"dicts\", \"messages\"} and answers the lists\n"
-                  "as vantro prints them. One line on stderr gives the address; it\n"
-                  "runs until SIGINT or SIGTERM.");
-    add_checked(*app, "--port", o, set_port, "N",
+    app.add_flag("--serve", o->serve,
+                 "runs a local web server instead: the page at / shows the six\n"
+                 "views of a filter as its controls change; POST /api/run takes\n"
+                 "{\"args\", \"connect\", \"dicts\", \"messages\"} and answers the lists\n"
+                 "as vantro prints them. One line on stderr gives the address; it\n"
+                 "runs until SIGINT or SIGTERM.");
+    add_checked(app, "--port", o, set_port, "N",
                 "the server's port (default 8765; 0: one the system picks)");
-    add_checked(*app, "--bind", o, set_bind, "ADDRESS",
+    add_checked(app, "--bind", o, set_bind, "ADDRESS",
                 "the address the server listens on (default 127.0.0.1: this\n"
                 "machine only)");
+}
+
+// The parser, its options bound to `o`.
+std::unique_ptr<Parser> make_parser(Options *o) {
+    auto app = std::make_unique<Parser>("", "vantro");
+    app->allow_extras();
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app->set_help_flag("--help", "this text");
+    app->set_version_flag("--version", version_text(), "the program's version");
+    auto formatter = std::make_shared<Formatter>();
+    formatter->column_width(22);
+    app->formatter(formatter);
+    app->footer(kFooter);
+    add_run_options(*app, o);
+    add_plot_options(*app, o);
+    add_measure_serve_options(*app, o);
     return app;
 }
 

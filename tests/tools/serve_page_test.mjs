@@ -13,11 +13,11 @@ import path from 'node:path';
 const SKIP = 77;
 const REDRAW_TIMEOUT_MS = 15000;
 const TIMED_CHANGES = 12;
-// The target is 100 ms; the assertion only catches a page that has stopped keeping up.
-const REDRAW_LIMIT_MS = 1000;
-
 const options = { chromium: '/usr/bin/chromium' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+// The target is 100 ms; the assertion only catches a page that has stopped keeping up. A server
+// built with the sanitizers answers several times slower: its build passes a wider limit.
+const REDRAW_LIMIT_MS = Number(options['redraw-limit-ms'] || 1000);
 for (const k of ['vantro', 'modules', 'out']) {
   if (!options[k]) { console.error(`usage: missing --${k}`); process.exit(2); }
 }

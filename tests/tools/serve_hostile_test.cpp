@@ -317,6 +317,18 @@ TEST_F(Hostile, RangesAreIgnored) {
     EXPECT_EQ(statuses(run_ranged), std::vector<int>{200});
     EXPECT_EQ(body_of(run_ranged), body_of(run));
     EXPECT_EQ(run_ranged.find("Content-Range"), std::string::npos);
+    // A Range the library cannot parse (it would answer 416 with a ranged body before any
+    // handler), in any case of letters and after a bare line feed: the whole answer still.
+    for (const char *bad : {"Range: bytes=0-10,2-0\r\n", "rAnGe: bytes=9-1\r\n"}) {
+        const std::string a =
+            exchange(request("GET", "/", host(), "", std::string(bad) + "Connection: close\r\n"));
+        EXPECT_EQ(statuses(a), std::vector<int>{200}) << bad;
+        EXPECT_EQ(body_of(a), body_of(whole)) << bad;
+        EXPECT_EQ(a.find("Content-Range"), std::string::npos) << bad;
+    }
+    const std::string bare = exchange("GET / HTTP/1.1\r\nHost: " + host() +
+                                      "\nRange: bytes=0-10,2-0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(bare.find("Content-Range"), std::string::npos) << bare.substr(0, 200);
 }
 
 // 40 clients sending a header byte now and then: a normal request is answered meanwhile, and

@@ -84,6 +84,9 @@ public:
         answer_started_ = false;
         over_limit_ = false;
         keep_ = false;
+        line_start_ = false;
+        range_matched_ = 0;
+        head_done_ = false;
         return true;
     }
     // The headers are in: the body may take `limit` bytes from here on.
@@ -122,6 +125,8 @@ public:
         if (off_ == len_ && !fill(deadline_))
             return eof_ ? 0 : -1;
         const size_t n = std::min(size, len_ - off_);
+        if (phase_ == Phase::head)
+            neutralise_ranges(buffer_ + off_, n);
         std::memcpy(ptr, buffer_ + off_, n);
         off_ += n;
         used_ += n;
@@ -152,6 +157,31 @@ public:
 
 private:
     enum class Phase { head, body };
+
+    // Renames every header whose name starts with "Range" (its fifth letter becomes 'x') as the
+    // library reads the head: it answers a malformed Range with a ranged 416 before any handler
+    // runs, and every answer here is whole. Stops at the blank line that ends the head.
+    void neutralise_ranges(char *p, size_t n) {
+        static const char kName[] = "range";
+        for (size_t i = 0; i < n && !head_done_; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                head_done_ = line_start_ && range_matched_ == 0;
+                line_start_ = true;
+                range_matched_ = 0;
+            } else if (c == '\r' && line_start_ && range_matched_ == 0) {
+                continue; // the CR of a line end, or of the blank line
+            } else if (line_start_ &&
+                       std::tolower(static_cast<unsigned char>(c)) == kName[range_matched_]) {
+                if (++range_matched_ == 5) {
+                    p[i] = 'x';
+                    line_start_ = false;
+                }
+            } else {
+                line_start_ = false;
+            }
+        }
+    }
 
     Clock::time_point answer_deadline() const {
         return answer_started_ ? answer_deadline_
@@ -230,6 +260,10 @@ private:
     Clock::time_point answer_deadline_ = Clock::now();
     bool over_limit_ = false;
     bool keep_ = false;
+    // The head's scan for Range headers: at a line's start, letters of "range" matched, done.
+    bool line_start_ = false;
+    int range_matched_ = 0;
+    bool head_done_ = false;
 };
 
 // The connection the current worker serves, for the handlers the library calls on it.

@@ -49,13 +49,23 @@ std::string with_own_host(std::string text) {
 
 // Sends the bytes, half-closes and reads until the server closes.
 std::string exchange(const std::string &bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    FUZZ_CHECK(fd >= 0, "no socket");
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(g_server->port()));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_CHECK(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0, "cannot connect");
+    // Thousands of connections a second can leave the server's queue or the loopback's ports
+    // short for a moment: a refused connect is tried again on a new socket.
+    int fd = -1;
+    for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        FUZZ_CHECK(fd >= 0, "no socket");
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+            ::usleep(10000);
+        }
+    }
+    FUZZ_CHECK(fd >= 0, "cannot connect");
     timeval t{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
     for (size_t off = 0; off < bytes.size();) {

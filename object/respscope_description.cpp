@@ -96,8 +96,7 @@ void read_sections(const DescriptionEntry &sos, DescriptionReading *r) {
     if (!fault.empty()) {
         r->refused = true;
         add(r, key::kSections,
-            key_text(key::kSections) + " " + fault +
-                ": the object reports an invalid filter specification");
+            key_text(key::kSections) + " " + fault + ": the object refuses it on its console");
         return;
     }
     r->has_sections = true;
@@ -215,7 +214,7 @@ void choose_forms(const DescriptionEntries &e, DescriptionReading *r) {
             std::string(
                 "neither a numerator-denominator pair nor gain, zeroes and poles complete") +
                 (missing.empty() ? std::string() : " (missing: " + joined(missing) + ")") +
-                ": the object reports an invalid filter specification");
+                ": the object refuses it on its console");
         return;
     }
     r->frequency_form = zpk ? Form::zpk : Form::coefficients;

@@ -13,8 +13,8 @@
 
 namespace respscope::object {
 
-// The object's console line for a description it cannot read.
-constexpr const char *kInvalidSpecification = "invalid filter specification";
+// The object's console line for a description it cannot read (its own wording).
+constexpr const char *kRefusalLine = "invalid filter specification";
 
 // One entry of a description as the host's dictionary holds it. The atoms belong to the
 // dictionary: a value has one, an array `count` (possibly none).
@@ -59,7 +59,7 @@ struct DescriptionReading {
     // "schema" is "tapsmith": the object reads the description (otherwise it ignores it without
     // a word, and nothing below is filled in).
     bool described = false;
-    // The object reports kInvalidSpecification and sends no view.
+    // The object writes kRefusalLine to its console and sends no view.
     bool refused = false;
     // The forms present and well formed. Coefficients: both arrays; zeros-poles-gain: all three.
     bool has_sections = false, has_coefficients = false, has_zpk = false;

@@ -143,7 +143,7 @@ void respscope_dictionary(t_respscope *x, t_symbol *name) {
         } else {
             if (entries.sections.kind == DescriptionEntry::Kind::absent)
                 keep_zeros_read(x, entries);
-            object_error(&x->header, "%s", respscope::object::kInvalidSpecification);
+            object_error(&x->header, "%s", respscope::object::kRefusalLine);
         }
     }
     dictobj_release(d);

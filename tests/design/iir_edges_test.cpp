@@ -41,7 +41,7 @@ constexpr double kSectionRounding = 8;
 // the warning's own threshold (1e-6 of the peak) of the zeros-poles-gain form.
 constexpr double kSectionsRightRel = 1e-6;
 constexpr int kSectionsGrid = 2048;
-// Elliptic specification: bounds held within this many dB on a grid of this many points.
+// Elliptic levels: bounds held within this many dB on a grid of this many points.
 constexpr double kSpecTolDb = 1e-6;
 constexpr int kEllipticGrid = 4096;
 // A design double precision cannot hold to kSpecTolDb: rounding each pole by one unit moves
@@ -262,7 +262,7 @@ TEST_P(AgainstScipy, RootsGainAndLevelAtEveryCutoffAndOrder) {
 INSTANTIATE_TEST_SUITE_P(Design, AgainstScipy, ::testing::ValuesIn(groups()),
                          [](const auto &info) { return group_name(info.param); });
 
-// Elliptic designs keep their specification: passband in [-rp, 0] dB up to the edge, at least
+// Elliptic designs keep their levels: passband in [-rp, 0] dB up to the edge, at least
 // rs below from the stopband edge on, wherever double precision can hold the design. One
 // group per band type and ripple, over the attenuations and orders.
 struct EllipticGroup {
@@ -288,9 +288,9 @@ void PrintTo(const EllipticGroup &g, std::ostream *os) {
     *os << elliptic_group_name(g);
 }
 
-class EllipticSpecification : public ::testing::TestWithParam<EllipticGroup> {};
+class EllipticLevels : public ::testing::TestWithParam<EllipticGroup> {};
 
-TEST_P(EllipticSpecification, PassbandAndStopbandOverAttenuationAndOrder) {
+TEST_P(EllipticLevels, PassbandAndStopbandOverAttenuationAndOrder) {
     const EllipticGroup &g = GetParam();
     int checked = 0;
     std::vector<std::string> beyond;
@@ -344,7 +344,7 @@ TEST_P(EllipticSpecification, PassbandAndStopbandOverAttenuationAndOrder) {
     EXPECT_GT(checked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, EllipticSpecification, ::testing::ValuesIn(elliptic_groups()),
+INSTANTIATE_TEST_SUITE_P(Design, EllipticLevels, ::testing::ValuesIn(elliptic_groups()),
                          [](const auto &info) { return elliptic_group_name(info.param); });
 
 // The coefficient warning names the sections as the better form only when they hold; the

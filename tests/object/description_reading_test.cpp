@@ -191,7 +191,7 @@ TEST_P(DescriptionReading, SaysWhatTheObjectDoes) {
     s.send_dictionary(c.name);
     EXPECT_EQ(s.sent().size(), c.outcome == Outcome::accepted ? 6u : 0u);
     const std::vector<std::string> refusal{std::string("respscope: ") +
-                                           respscope::object::kInvalidSpecification};
+                                           respscope::object::kRefusalLine};
     EXPECT_EQ(console(), c.outcome == Outcome::refused ? refusal : std::vector<std::string>{});
     dictobj_unregister(gensym(c.name));
 }

@@ -662,8 +662,7 @@ const NoteCase kNoteCases[] = {
     {"neither_form",
      {"dictionary d"},
      R"({"schema": "tapsmith", "numerator": [1, 2], "gain": 0.5})",
-     "(missing: \"denominator\", \"zeroes\" and \"poles\"): the object reports an invalid filter "
-     "specification"},
+     "(missing: \"denominator\", \"zeroes\" and \"poles\"): the object refuses it on its console"},
     {"denominator_not_starting_with_one",
      {"dictionary d"},
      R"({"schema": "tapsmith", "numerator": [1, 0.5], "denominator": [2, -0.5]})",

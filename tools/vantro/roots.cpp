@@ -28,7 +28,7 @@ bool filter_roots(const std::string &description, const std::string &object_name
         return false;
     }
     if (reading.refused) {
-        refusal->line = object_name + ": " + respscope::object::kInvalidSpecification;
+        refusal->line = object_name + ": " + respscope::object::kRefusalLine;
         refusal->console = {refusal->line};
         return false;
     }

@@ -211,6 +211,9 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   await panelsAgainstApi('elliptic requirement');
   const chosenStatus = await page.$eval('#status', (e) => e.textContent);
   check(chosenStatus.includes(`order ${required.order}`), `the status line gives the order chosen (${chosenStatus})`);
+  const toolLine = await page.$eval('#console', (e) => e.textContent);
+  check(toolLine.includes(`respscope-design: elliptic lowpass of order ${required.order}`),
+    `the console shows the design tool's line (${toolLine.trim()})`);
   await change(() => page.select('#specify', 'edges'));
 
   // An FIR design: its impulse response is its numerator, then zeros (an independent check).

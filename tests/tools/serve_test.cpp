@@ -796,6 +796,11 @@ TEST_P(ServeDesign, AnswersExactlyWhatTheToolWrites) {
     if (status == 0) {
         ASSERT_EQ(got->status, 200) << got->body;
         EXPECT_EQ(got->body, want);
+        // What the tool said on stderr, a string per line.
+        std::string said;
+        for (const json &line : json::parse(got->get_header_value("X-Design-Lines")))
+            said += line.get<std::string>() + "\n";
+        EXPECT_EQ(said, run.err);
     } else {
         EXPECT_EQ(got->status, 400) << got->body;
         EXPECT_TRUE(json::parse(got->body).contains("error")) << got->body;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_thread.h"
@@ -33,6 +34,10 @@ constexpr size_t kMaxNewNames = 4096;
 constexpr size_t kMaxNames = 200'000;
 constexpr size_t kMaxNameBytes = size_t{64} << 20;
 
+// The header of a /api/design answer that holds the design tool's stderr lines as a JSON array of
+// strings (ASCII, non-ASCII characters escaped).
+constexpr const char *kDesignLinesHeader = "X-Design-Lines";
+
 struct HttpRequest {
     std::string method; // "GET", "POST", ...
     std::string path;   // decoded path, without the query
@@ -42,9 +47,14 @@ struct HttpRequest {
 };
 
 struct HttpAnswer {
+    HttpAnswer() = default;
+    HttpAnswer(int status_code, std::string type, std::string text)
+        : status(status_code), content_type(std::move(type)), body(std::move(text)) {}
     int status = 200;
     std::string content_type;
     std::string body;
+    // Further response headers (name, value); values are printable ASCII.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // The page's files, read once at start: request path -> file. Only these are ever served.
@@ -74,6 +84,8 @@ public:
 
     // The endpoints, on a body already within kMaxBodyBytes.
     HttpAnswer run(const std::string &body) const;
+    // The design tool on the body's parameters: the description it writes; what it said on
+    // stderr in the kDesignLinesHeader header.
     HttpAnswer design(const std::string &body) const;
     HttpAnswer roots(const std::string &body) const;
     // The figures of a description (vantro --measure's, its requirements as the mask):

@@ -1,5 +1,6 @@
 // The request handler's other endpoints: the design tool as a call, a description's roots and
 // figures, the views table and the design families.
+#include <algorithm>
 #include <cctype>
 #include <complex>
 #include <optional>
@@ -96,7 +97,19 @@ HttpAnswer Api::design(const std::string &body) const {
             line = line.substr(prefix.size());
         return error_answer(400, line.empty() ? "the design failed" : line);
     }
-    return HttpAnswer{200, kJson, outcome.out};
+    // What the tool said on stderr (the order or taps a requirement chose, the iterations of
+    // an exchange), one string per line, as a JSON array in ASCII so that it fits a header.
+    json said = json::array();
+    for (size_t at = 0; at < outcome.err.size();) {
+        const size_t end = std::min(outcome.err.find('\n', at), outcome.err.size());
+        if (end > at)
+            said.push_back(outcome.err.substr(at, end - at));
+        at = end + 1;
+    }
+    HttpAnswer answer{200, kJson, outcome.out};
+    answer.headers.emplace_back(kDesignLinesHeader,
+                                said.dump(-1, ' ', true, json::error_handler_t::replace));
+    return answer;
 }
 
 HttpAnswer Api::families() const {

@@ -400,6 +400,8 @@ void route(HttpServer &http, const Api *api) {
         res.status = a.status;
         res.set_header("Cache-Control", "no-store");
         res.set_header("X-Content-Type-Options", "nosniff");
+        for (const auto &[name, value] : a.headers)
+            res.set_header(name, value);
         res.set_content(a.body, a.content_type.c_str());
     };
     http.Get(".*", handler).Post(".*", handler).Put(".*", handler);

@@ -70,10 +70,10 @@
     if (state.mode === 'design') {
       const p = designParams();
       const design = await post('/api/design', p);
-      return { text: design.text, label: designLabel(p) };
+      return { text: design.text, label: designLabel(p), designLines: design.lines };
     }
-    if (state.mode === 'biquad') return { text: biquadText(), label: 'biquad ' + ['b0', 'b1', 'b2', 'a1', 'a2'].map((k) => $(k).value).join(' ') };
-    return { text: state.text, label: state.label };
+    if (state.mode === 'biquad') return { text: biquadText(), label: 'biquad ' + ['b0', 'b1', 'b2', 'a1', 'a2'].map((k) => $(k).value).join(' '), designLines: [] };
+    return { text: state.text, label: state.label, designLines: [] };
   }
 
   // The fields the current filter and the view read that do not hold a number, each marked
@@ -115,7 +115,7 @@
     }
     try {
       const current = await currentText();
-      const { text } = current;
+      const { text, designLines } = current;
       let { label } = current;
       if (state.mode === 'design' && requirementMode()) {
         // What the design tool chose for the requirement, as the description says.
@@ -130,7 +130,7 @@
       const t2 = performance.now();
       const points = (lists) => (P.FREQUENCY_VIEWS.map((v) => lists[v]).find(Boolean) || []).length;
       if (points(result.lists) !== points(state.lists)) P.clearReadout(); // its index means another frequency
-      Object.assign(state, { text, label, lists: result.lists, roots: result.roots, figures: result.figures,
+      Object.assign(state, { text, label, designLines, lists: result.lists, roots: result.roots, figures: result.figures,
         console: result.console, notes: result.notes, axes: result.axes, passband: result.passband,
         lastRequest: result.request });
       P.draw();

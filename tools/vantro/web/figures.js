@@ -5,7 +5,7 @@
   const { state, $, COLORS, MAX_PINS } = P;
 
   function showConsole(extra) {
-    const lines = state.notes.map((n) => `note: ${n}`).concat(state.console, extra);
+    const lines = state.designLines.concat(state.notes.map((n) => `note: ${n}`), state.console, extra);
     $('console').textContent = lines.length ? lines.join('\n') : '(no console lines)';
     $('console').classList.toggle('has-lines', lines.length > 0);
   }

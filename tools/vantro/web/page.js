@@ -27,6 +27,7 @@
     figures: null,         // /api/measure's answer: {measure: {name: value}, units: {name: unit}}
     console: [],           // the object's console lines of the last run
     notes: [],             // vantro's notes on it
+    designLines: [],       // what the design tool said of the current design (its stderr)
     axes: {},              // view -> {x: [low, high], y: [low, high]}, as the plot draws them
     pins: [],              // {label, text, lists, roots}
     numpoints: 512,
@@ -100,7 +101,9 @@
       throw new Error(`${path}: the answer is not JSON (${r.status})`);
     }
     if (!r.ok) throw new Error(answer.error || `${path}: ${r.status}`);
-    return { answer, text };
+    // The design tool's stderr lines, when the answer is a design's.
+    const lines = r.headers.get('X-Design-Lines');
+    return { answer, text, lines: lines ? JSON.parse(lines) : [] };
   }
 
   // The run's request as text, with the description's own text inside (its numbers unchanged).

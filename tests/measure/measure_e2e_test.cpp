@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -445,6 +446,58 @@ TEST_F(MeasureServe, AnswersTheFiguresVantroPrints) {
     // The same figures in the same order.
     EXPECT_EQ(nlohmann::ordered_json::parse(got->body)["measure"].dump(),
               nlohmann::ordered_json::parse(cli.out)["measure"].dump());
+}
+
+// The mask the page shades: the requirements' bands in fractions of Nyquist (in Hz with the
+// description's rate), for each band layout; none without requirements.
+TEST_F(MeasureServe, AnswersTheRequirementsAsTheAreasToStayOutOf) {
+    using Bands = std::vector<std::pair<double, double>>;
+    const struct {
+        std::vector<std::string> args;
+        Bands pass, stop;
+    } cases[] = {
+        {{"--family", "butterworth", "--pass", "0.2", "--stop", "0.3", "--gpass", "1", "--gstop",
+          "40"},
+         {{0, 0.2}},
+         {{0.3, 1}}},
+        {{"--family", "chebyshev-1", "--pass", "0.5", "--stop", "0.4", "--gpass", "1", "--gstop",
+          "30"},
+         {{0.5, 1}},
+         {{0, 0.4}}},
+        {{"--family", "elliptic", "--fs", "48000", "--pass", "6000", "12000", "--stop", "4800",
+          "14400", "--gpass", "0.5", "--gstop", "50"},
+         {{0.25, 0.5}},
+         {{0, 0.2}, {0.6, 1}}},
+        {{"--family", "chebyshev-2", "--pass", "0.2", "0.6", "--stop", "0.3", "0.5", "--gpass", "1",
+          "--gstop", "45"},
+         {{0, 0.2}, {0.6, 1}},
+         {{0.3, 0.5}}},
+    };
+    for (const auto &c : cases) {
+        const ToolRun design = run(DESIGN_TOOL, c.args);
+        ASSERT_EQ(design.status, 0) << design.err;
+        const auto got = post(design.out);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->status, 200) << got->body;
+        const json mask = json::parse(got->body)["mask"];
+        const json requirements = json::parse(design.out)["requirements"];
+        const auto same_bands = [](const json &got_bands, const Bands &want) {
+            if (got_bands.size() != want.size())
+                return false;
+            for (size_t i = 0; i < want.size(); ++i)
+                if (std::fabs(got_bands[i][0].get<double>() - want[i].first) > 1e-15 ||
+                    std::fabs(got_bands[i][1].get<double>() - want[i].second) > 1e-15)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(same_bands(mask["pass"], c.pass)) << mask.dump();
+        EXPECT_TRUE(same_bands(mask["stop"], c.stop)) << mask.dump();
+        EXPECT_EQ(mask["gpass"], requirements["gpass"]);
+        EXPECT_EQ(mask["gstop"], requirements["gstop"]);
+    }
+    const auto plain = post(R"({"schema": "tapsmith", "numerator": [1, 1], "denominator": [2]})");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(json::parse(plain->body)["mask"].is_null()) << plain->body;
 }
 
 TEST_F(MeasureServe, RefusesWhatItCannotMeasure) {

@@ -211,10 +211,30 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   await panelsAgainstApi('elliptic requirement');
   const chosenStatus = await page.$eval('#status', (e) => e.textContent);
   check(chosenStatus.includes(`order ${required.order}`), `the status line gives the order chosen (${chosenStatus})`);
+  // The mask of its requirement, shaded on the magnitude panel: the areas at the requirement's
+  // edges and levels, tinted where nothing else is drawn (just inside a stop area's top).
+  const masks = await page.evaluate(() => {
+    const s = window.respscope;
+    const canvas = document.querySelector('[data-view="magnitude response"] canvas');
+    const tint = (box) => {
+      const [r, g, b] = canvas.getContext('2d').getImageData(Math.round((box[0] + box[2]) / 2), Math.round(box[1]) + 2, 1, 1).data;
+      return r - Math.max(g, b);
+    };
+    return { areas: s.masks['magnitude response'], tints: s.masks['magnitude response'].map((a) => tint(a.box)),
+      note: document.querySelector('.mask-note').textContent, hidden: document.querySelector('.mask-note').hidden };
+  });
+  check(JSON.stringify(masks.areas.map((a) => [a.band, a.edges, a.level])) ===
+    JSON.stringify([['pass', [0, 0.2], -1], ['stop', [0.3, 1], -40]]) && !masks.hidden && masks.note.includes('−40 dB'),
+  `the requirement's mask on the magnitude panel (${JSON.stringify(masks.areas)}; ${masks.note})`);
+  await page.screenshot({ path: path.join(options.out, 'serve-page-mask.png') });
+  check(masks.tints[1] > 10, `the stop area is shaded (red over the others by ${masks.tints[1]})`);
   const toolLine = await page.$eval('#console', (e) => e.textContent);
   check(toolLine.includes(`respscope-design: elliptic lowpass of order ${required.order}`),
     `the console shows the design tool's line (${toolLine.trim()})`);
   await change(() => page.select('#specify', 'edges'));
+  const unmasked = await page.evaluate(() => ({ areas: window.respscope.masks['magnitude response'].length,
+    hidden: document.querySelector('.mask-note').hidden }));
+  check(unmasked.areas === 0 && unmasked.hidden, 'a design by order and edges has no mask');
 
   // An FIR design: its impulse response is its numerator, then zeros (an independent check).
   await change(() => page.select('#family', 'fir'));

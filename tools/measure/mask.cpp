@@ -64,6 +64,19 @@ std::string mask_problem(const Mask &m) {
     return "";
 }
 
+MaskBands mask_bands(const Mask &m) {
+    if (m.pass.size() == 1) {
+        if (m.pass[0] < m.stop[0]) {
+            return {{{0, m.pass[0]}}, {{m.stop[0], 1}}};
+        }
+        return {{{m.pass[0], 1}}, {{0, m.stop[0]}}};
+    }
+    if (m.stop[0] < m.pass[0]) { // band-pass
+        return {{{m.pass[0], m.pass[1]}}, {{0, m.stop[0]}, {m.stop[1], 1}}};
+    }
+    return {{{0, m.pass[0]}, {m.pass[1], 1}}, {{m.stop[0], m.stop[1]}}};
+}
+
 std::optional<Mask> parse_mask(const std::string &text, double fs, std::string *problem) {
     Mask m;
     bool seen[4] = {false, false, false, false};

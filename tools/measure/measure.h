@@ -7,6 +7,7 @@
 #include <complex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace respscope::measure {
@@ -36,6 +37,13 @@ struct Mask {
 // Why the mask is not well formed (edges outside (0, 1), not increasing, not a band layout,
 // gstop not above gpass, ...), or empty.
 std::string mask_problem(const Mask &mask);
+
+// The passbands and stopbands of a well-formed mask as (low, high) fractions of Nyquist, in
+// increasing order: where the magnitude must stay above -gpass dB and below -gstop dB.
+struct MaskBands {
+    std::vector<std::pair<double, double>> pass, stop;
+};
+MaskBands mask_bands(const Mask &mask);
 
 struct Range {
     double min = 0, max = 0, mean = 0;

@@ -89,7 +89,9 @@ public:
     HttpAnswer design(const std::string &body) const;
     HttpAnswer roots(const std::string &body) const;
     // The figures of a description (vantro --measure's, its requirements as the mask):
-    // {"frequency_form", "time_form", "measure": {...}, "units": {name: unit}}.
+    // {"frequency_form", "time_form", "measure": {...}, "units": {name: unit}, "mask": null or
+    // {"pass": [[low, high], ...], "stop": [...], "gpass": dB, "gstop": dB}} (fractions of
+    // Nyquist).
     HttpAnswer measure(const std::string &body) const;
     // The views table (respscope/views.h): {"views":[{"outlet", "view", "key", "axis", "unit",
     // "domain", "quantity"}, ...]} in outlet order.

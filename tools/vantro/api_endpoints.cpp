@@ -199,6 +199,15 @@ HttpAnswer Api::measure(const std::string &body) const {
     reply["time_form"] = filter->time_source;
     reply["measure"] = rm::report_json(rows);
     reply["units"] = units;
+    // The requirements as the areas the magnitude must stay out of, for the page's masks.
+    reply["mask"] = nullptr;
+    if (filter->requirements) {
+        const rm::MaskBands bands = rm::mask_bands(*filter->requirements);
+        reply["mask"] = {{"pass", bands.pass},
+                         {"stop", bands.stop},
+                         {"gpass", filter->requirements->gpass_db},
+                         {"gstop", filter->requirements->gstop_db}};
+    }
     return HttpAnswer{200, kJson, reply.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 

@@ -29,6 +29,7 @@
     notes: [],             // vantro's notes on it
     designLines: [],       // what the design tool said of the current design (its stderr)
     axes: {},              // view -> {x: [low, high], y: [low, high]}, as the plot draws them
+    masks: {},             // panel -> the mask's areas drawn on it (plots.js)
     pins: [],              // {label, text, lists, roots}
     numpoints: 512,
     scale: 'db',
@@ -72,6 +73,10 @@
       panel.append(heading, plot);
       poleZero.before(panel);
       if (VIEW_INFO[view].quantity === 'magnitude') {
+        const note = document.createElement('p');
+        note.className = 'mask-note';
+        note.hidden = true;
+        panel.append(note);
         // The passband detail after the magnitude, when the server's plot has one.
         const detail = document.createElement('div');
         detail.className = 'panel';

@@ -38,6 +38,45 @@
     return [xValues(view, n)].concat(series.map(pad)).map((column) => column.slice(first));
   }
 
+  // The requirement's mask (/api/measure's "mask"), beneath the curves: shaded below -gpass dB
+  // over the passbands and above -gstop dB over the stopbands, where the magnitude must not go.
+  // What was drawn is kept in state.masks[panel] (edges in fractions of Nyquist, level in dB,
+  // box in canvas pixels).
+  const MASK_FILL = 'rgba(214, 39, 40, 0.16)';
+  function drawMask(u, panel, decibels) {
+    const mask = state.figures && state.figures.mask;
+    const xs = u.scales.x, ys = u.scales.y;
+    const drawn = [];
+    if (mask && xs.min != null && ys.min != null) {
+      const level = (dB) => (decibels ? dB : 10 ** (dB / 20));
+      const areas = mask.pass.map(([lo, hi]) => ({ band: 'pass', lo, hi, level: -mask.gpass, from: ys.min, to: level(-mask.gpass) }))
+        .concat(mask.stop.map(([lo, hi]) => ({ band: 'stop', lo, hi, level: -mask.gstop, from: level(-mask.gstop), to: ys.max })));
+      const clamp = (v, scale) => Math.min(Math.max(v, scale.min), scale.max);
+      const { ctx } = u;
+      ctx.save();
+      ctx.fillStyle = MASK_FILL;
+      for (const a of areas) {
+        const x0 = u.valToPos(clamp(a.lo * frequencyScale(), xs), 'x', true);
+        const x1 = u.valToPos(clamp(a.hi * frequencyScale(), xs), 'x', true);
+        const y0 = u.valToPos(clamp(a.to, ys), 'y', true);
+        const y1 = u.valToPos(clamp(a.from, ys), 'y', true);
+        if (x1 > x0 && y1 > y0) ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+        drawn.push({ band: a.band, edges: [a.lo, a.hi], level: a.level, box: [x0, y0, x1, y1] });
+      }
+      ctx.restore();
+    }
+    state.masks[panel] = drawn;
+  }
+
+  // The mask's levels under the magnitude panel's heading, or nothing without a mask.
+  function showMaskNote() {
+    const mask = state.figures && state.figures.mask;
+    const note = document.querySelector('.mask-note');
+    if (!note) return;
+    note.hidden = !mask;
+    note.textContent = mask ? `shaded: outside the requirement (passband ≥ −${mask.gpass} dB, stopband ≤ −${mask.gstop} dB)` : '';
+  }
+
   function unitLabel(view) {
     if (isMagnitude(view)) return state.scale === 'db' ? 'dB' : '|H|';
     return VIEW_INFO[view].unit;
@@ -80,7 +119,8 @@
       axes: [{ label: xAxis }, { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
-      hooks: freq ? { setCursor: [(u) => readout(u.cursor.idx == null ? null : u.cursor.idx + firstIndex(view))] } : {},
+      hooks: Object.assign(freq ? { setCursor: [(u) => readout(u.cursor.idx == null ? null : u.cursor.idx + firstIndex(view))] } : {},
+        isMagnitude(view) ? { drawAxes: [(u) => drawMask(u, view, state.scale === 'db')] } : {}),
     }, plotData(view), el);
   }
 
@@ -102,6 +142,7 @@
       axes: [{ label: state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)' }, { label: 'dB', size: 56 }],
       cursor: { drag: { x: true, y: false } },
       legend: { show: true, live: true },
+      hooks: { drawAxes: [(u) => drawMask(u, 'passband detail', true)] },
     }, plotData(view, true), el);
   }
 
@@ -143,6 +184,8 @@
       document.querySelector(`[data-view="${view}"]`).dataset.points = String((state.lists[view] || []).length);
     }
     drawDetail(seriesCount);
+    if (!state.passband) delete state.masks['passband detail'];
+    showMaskNote();
     P.drawRoots();
     P.drawPins();
     P.showFigures();

@@ -130,27 +130,18 @@ Range delay_over(const Searched &s, const std::vector<Interval> &bands) {
     return r;
 }
 
-// The passband and stopband intervals of a well-formed mask, in radians.
-void mask_bands(const Mask &m, std::vector<Interval> *pass, std::vector<Interval> *stop) {
-    const auto w = [](double f) { return f * kPi; };
-    if (m.pass.size() == 1) {
-        const bool low = m.pass[0] < m.stop[0];
-        *pass = {low ? Interval{0, w(m.pass[0])} : Interval{w(m.pass[0]), kPi}};
-        *stop = {low ? Interval{w(m.stop[0]), kPi} : Interval{0, w(m.stop[0])}};
-        return;
+// The mask's bands in radians.
+std::vector<Interval> in_radians(const std::vector<Band> &bands) {
+    std::vector<Interval> out;
+    for (const Band &b : bands) {
+        out.push_back({b.low * kPi, b.high * kPi});
     }
-    if (m.stop[0] < m.pass[0]) { // band-pass
-        *pass = {{w(m.pass[0]), w(m.pass[1])}};
-        *stop = {{0, w(m.stop[0])}, {w(m.stop[1]), kPi}};
-    } else {
-        *pass = {{0, w(m.pass[0])}, {w(m.pass[1]), kPi}};
-        *stop = {{w(m.stop[0]), w(m.stop[1])}};
-    }
+    return out;
 }
 
 void mask_figures(const Searched &s, const Mask &m, Figures *f) {
-    std::vector<Interval> pass, stop;
-    mask_bands(m, &pass, &stop);
+    const MaskBands bands = mask_bands(m);
+    const std::vector<Interval> pass = in_radians(bands.pass), stop = in_radians(bands.stop);
     const auto magnitude = [&](double w) { return s.at(w); };
     double least = std::numeric_limits<double>::infinity(), most = 0;
     for (const Interval &band : pass) {

@@ -37,6 +37,17 @@ struct Mask {
 // gstop not above gpass, ...), or empty.
 std::string mask_problem(const Mask &mask);
 
+// The bands of a well-formed mask in fractions of Nyquist, in increasing order: where the
+// magnitude must stay above -gpass dB and where below -gstop dB (a low-pass layout, say, has
+// the passband [0, pass] and the stopband [stop, 1]).
+struct Band {
+    double low = 0, high = 1;
+};
+struct MaskBands {
+    std::vector<Band> pass, stop;
+};
+MaskBands mask_bands(const Mask &mask);
+
 struct Range {
     double min = 0, max = 0, mean = 0;
 };

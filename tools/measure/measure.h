@@ -87,6 +87,13 @@ Figures measure(const Form &frequency, const Form &time, const std::vector<Compl
 
 namespace respscope::measure {
 
+// One figure as text: the name, value and unit as a name,value,unit table prints them, and the
+// value as a JSON line prints it (vantro's writers make these from report.h's rows; the plot
+// shows them without reading JSON).
+struct TextRow {
+    std::string name, value, unit, json;
+};
+
 // Reads "pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:gstop=DB" (fields in any order, each once);
 // with fs > 0 the edges are in Hz and are turned into fractions of Nyquist. Sets *problem to
 // one line and returns nothing when the text or the mask is not well formed.

@@ -25,10 +25,4 @@ std::vector<Row> report_rows(const Figures &figures, double fs);
 // The rows as one JSON object.
 nlohmann::ordered_json report_json(const std::vector<Row> &rows);
 
-// One row as text: the name, value and unit as the name,value,unit table prints them, and the
-// value as the JSON line prints it (vantro's writers make these; the plot shows them).
-struct TextRow {
-    std::string name, value, unit, json;
-};
-
 } // namespace respscope::measure

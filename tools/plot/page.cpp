@@ -89,6 +89,14 @@ bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale) {
     return false;
 }
 
+std::optional<size_t> first_drawn(const Figure &figure) {
+    size_t left_out = 0;
+    const std::vector<Drawn> drawn = drawn_series(figure, &left_out);
+    if (drawn.empty())
+        return std::nullopt;
+    return static_cast<size_t>(drawn[0].series - figure.series.data());
+}
+
 std::string figure_title(const Figure &figure) {
     size_t left_out = 0;
     return title_of(drawn_series(figure, &left_out));

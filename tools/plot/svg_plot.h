@@ -67,6 +67,9 @@ constexpr int kPlotAreaHeight = 200;
 
 // Parses "db" or "linear" into *scale. Returns false (and leaves *scale untouched) otherwise.
 bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale);
+// Index in figure.series of the series the page draws first (its figures and mask are the
+// ones shown), or nothing when it draws none.
+std::optional<size_t> first_drawn(const Figure &figure);
 // The page title: for one series what its filter says (its message when nothing is known),
 // for several the count and each one's title.
 std::string figure_title(const Figure &figure);

@@ -148,12 +148,6 @@ void PlotSink::on_list(long outlet, const std::string &, long argc, const t_atom
     figure_.series.back().outlets[static_cast<int>(outlet)] = list_values(argc, argv);
 }
 
-void PlotSink::end_message() {
-    respscope::plot::Series &series = figure_.series.back();
-    if (!series.outlets.empty())
-        series.figures = series_figures(series.label, mask_, figure_.axes.sample_rate.value_or(0));
-}
-
 std::vector<double> list_values(long argc, const t_atom *argv) {
     std::vector<double> values(static_cast<size_t>(argc > 0 ? argc : 0), 0.0);
     for (long i = 0; i < argc; ++i)
@@ -162,6 +156,10 @@ std::vector<double> list_values(long argc, const t_atom *argv) {
 }
 
 bool PlotSink::finish(std::string *error) {
+    if (const std::optional<size_t> first = respscope::plot::first_drawn(figure_)) {
+        respscope::plot::Series &series = figure_.series[*first];
+        series.figures = series_figures(series.label, mask_, figure_.axes.sample_rate.value_or(0));
+    }
     return respscope::plot::write_svg(path_, figure_, error);
 }
 

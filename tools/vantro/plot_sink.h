@@ -57,9 +57,8 @@ public:
     void begin_message(const std::string &text) override;
     // Keeps the list as the current series' list of that outlet (the last one wins).
     void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override;
-    // The message has run: a series that got lists gets its filter's figures.
-    void end_message() override;
-    // Writes the page of every message that sent lists; false with the reason otherwise.
+    // Writes the page of every message that sent lists, with the figures of the first one
+    // drawn (measured now: the others' are not shown); false with the reason otherwise.
     bool finish(std::string *error) override;
 
 private:

@@ -64,14 +64,14 @@ def figures_summary(g):
         elif cls == "figure":
             row = {"figure": el.get("data-figure"), "value": el.get("data-value"),
                    "name_text": "", "value_lines": [], "unit_text": "", "verdict": None}
-            for part in el:
-                kind = part.get("class") or ""
+            for child in el:
+                kind = child.get("class") or ""
                 if kind == "figure-name":
-                    row["name_text"] = text_of(part)
+                    row["name_text"] = text_of(child)
                 elif kind.startswith("figure-value"):
-                    row["value_lines"].append(text_of(part))
+                    row["value_lines"].append(text_of(child))
                 elif kind == "figure-unit":
-                    row["unit_text"] = text_of(part)
+                    row["unit_text"] = text_of(child)
                 elif kind.startswith("verdict-"):
                     row["verdict"] = row["verdict"] or kind[len("verdict-"):]
             figures["rows"].append(row)

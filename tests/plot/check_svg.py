@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Parses a respscope SVG page with an independent XML parser and prints a JSON summary
-# (title, panels, curves per series, markers, tick labels, poles and zeros, legend) for the
-# plot tests to assert on.
+# (title, panels, curves per series, markers, tick labels, poles and zeros, masks, the figures
+# panel, legend) for the plot tests to assert on.
 # Usage: check_svg.py FILE.svg    Exit status 1 (message on stderr) when FILE is not well-formed.
 import json
 import re
@@ -34,6 +34,50 @@ def text_of(element):
     return "".join(element.itertext())
 
 
+def numbers(text):
+    return [float(v) for v in (text or "").split(",") if v]
+
+
+def mask_summary(g):
+    """A <g class="mask">: its band, edges and levels as marked, and what it draws."""
+    mask = {"band": g.get("data-band"), "edges": numbers(g.get("data-edges")),
+            "level_db": float(g.get("data-level-db")), "level": float(g.get("data-level")),
+            "area": None, "level_line": None}
+    for el in g:
+        if el.get("class") == "mask-area":
+            mask["area"] = [float(el.get(k)) for k in ("x", "y", "width", "height")]
+        elif el.get("class") == "mask-level":
+            mask["level_line"] = el.get("d")
+    return mask
+
+
+def figures_summary(g):
+    """The figures panel: its heading and each row's marked name and value and shown texts."""
+    figures = {"heading": "", "rows": [], "notes": [],
+               "origin": [float(v) for v in TRANSLATE.match(g.get("transform", "")).groups()]}
+    for el in g:
+        cls = el.get("class")
+        if cls == "heading":
+            figures["heading"] = text_of(el)
+        elif cls == "note":
+            figures["notes"].append(text_of(el))
+        elif cls == "figure":
+            row = {"figure": el.get("data-figure"), "value": el.get("data-value"),
+                   "name_text": "", "value_lines": [], "unit_text": "", "verdict": None}
+            for child in el:
+                kind = child.get("class") or ""
+                if kind == "figure-name":
+                    row["name_text"] = text_of(child)
+                elif kind.startswith("figure-value"):
+                    row["value_lines"].append(text_of(child))
+                elif kind == "figure-unit":
+                    row["unit_text"] = text_of(child)
+                elif kind.startswith("verdict-"):
+                    row["verdict"] = row["verdict"] or kind[len("verdict-"):]
+            figures["rows"].append(row)
+    return figures
+
+
 def main(path):
     try:
         tree = ET.parse(path)
@@ -52,12 +96,18 @@ def main(path):
         "tags": sorted({el.tag.replace(SVG, "") for el in root.iter()}),
         "panels": [],
         "legend": [],
+        "legend_layout": None,
+        "figures": None,
     }
     for el in root.findall(SVG + "text"):
         if el.get("class") == "title":
             summary["heading"] = text_of(el)
     for g in root.findall(SVG + "g"):
+        if g.get("class") == "panel figures":
+            summary["figures"] = figures_summary(g)
+            continue
         if g.get("class") == "legend":
+            summary["legend_layout"] = g.get("data-layout", "cell")
             for el in g.iter():
                 if el.get("class") == "legend-entry":
                     summary["legend"].append(el.get("data-label"))
@@ -78,8 +128,10 @@ def main(path):
             "root_groups": [],
             "zero_count": int(g.get("data-zeros", "-1")),
             "pole_count": int(g.get("data-poles", "-1")),
-            "x_range": [float(v) for v in g.get("data-x-range", "").split(",") if v],
-            "y_range": [float(v) for v in g.get("data-y-range", "").split(",") if v],
+            "x_range": numbers(g.get("data-x-range")),
+            "y_range": numbers(g.get("data-y-range")),
+            "masks": [],
+            "masks_beneath": True,  # no mask drawn after a curve, over it
             "origin": [float(v) for v in TRANSLATE.match(g.get("transform", "")).groups()]
             if TRANSLATE.match(g.get("transform", "")) else [0.0, 0.0],
             "labels": [],
@@ -132,6 +184,9 @@ def main(path):
                         panel["curve_y_max"] = curve["y_max"]
             elif cls == "frame":
                 frame_d = el.get("d")
+            elif cls == "mask":
+                panel["masks"].append(mask_summary(el))
+                panel["masks_beneath"] = panel["masks_beneath"] and not panel["curves"]
         m = FRAME.match(frame_d or "")
         if m:
             panel["frame"] = [float(m.group(i)) for i in range(1, 5)]  # left, top, right, bottom

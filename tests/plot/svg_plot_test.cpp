@@ -566,6 +566,10 @@ const VantroErrorCase kVantroErrors[] = {
     {"empty_plot_file", "--plot '' buttertest_double", "needs a file"},
     {"unwritable_plot", "--plot /nonexistent-folder-for-plot-test/x.svg buttertest_double",
      "cannot open"},
+    {"mask_without_plot", "--mask pass=0.2:stop=0.3:gpass=1:gstop=40 buttertest_double",
+     "--measure or --plot"},
+    {"bad_mask_with_plot", "--plot x.svg --mask pass=0.3:stop=0.2 buttertest_double",
+     "gpass= is missing"},
 };
 
 void PrintTo(const VantroErrorCase &c, std::ostream *os) {

@@ -130,11 +130,11 @@ Range delay_over(const Searched &s, const std::vector<Interval> &bands) {
     return r;
 }
 
-// The passband and stopband intervals of a well-formed mask, in radians.
-std::vector<Interval> in_radians(const std::vector<std::pair<double, double>> &bands) {
+// The mask's bands in radians.
+std::vector<Interval> in_radians(const std::vector<Band> &bands) {
     std::vector<Interval> out;
-    for (const auto &[lo, hi] : bands) {
-        out.push_back({lo * kPi, hi * kPi});
+    for (const Band &b : bands) {
+        out.push_back({b.low * kPi, b.high * kPi});
     }
     return out;
 }

@@ -1,4 +1,4 @@
-// Requirement masks: the text of --mask and the checks of a mask's layout.
+// Requirement masks: the text of --mask, the checks of a mask's layout and its bands.
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -66,15 +66,14 @@ std::string mask_problem(const Mask &m) {
 
 MaskBands mask_bands(const Mask &m) {
     if (m.pass.size() == 1) {
-        if (m.pass[0] < m.stop[0]) {
-            return {{{0, m.pass[0]}}, {{m.stop[0], 1}}};
-        }
-        return {{{m.pass[0], 1}}, {{0, m.stop[0]}}};
+        const bool low = m.pass[0] < m.stop[0];
+        return low ? MaskBands{{{0, m.pass[0]}}, {{m.stop[0], 1}}}
+                   : MaskBands{{{m.pass[0], 1}}, {{0, m.stop[0]}}};
     }
     if (m.stop[0] < m.pass[0]) { // band-pass
-        return {{{m.pass[0], m.pass[1]}}, {{0, m.stop[0]}, {m.stop[1], 1}}};
+        return MaskBands{{{m.pass[0], m.pass[1]}}, {{0, m.stop[0]}, {m.stop[1], 1}}};
     }
-    return {{{0, m.pass[0]}, {m.pass[1], 1}}, {{m.stop[0], m.stop[1]}}};
+    return MaskBands{{{0, m.pass[0]}, {m.pass[1], 1}}, {{m.stop[0], m.stop[1]}}};
 }
 
 std::optional<Mask> parse_mask(const std::string &text, double fs, std::string *problem) {

@@ -7,7 +7,6 @@
 #include <complex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace respscope::measure {
@@ -38,10 +37,14 @@ struct Mask {
 // gstop not above gpass, ...), or empty.
 std::string mask_problem(const Mask &mask);
 
-// The passbands and stopbands of a well-formed mask as (low, high) fractions of Nyquist, in
-// increasing order: where the magnitude must stay above -gpass dB and below -gstop dB.
+// The bands of a well-formed mask in fractions of Nyquist, in increasing order: where the
+// magnitude must stay above -gpass dB and where below -gstop dB (a low-pass layout, say, has
+// the passband [0, pass] and the stopband [stop, 1]).
+struct Band {
+    double low = 0, high = 1;
+};
 struct MaskBands {
-    std::vector<std::pair<double, double>> pass, stop;
+    std::vector<Band> pass, stop;
 };
 MaskBands mask_bands(const Mask &mask);
 
@@ -83,6 +86,13 @@ Figures measure(const Form &frequency, const Form &time, const std::vector<Compl
 } // namespace respscope::measure
 
 namespace respscope::measure {
+
+// One figure as text: the name, value and unit as a name,value,unit table prints them, and the
+// value as a JSON line prints it (vantro's writers make these from report.h's rows; the plot
+// shows them without reading JSON).
+struct TextRow {
+    std::string name, value, unit, json;
+};
 
 // Reads "pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:gstop=DB" (fields in any order, each once);
 // with fs > 0 the edges are in Hz and are turned into fractions of Nyquist. Sets *problem to

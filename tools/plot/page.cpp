@@ -1,4 +1,5 @@
-// Page layout: header, the panel grid, the legend; option parsing and file output.
+// Page layout: header, the panel grid, the legend (a cell, or a strip when the cells are
+// taken); option parsing and file output.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,12 +13,14 @@
 namespace respscope::plot {
 namespace {
 
-// Three columns of panels under a header: seven panels and a legend fit 1400 × 1000.
+// Three columns of panels under a header: eight panels and the figures, or seven and the
+// legend, fit 1400 × 1000; with all nine cells taken the legend is a strip under the header.
 constexpr int kColumns = 3;
 constexpr int kHeaderHeight = 64;
+constexpr int kUnitsLineY = 50;
 constexpr int kPageWidth = kColumns * kPanelWidth;
 constexpr int kMaxRows = 3;
-static_assert(kPageWidth <= 1400 && kHeaderHeight + kMaxRows * kPanelHeight <= 1000,
+static_assert(kPageWidth <= 1400 && kHeaderHeight + kStripHeight + kMaxRows * kPanelHeight <= 1000,
               "the page fits a 1400 x 1000 window");
 constexpr size_t kTitleCharacters = 110; // what fits the page width at the title's size
 
@@ -86,6 +89,14 @@ bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale) {
     return false;
 }
 
+std::optional<size_t> first_drawn(const Figure &figure) {
+    size_t left_out = 0;
+    const std::vector<Drawn> drawn = drawn_series(figure, &left_out);
+    if (drawn.empty())
+        return std::nullopt;
+    return static_cast<size_t>(drawn[0].series - figure.series.data());
+}
+
 std::string figure_title(const Figure &figure) {
     size_t left_out = 0;
     return title_of(drawn_series(figure, &left_out));
@@ -102,9 +113,12 @@ std::string render_svg(const Figure &figure) {
     const std::vector<Drawn> drawn = drawn_series(figure, &left_out);
     const std::vector<PanelSpec> panels = page_panels(drawn, figure.axes);
     const bool legend = drawn.size() > 1 || left_out > 0;
-    const int cells = static_cast<int>(panels.size()) + (legend ? 1 : 0);
+    const int panel_count = static_cast<int>(panels.size());
+    const bool strip = legend && panel_count == kColumns * kMaxRows;
+    const int cells = panel_count + (legend && !strip ? 1 : 0);
     const int rows = std::max((cells + kColumns - 1) / kColumns, 1);
-    const int height = kHeaderHeight + rows * kPanelHeight;
+    const int top = kHeaderHeight + (strip ? kStripHeight : 0);
+    const int height = top + rows * kPanelHeight;
 
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -122,7 +136,16 @@ std::string render_svg(const Figure &figure) {
          ".multiplicity{font-size:10px;fill:#202020}\n"
          ".grid{fill:none;stroke:#e4e4e4;stroke-width:1;shape-rendering:crispEdges}\n"
          ".axis0{stroke:#c8c8c8}\n"
-         ".unit-circle{fill:none;stroke:#909090;stroke-width:1;stroke-dasharray:4 3}\n";
+         ".unit-circle{fill:none;stroke:#909090;stroke-width:1;stroke-dasharray:4 3}\n"
+         ".legend-title{fill:#555}\n"
+         ".mask-area{fill:#d62020;fill-opacity:0.09;stroke:none}\n"
+         ".mask-level{fill:none;stroke:#d62020;stroke-opacity:0.55;stroke-width:1;"
+         "stroke-dasharray:5 3}\n"
+         ".figure-name,.figure-value,.figure-unit,.verdict-mark{font-family:'DejaVu Sans Mono',"
+         "Menlo,Consolas,monospace;font-size:10px;fill:#202020}\n"
+         ".figure-name,.figure-unit{fill:#555}\n"
+         ".verdict{font-weight:bold}\n.verdict-met{fill:#2a9d4a;fill-opacity:0.15}\n"
+         ".verdict-missed{fill:#d62020;fill-opacity:0.15}\n";
     s += fmt(".frame{fill:none;stroke:%s;stroke-width:1;shape-rendering:crispEdges}\n",
              kFrameColour);
     s += ".curve{fill:none;stroke-width:1.4;stroke-linejoin:round;stroke-linecap:round}\n"
@@ -137,7 +160,7 @@ std::string render_svg(const Figure &figure) {
     s += "<text class=\"title\" x=\"24\" y=\"30\" font-size=\"18\" font-weight=\"bold\" "
          "fill=\"#202020\">" +
          escape_limited(title, kTitleCharacters) + "</text>\n";
-    s += "<text class=\"note\" x=\"24\" y=\"50\">" +
+    s += fmt("<text class=\"note\" x=\"24\" y=\"%d\">", kUnitsLineY) +
          escape_limited(units_line(figure, drawn), 2 * kTitleCharacters) + "</text>\n";
     if (drawn.empty())
         s +=
@@ -146,13 +169,13 @@ std::string render_svg(const Figure &figure) {
     for (size_t k = 0; k < panels.size(); ++k) {
         const int column = static_cast<int>(k) % kColumns, row = static_cast<int>(k) / kColumns;
         s += render_panel(panels[k], drawn, figure.axes, column * kPanelWidth,
-                          kHeaderHeight + row * kPanelHeight);
+                          top + row * kPanelHeight);
     }
-    if (legend) {
-        const int k = static_cast<int>(panels.size());
-        s += render_legend(drawn, left_out, (k % kColumns) * kPanelWidth,
-                           kHeaderHeight + (k / kColumns) * kPanelHeight);
-    }
+    if (strip)
+        s += render_legend_strip(drawn, left_out, kPageWidth, kHeaderHeight, kUnitsLineY);
+    else if (legend)
+        s += render_legend(drawn, left_out, (panel_count % kColumns) * kPanelWidth,
+                           top + (panel_count / kColumns) * kPanelHeight);
     s += "</svg>\n";
     return s;
 }

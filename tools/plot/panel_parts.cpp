@@ -124,6 +124,10 @@ std::string end_panel(const PanelText &text) {
     return s + "</g>\n";
 }
 
+std::string swatch(size_t colour, int x, int y) {
+    return fmt("<path class=\"curve s%zu\" d=\"M%d %dh22\"/>\n", colour, x, y);
+}
+
 std::string curve_element(const Curve &curve, const Line &line) {
     if (curve.path.empty())
         return "";

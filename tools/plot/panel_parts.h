@@ -42,6 +42,8 @@ std::string range_attributes(const Axis &x_axis, const Axis &y_axis);
 std::string axes_and_labels(const PanelText &text, const Axis &x_axis, const Axis &y_axis,
                             const std::vector<double> &x_minor = {});
 std::string end_panel(const PanelText &text);
+// A series' colour as a short line from (x, y) to its right, for legends and headings.
+std::string swatch(size_t colour, int x, int y);
 // A line's curve as a path element (empty when nothing is drawn).
 std::string curve_element(const Curve &curve, const Line &line);
 
@@ -62,5 +64,18 @@ XPixel frequency_pixels(const FrequencyAxis &f, size_t n, const PlotArea &area);
 
 // The pole-zero panel: every series' roots known from its filter, with their notes.
 std::string pole_zero_panel(const std::vector<Drawn> &drawn, int x, int y);
+
+// The figures of the first drawn series, or null: the page shows those of no other.
+const SeriesFigures *first_figures(const std::vector<Drawn> &drawn);
+// The first drawn series' mask in a magnitude panel with these axes (frequency in f's units,
+// values in dB or linear): a <g class="mask"> a band, data-band="pass|stop",
+// data-edges="LOW,HIGH" in f's units, data-level-db and data-level (in the panel's units),
+// with its area shaded and its level drawn inside the plot area. *note gets the panel's note
+// on it. Empty (and *note untouched) without a mask.
+std::string mask_shading(const std::vector<Drawn> &drawn, const FrequencyAxis &f,
+                         const Axis &y_axis, bool decibel, std::string *note);
+// The figures panel of the first drawn series: <g class="panel figures" data-view="figures">
+// with a <g class="figure" data-figure="NAME" data-value="JSON"> a row; empty without figures.
+std::string figures_panel(const std::vector<Drawn> &drawn, int x, int y);
 
 } // namespace respscope::plot

@@ -184,6 +184,17 @@ OutletSetup outlet_setup(int outlet, const std::vector<Drawn> &drawn, const Axis
     return o;
 }
 
+// The first series' mask in a magnitude panel, its note after the panel's first (the points).
+std::string shaded_mask(const std::vector<Drawn> &drawn, const FrequencyAxis &f, const Axis &y_axis,
+                        const AxisOptions &axes, PanelText *text) {
+    std::string note;
+    const std::string shading =
+        mask_shading(drawn, f, y_axis, axes.magnitude == MagnitudeScale::decibel, &note);
+    if (!note.empty())
+        text->notes.insert(text->notes.begin() + std::min<size_t>(1, text->notes.size()), note);
+    return shading;
+}
+
 std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const AxisOptions &axes,
                          int x, int y) {
     const ViewInfo &view = kViews[outlet];
@@ -220,8 +231,12 @@ std::string outlet_panel(int outlet, const std::vector<Drawn> &drawn, const Axis
     }
     if (outside > 0)
         text.notes.push_back(fmt("%zu values beyond the axis, marked at its edge", outside));
+    std::string shading;
+    if (view.quantity == ViewQuantity::magnitude)
+        shading = shaded_mask(drawn, f, y_axis, axes, &text);
     s += axes_and_labels(text, x_axis, y_axis, time ? std::vector<double>{} : f.minor);
-    s += fmt("<g clip-path=\"url(#clip-%s)\">\n", view.key) + drawing + "</g>\n" + markers;
+    s +=
+        fmt("<g clip-path=\"url(#clip-%s)\">\n", view.key) + shading + drawing + "</g>\n" + markers;
     return s + end_panel(text);
 }
 
@@ -285,12 +300,13 @@ DetailSetup detail_setup(const std::vector<Drawn> &drawn, const AxisOptions &axe
 }
 
 std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &axes, int x, int y) {
-    const DetailSetup d = detail_setup(drawn, axes);
+    DetailSetup d = detail_setup(drawn, axes);
     const FrequencyAxis &f = d.f;
     const Axis &y_axis = d.y_axis;
     const double x_lo = d.x_lo, x_hi = d.x_hi;
     const PlotArea area = plot_area();
-    const PanelText &text = d.text;
+    PanelText &text = d.text;
+    const std::string shading = shaded_mask(drawn, f, y_axis, axes, &text);
     std::string s = begin_panel(text, x, y), drawing, markers;
     for (const Line &l : d.lines) {
         const size_t points = l.values.size();
@@ -302,7 +318,7 @@ std::string passband_panel(const std::vector<Drawn> &drawn, const AxisOptions &a
         markers += curve.markers;
     }
     s += axes_and_labels(text, f.axis, y_axis);
-    s += "<g clip-path=\"url(#clip-passband)\">\n" + drawing + "</g>\n" + markers;
+    s += "<g clip-path=\"url(#clip-passband)\">\n" + shading + drawing + "</g>\n" + markers;
     return s + end_panel(text);
 }
 
@@ -337,6 +353,8 @@ std::vector<PanelSpec> page_panels(const std::vector<Drawn> &drawn, const AxisOp
     for (int outlet = 0; outlet < kViewCount; ++outlet)
         if (present[outlet] && outlet != kMagnitudeOutlet)
             panels.push_back(PanelSpec{PanelKind::outlet, outlet});
+    if (first_figures(drawn))
+        panels.push_back(PanelSpec{PanelKind::figures, -1});
     return panels;
 }
 
@@ -371,9 +389,27 @@ std::string render_panel(const PanelSpec &panel, const std::vector<Drawn> &drawn
         return passband_panel(drawn, axes, x, y);
     case PanelKind::pole_zero:
         return pole_zero_panel(drawn, x, y);
+    case PanelKind::figures:
+        return figures_panel(drawn, x, y);
     }
     return "";
 }
+
+namespace {
+
+// The series' legend entry at (x, y) up to the title: its message, cut to `characters`.
+std::string legend_entry(const Drawn &d, int x, int y, size_t characters) {
+    return swatch(d.colour, x - 30, y - 4) +
+           fmt("<text class=\"legend-entry\" x=\"%d\" y=\"%d\" data-label=\"", x, y) +
+           xml_escape(d.series->label) + "\">" + escape_limited(d.series->label, characters);
+}
+
+std::string left_out_note(size_t left_out) {
+    return fmt("%zu earlier filter%s not drawn: at most %zu series, the last ones", left_out,
+               left_out == 1 ? "" : "s", kMaxSeries);
+}
+
+} // namespace
 
 std::string render_legend(const std::vector<Drawn> &drawn, size_t left_out, int x, int y) {
     std::string s = fmt("<g class=\"legend\" transform=\"translate(%d,%d)\">\n", x, y);
@@ -381,12 +417,7 @@ std::string render_legend(const std::vector<Drawn> &drawn, size_t left_out, int 
         fmt("<text class=\"heading\" x=\"%d\" y=\"%d\">Filters</text>\n", kPlotLeft, kPlotTop - 10);
     int line_y = kPlotTop + 8;
     for (const Drawn &d : drawn) {
-        s += fmt("<path class=\"curve s%zu\" d=\"M%d %dh22\"/>\n", d.colour, kPlotLeft - 30,
-                 line_y - 4);
-        s +=
-            fmt("<text class=\"legend-entry\" x=\"%d\" y=\"%d\" data-label=\"", kPlotLeft, line_y) +
-            xml_escape(d.series->label) + "\">" +
-            escape_limited(d.series->label, kLegendCharacters) + "</text>\n";
+        s += legend_entry(d, kPlotLeft, line_y, kLegendCharacters) + "</text>\n";
         const std::string title = series_title(*d.series);
         if (title != d.series->label)
             s += fmt("<text class=\"note\" x=\"%d\" y=\"%d\">", kPlotLeft, line_y + 13) +
@@ -394,9 +425,34 @@ std::string render_legend(const std::vector<Drawn> &drawn, size_t left_out, int 
         line_y += 30;
     }
     if (left_out > 0)
-        s += fmt("<text class=\"note\" x=\"%d\" y=\"%d\">%zu earlier filter%s not drawn: at most "
-                 "%zu series, the last ones</text>\n",
-                 kPlotLeft - 30, line_y, left_out, left_out == 1 ? "" : "s", kMaxSeries);
+        s += fmt("<text class=\"note\" x=\"%d\" y=\"%d\">", kPlotLeft - 30, line_y) +
+             left_out_note(left_out) + "</text>\n";
+    return s + "</g>\n";
+}
+
+std::string render_legend_strip(const std::vector<Drawn> &drawn, size_t left_out, int width, int y,
+                                int units_y) {
+    constexpr int kMargin = 24, kFirstLine = 14, kLineStep = 16;
+    constexpr size_t kEntryCharacters = 46; // message and title in one entry's width
+    const int entry_width = (width - 2 * kMargin) / static_cast<int>(kStripEntries);
+    std::string s =
+        fmt("<g class=\"legend\" data-layout=\"strip\" transform=\"translate(0,%d)\">\n", y);
+    for (size_t k = 0; k < drawn.size() && k < 2 * kStripEntries; ++k) {
+        const Drawn &d = drawn[k];
+        const int x = kMargin + 30 + static_cast<int>(k % kStripEntries) * entry_width;
+        const int line_y = kFirstLine + static_cast<int>(k / kStripEntries) * kLineStep;
+        const std::string title = series_title(*d.series);
+        const size_t label_characters = std::min(d.series->label.size(), kEntryCharacters);
+        s += legend_entry(d, x, line_y, kEntryCharacters);
+        if (title != d.series->label && label_characters + 4 < kEntryCharacters)
+            s += "<tspan class=\"legend-title\"> \u00b7 " +
+                 escape_limited(title, kEntryCharacters - label_characters - 3) + "</tspan>";
+        s += "</text>\n";
+    }
+    if (left_out > 0)
+        s += fmt("<text class=\"note\" x=\"%d\" y=\"%d\" text-anchor=\"end\">", width - kMargin,
+                 units_y - y) +
+             left_out_note(left_out) + "</text>\n";
     return s + "</g>\n";
 }
 

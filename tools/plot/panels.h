@@ -28,7 +28,7 @@ struct Drawn {
 };
 
 // Panels of the page, in page order.
-enum class PanelKind { outlet, passband, pole_zero };
+enum class PanelKind { outlet, passband, pole_zero, figures };
 struct PanelSpec {
     PanelKind kind;
     int outlet; // for PanelKind::outlet
@@ -36,8 +36,8 @@ struct PanelSpec {
 
 // The panels this page has: each outlet that some series sent, the passband detail after the
 // magnitude when a decibel-scale response has a passband, poles and zeros when some series'
-// roots are known, in the order magnitude, detail, poles and zeros, then the other views in
-// outlet order.
+// roots are known, the figures when the first series has them, in the order magnitude,
+// detail, poles and zeros, the other views in outlet order, then the figures.
 std::vector<PanelSpec> page_panels(const std::vector<Drawn> &drawn, const AxisOptions &axes);
 
 // The ranges the outlet panels among these draw, in their order.
@@ -50,6 +50,14 @@ std::string render_panel(const PanelSpec &panel, const std::vector<Drawn> &drawn
 
 // The legend cell: each series' colour, message and title; a note for left-out series.
 std::string render_legend(const std::vector<Drawn> &drawn, size_t left_out, int x, int y);
+
+// The legend as a strip under the page's header, for a page whose cells are all taken: two
+// lines of kStripEntries entries (colour, message, title as far as it fits); the note for
+// left-out series at the right end of the header's units line, at `units_y`.
+constexpr int kStripHeight = 36;
+constexpr size_t kStripEntries = kMaxSeries / 2;
+std::string render_legend_strip(const std::vector<Drawn> &drawn, size_t left_out, int width, int y,
+                                int units_y);
 
 // What one series' title is: its filter's description, or its message.
 std::string series_title(const Series &series);

@@ -1,6 +1,7 @@
 // SVG renderer of a respscope object's views: one self-contained page with a panel per
 // connected outlet (the views of respscope/views.h), a passband detail, the poles and zeros
-// when the filter is known, and one series per filter message.
+// when the filter is known, the figures of the first filter with its mask, and one series per
+// filter message.
 #pragma once
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "filter_info.h"
+#include "measure.h"
 #include "svg_text.h"
 
 namespace respscope::plot {
@@ -30,12 +32,22 @@ struct AxisOptions {
     std::optional<double> sample_rate; // frequencies in Hz and time in s; delays stay in samples
 };
 
+// What vantro --measure says of a series' filter: its figures as it prints them and the mask
+// they were checked against (from --mask, else from the description's requirements).
+struct SeriesFigures {
+    std::vector<measure::TextRow> rows;
+    std::optional<measure::Mask> mask;
+    bool mask_from_option = false;
+};
+
 // One filter message and the lists it made, keyed by outlet index (the views of
 // respscope/views.h); other keys are ignored. A series without any view's list is not drawn.
+// The first drawn series' figures get a panel, and its mask is shaded on the magnitude.
 struct Series {
     std::string label;                // the message; any bytes, escaped and made valid UTF-8
     std::optional<FilterInfo> filter; // what the message installed, when known
     std::map<int, std::vector<double>> outlets;
+    std::optional<SeriesFigures> figures = std::nullopt; // none: the filter is not measured
 };
 
 // Series beyond this many are left out (the earliest first), with a note on the page.
@@ -55,6 +67,9 @@ constexpr int kPlotAreaHeight = 200;
 
 // Parses "db" or "linear" into *scale. Returns false (and leaves *scale untouched) otherwise.
 bool parse_magnitude_scale(const std::string &text, MagnitudeScale *scale);
+// Index in figure.series of the series the page draws first (its figures and mask are the
+// ones shown), or nothing when it draws none.
+std::optional<size_t> first_drawn(const Figure &figure);
 // The page title: for one series what its filter says (its message when nothing is known),
 // for several the count and each one's title.
 std::string figure_title(const Figure &figure);

@@ -203,8 +203,14 @@ HttpAnswer Api::measure(const std::string &body) const {
     reply["mask"] = nullptr;
     if (filter->requirements) {
         const rm::MaskBands bands = rm::mask_bands(*filter->requirements);
-        reply["mask"] = {{"pass", bands.pass},
-                         {"stop", bands.stop},
+        const auto pairs = [](const std::vector<rm::Band> &v) {
+            json out = json::array();
+            for (const rm::Band &b : v)
+                out.push_back({b.low, b.high});
+            return out;
+        };
+        reply["mask"] = {{"pass", pairs(bands.pass)},
+                         {"stop", pairs(bands.stop)},
                          {"gpass", filter->requirements->gpass_db},
                          {"gstop", filter->requirements->gstop_db}};
     }

@@ -65,13 +65,13 @@ bool plot_path_writable(const std::string &path, std::string *error) {
     return false;
 }
 
-// The --mask the measures are checked against (none without the option).
+// The --mask the measures (and the plot's figures) are checked against (none without it).
 bool read_mask(const Options &options, std::optional<respscope::measure::Mask> *mask,
                std::string *error) {
     if (options.mask.empty())
         return true;
-    if (!options.measure) {
-        *error = "option --mask needs --measure";
+    if (!options.measure && options.plot.empty()) {
+        *error = "option --mask needs --measure or --plot";
         return false;
     }
     *mask = respscope::measure::parse_mask(options.mask, options.fs, error);
@@ -152,7 +152,7 @@ int run(const Options &options, const char *argv0) {
         sinks.push_back(writer.get()); // Format::none: connected, nothing printed
     std::unique_ptr<PlotSink> plot;
     if (!options.plot.empty()) {
-        plot = std::make_unique<PlotSink>(options.plot, plot_axes(options), options.dicts);
+        plot = std::make_unique<PlotSink>(options.plot, plot_axes(options), options.dicts, mask);
         sinks.push_back(plot.get());
     }
 

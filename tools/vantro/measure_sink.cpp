@@ -286,6 +286,30 @@ std::string MeasureSink::json_line(const std::string &text, const std::vector<rm
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::vector<rm::TextRow> text_rows(const std::vector<rm::Row> &rows) {
+    const auto value_text = [](const nlohmann::json &v) {
+        if (v.is_number_float())
+            return format_number(v.get<double>());
+        return v.dump();
+    };
+    std::vector<rm::TextRow> out;
+    for (const rm::Row &row : rows) {
+        if (row.value.is_object()) { // {min, max, mean}: a row each
+            for (const auto &item : row.value.items())
+                out.push_back({row.name + "_" + item.key(), value_text(item.value()), row.unit,
+                               item.value().dump()});
+        } else if (row.value.is_array()) { // the edges: one cell, separated by spaces
+            std::string values;
+            for (const auto &v : row.value)
+                values += (values.empty() ? "" : " ") + value_text(v);
+            out.push_back({row.name, values, row.unit, row.value.dump()});
+        } else {
+            out.push_back({row.name, value_text(row.value), row.unit, row.value.dump()});
+        }
+    }
+    return out;
+}
+
 std::string MeasureSink::table_block(const std::string &text, const std::vector<rm::Row> &rows) {
     const auto cell = [](const std::string &s) {
         if (s.find_first_of(",\"\n\r") == std::string::npos)
@@ -295,54 +319,47 @@ std::string MeasureSink::table_block(const std::string &text, const std::vector<
             q += c == '"' ? std::string("\"\"") : std::string(1, c);
         return q + "\"";
     };
-    const auto value_text = [](const nlohmann::json &v) {
-        if (v.is_number_float())
-            return format_number(v.get<double>());
-        return v.dump();
-    };
     std::string block = "name,value,unit\nmessage," + cell(text) + ",\n";
-    for (const rm::Row &row : rows) {
-        if (row.value.is_object()) { // {min, max, mean}: a row each
-            for (const auto &item : row.value.items())
-                block += row.name + "_" + item.key() + "," + value_text(item.value()) + "," +
-                         row.unit + "\n";
-        } else if (row.value.is_array()) { // the edges: one cell, separated by spaces
-            std::string values;
-            for (const auto &v : row.value)
-                values += (values.empty() ? "" : " ") + value_text(v);
-            block += row.name + "," + values + "," + row.unit + "\n";
-        } else {
-            block += row.name + "," + value_text(row.value) + "," + row.unit + "\n";
-        }
-    }
+    for (const rm::TextRow &row : text_rows(rows))
+        block += row.name + "," + row.value + "," + row.unit + "\n";
     block.pop_back();
     return block;
 }
 
+std::optional<MessageFigures> message_figures(const std::string &text,
+                                              const std::optional<rm::Mask> &mask, double fs,
+                                              std::string *why) {
+    std::optional<MeasuredFilter> f = measured_filter(text, why);
+    if (!f)
+        return std::nullopt;
+    std::optional<rm::Mask> checked = mask ? mask : f->requirements;
+    MessageFigures m{std::move(*f), std::move(checked), {}};
+    const rm::Figures figures = rm::measure(m.filter.frequency, m.filter.time, m.filter.time_zeros,
+                                            m.filter.time_poles, m.mask);
+    m.rows = rm::report_rows(figures, fs);
+    return m;
+}
+
 void MeasureSink::end_message() {
     std::string why;
-    const std::optional<MeasuredFilter> f = measured_filter(text_, &why);
-    if (!f) {
+    const std::optional<MessageFigures> m = message_figures(text_, mask_, fs_, &why);
+    if (!m) {
         if (notes_ && !why.empty())
             std::fprintf(notes_, "vantro: note: %s\n", why.c_str());
         return;
     }
-    const std::optional<rm::Mask> &mask = mask_ ? mask_ : f->requirements;
     if (notes_) {
-        std::string line = "frequency figures from " + f->frequency_source +
-                           ", step and pole figures from " + f->time_source;
-        if (mask)
+        std::string line = "frequency figures from " + m->filter.frequency_source +
+                           ", step and pole figures from " + m->filter.time_source;
+        if (m->mask)
             line += mask_ ? "; mask from --mask" : "; mask from the description's requirements";
         std::fprintf(notes_, "vantro: note: %s\n", line.c_str());
     }
-    const rm::Figures figures =
-        rm::measure(f->frequency, f->time, f->time_zeros, f->time_poles, mask);
-    const std::vector<rm::Row> rows = rm::report_rows(figures, fs_);
     if (table_) {
-        std::fprintf(out_, "%s%s\n", wrote_block_ ? "\n" : "", table_block(text_, rows).c_str());
+        std::fprintf(out_, "%s%s\n", wrote_block_ ? "\n" : "", table_block(text_, m->rows).c_str());
         wrote_block_ = true;
     } else {
-        std::fprintf(out_, "%s\n", json_line(text_, rows).c_str());
+        std::fprintf(out_, "%s\n", json_line(text_, m->rows).c_str());
     }
 }
 

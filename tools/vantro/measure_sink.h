@@ -39,6 +39,24 @@ std::optional<MeasuredFilter> measured_description(t_dictionary *d, const std::s
 // nothing when there are none or they do not make a well-formed mask.
 std::optional<respscope::measure::Mask> description_requirements(t_dictionary *d);
 
+// The figures of the filter a message installs, as --measure computes them: checked against
+// `mask` when given, else against the description's requirements (`mask` then says which, if
+// any). Nothing, and *why as measured_filter() sets it, when no filter is known.
+struct MessageFigures {
+    MeasuredFilter filter;
+    std::optional<respscope::measure::Mask> mask;
+    std::vector<respscope::measure::Row> rows;
+};
+std::optional<MessageFigures> message_figures(const std::string &text,
+                                              const std::optional<respscope::measure::Mask> &mask,
+                                              double fs, std::string *why);
+
+// The rows as --format table prints them: the passband delay's {min, max, mean} as three rows
+// (NAME_min, ...), the edges in one cell separated by spaces, numbers in format_number()'s form;
+// with each value as the JSON line prints it.
+std::vector<respscope::measure::TextRow>
+text_rows(const std::vector<respscope::measure::Row> &rows);
+
 // Prints the figures of each filter message when it has run: one JSON line
 // {"message": TEXT, "measure": {...}}, or with `table` one block of name,value,unit rows
 // (blocks separated by an empty line). `notes` (null: none) gets a line per filter saying

@@ -308,8 +308,11 @@ void add_plot_options(Parser &app, Options *o) {
                 "panel per connected outlet (magnitude with a passband detail, phase,\n"
                 "phase delay, group delay, impulse and step response) and the poles\n"
                 "and zeros of a known filter; one series per filter message (the\n"
-                "last 8), titled from the dictionary or list. Axes follow the data\n"
-                "unless set below; non-finite values are left out and marked in red.");
+                "last 8), titled from the dictionary or list. The first filter's\n"
+                "figures (as --measure gives them) get a panel, and its mask (--mask\n"
+                "or its requirements) is shaded on the magnitude. Axes follow the\n"
+                "data unless set below; non-finite values are left out and marked in\n"
+                "red.");
     add_checked(app, "--magnitude", o, set_magnitude, "SCALE",
                 "db (default): the magnitude panel shows 20 log10 |H|; linear: the\n"
                 "values the object sends. Only with --plot.");
@@ -332,8 +335,9 @@ void add_measure_serve_options(Parser &app, Options *o) {
                  "the filter: {\"message\": TEXT, \"measure\": {...}} a line (--format\n"
                  "table: a block of name,value,unit rows); with --fs in Hz and seconds");
     add_checked(app, "--mask", o, set_mask, "MASK",
-                "--measure against pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:gstop=DB (edges\n"
-                "in x pi rad/sample, Hz with --fs), over a description's requirements");
+                "--measure and --plot against pass=WP[,WP2]:stop=WS[,WS2]:gpass=DB:\n"
+                "gstop=DB (edges in x pi rad/sample, Hz with --fs), over a\n"
+                "description's requirements");
     app.add_flag("--serve", o->serve,
                  "runs a local web server instead: the page at / shows the six\n"
                  "views of a filter as its controls change; POST /api/run takes\n"

@@ -1,4 +1,5 @@
-// Series of filter messages for the SVG page, with what their dictionaries or lists say.
+// Series of filter messages for the SVG page, with what their dictionaries or lists say and
+// their filters' figures.
 #include "plot_sink.h"
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <sstream>
 
 #include "json_dict.h"
+#include "measure_sink.h"
 #include "respscope/filter_description.h"
 #include "vantro/host.h"
 
@@ -116,9 +118,20 @@ respscope::plot::AxisOptions plot_axes(const Options &options) {
     return axes;
 }
 
+std::optional<respscope::plot::SeriesFigures>
+series_figures(const std::string &text, const std::optional<respscope::measure::Mask> &mask,
+               double fs) {
+    std::string why; // the notes say it already
+    std::optional<MessageFigures> m = message_figures(text, mask, fs, &why);
+    if (!m)
+        return std::nullopt;
+    return respscope::plot::SeriesFigures{text_rows(m->rows), std::move(m->mask), mask.has_value()};
+}
+
 PlotSink::PlotSink(std::string path, respscope::plot::AxisOptions axes,
-                   std::vector<std::pair<std::string, std::string>> dicts)
-    : path_(std::move(path)), dicts_(std::move(dicts)) {
+                   std::vector<std::pair<std::string, std::string>> dicts,
+                   std::optional<respscope::measure::Mask> mask)
+    : path_(std::move(path)), dicts_(std::move(dicts)), mask_(std::move(mask)) {
     figure_.axes = axes;
 }
 
@@ -143,6 +156,10 @@ std::vector<double> list_values(long argc, const t_atom *argv) {
 }
 
 bool PlotSink::finish(std::string *error) {
+    if (const std::optional<size_t> first = respscope::plot::first_drawn(figure_)) {
+        respscope::plot::Series &series = figure_.series[*first];
+        series.figures = series_figures(series.label, mask_, figure_.axes.sample_rate.value_or(0));
+    }
     return respscope::plot::write_svg(path_, figure_, error);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "measure.h"
 #include "options.h"
 #include "respscope_description.h"
 #include "output.h"
@@ -39,20 +40,31 @@ respscope::plot::AxisOptions plot_axes(const Options &options);
 // A list's atoms as numbers (symbols count as 0).
 std::vector<double> list_values(long argc, const t_atom *argv);
 
+// The figures of a message's filter for its series, as --measure computes and prints them
+// (message_figures() against `mask`, else the requirements; fs > 0: in Hz and seconds).
+// Nothing when no filter is known.
+std::optional<respscope::plot::SeriesFigures>
+series_figures(const std::string &text, const std::optional<respscope::measure::Mask> &mask,
+               double fs);
+
 class PlotSink : public ListSink {
 public:
+    // `mask` (--mask) takes precedence over a description's requirements, as for --measure.
     PlotSink(std::string path, respscope::plot::AxisOptions axes,
-             std::vector<std::pair<std::string, std::string>> dicts);
+             std::vector<std::pair<std::string, std::string>> dicts,
+             std::optional<respscope::measure::Mask> mask = std::nullopt);
     // A message is about to be sent: the lists that follow belong to its series.
     void begin_message(const std::string &text) override;
     // Keeps the list as the current series' list of that outlet (the last one wins).
     void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override;
-    // Writes the page of every message that sent lists; false with the reason otherwise.
+    // Writes the page of every message that sent lists, with the figures of the first one
+    // drawn (measured now: the others' are not shown); false with the reason otherwise.
     bool finish(std::string *error) override;
 
 private:
     std::string path_;
     std::vector<std::pair<std::string, std::string>> dicts_;
+    std::optional<respscope::measure::Mask> mask_;
     respscope::plot::Figure figure_;
 };
 

@@ -520,29 +520,53 @@ TEST_F(Serve, ViewsTableNamesTheObjectsOutlets) {
     EXPECT_EQ(posted->status, 405);
 }
 
-// The families as the page reads them: a design request made from the table alone (each
-// method's required options, a conditional one with its condition) is designed.
+// The families as the page reads them: a design request made from the table alone (the
+// method's choice, its required options, a conditional one with its condition) is designed.
 TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
     const auto got = client().Get("/api/families");
     ASSERT_TRUE(got);
     ASSERT_EQ(got->status, 200) << got->body;
     const json table = json::parse(got->body);
-    const json values = {{"band", "lowpass"}, {"order", 3},  {"freq", {0.3}},      {"ripple", 1},
-                         {"attenuation", 40}, {"pass", 0.2}, {"stop", 0.3},        {"gpass", 1},
-                         {"gstop", 40},       {"taps", 31},  {"window", "kaiser"}, {"beta", 5},
-                         {"type", "peaking"}, {"q", 2},      {"gain", 6}};
-    // A comb's frequency divides the rate; an equaliser's band is a band string.
-    const json own = {{"comb", {{"freq", {0.25}}}}, {"eq", {{"band", "peaking:0.3:1:6"}}}};
+    const json values = {{"band", "lowpass"},
+                         {"order", 3},
+                         {"freq", {0.3}},
+                         {"ripple", 1},
+                         {"attenuation", 40},
+                         {"pass", 0.2},
+                         {"stop", 0.3},
+                         {"gpass", 1},
+                         {"gstop", 40},
+                         {"taps", 31},
+                         {"window", "kaiser"},
+                         {"beta", 5},
+                         {"type", "peaking"},
+                         {"q", 2},
+                         {"gain", 6},
+                         {"bands", {0, 0.2, 0.3, 1}},
+                         {"desired", {1, 0}},
+                         {"freq-points", {0, 0.2, 0.3, 1}},
+                         {"gains", {1, 1, 0, 0}}};
+    // A comb's frequency divides the rate; an equaliser's band is a band string; a
+    // least-squares design's gains go per band edge (by family, or family/method).
+    const json own = {{"comb", {{"freq", {0.25}}}},
+                      {"eq", {{"band", "peaking:0.3:1:6"}}},
+                      {"fir/firls", {{"desired", {1, 1, 0, 0}}}}};
     ASSERT_GE(table.at("families").size(), 6u);
     for (const json &family : table["families"]) {
         for (const json &method : family.at("methods")) {
             json request = {{"family", family.at("name")}};
+            if (method.contains("choice"))
+                request["method"] = method["choice"];
             for (const json &option : method.at("options")) {
                 if (option.at("role") != "required")
                     continue;
                 const std::string name = option.at("name");
                 const std::string family_name = family.at("name");
-                request[name] = own.contains(family_name) && own[family_name].contains(name)
+                const std::string method_name =
+                    family_name + "/" + method.at("name").get<std::string>();
+                request[name] = own.contains(method_name) && own[method_name].contains(name)
+                                    ? own[method_name][name]
+                                : own.contains(family_name) && own[family_name].contains(name)
                                     ? own[family_name][name]
                                     : values.at(name);
                 if (option.contains("when")) {
@@ -803,7 +827,9 @@ TEST_P(ServeDesign, AnswersExactlyWhatTheToolWrites) {
         EXPECT_EQ(said, run.err);
     } else {
         EXPECT_EQ(got->status, 400) << got->body;
-        EXPECT_TRUE(json::parse(got->body).contains("error")) << got->body;
+        // The tool's one line, without its name.
+        const std::string prefix = "respscope-design: ";
+        EXPECT_EQ(prefix + json::parse(got->body).value("error", "") + "\n", run.err) << got->body;
     }
 }
 
@@ -837,6 +863,30 @@ const DesignCase kDesignCases[] = {
      R"({"family": "chebyshev-2", "pass": [0.3, 0.5], "stop": [0.2, 0.6], "gpass": 1, "gstop": 45})",
      {"--family", "chebyshev-2", "--pass", "0.3", "0.5", "--stop", "0.2", "0.6", "--gpass", "1",
       "--gstop", "45"}},
+    {"remez_lists_as_arrays",
+     R"({"family": "fir", "method": "remez", "taps": 31, "bands": [0, 0.2, 0.3, 1],
+         "desired": [1, 0], "weight": [1, 10], "grid-density": 20})",
+     {"--family", "fir", "--method", "remez", "--taps", "31", "--bands", "0,0.2,0.3,1", "--desired",
+      "1,0", "--weight", "1,10", "--grid-density", "20"}},
+    {"remez_requirement",
+     R"({"family": "fir", "method": "remez", "pass": 0.2, "stop": 0.3, "gpass": 1, "gstop": 40})",
+     {"--family", "fir", "--method", "remez", "--pass", "0.2", "--stop", "0.3", "--gpass", "1",
+      "--gstop", "40"}},
+    {"firls_weighted",
+     R"({"family": "fir", "method": "firls", "taps": 31, "bands": [0, 0.2, 0.3, 1],
+         "desired": [1, 1, 0, 0], "weight": [1, 5]})",
+     {"--family", "fir", "--method", "firls", "--taps", "31", "--bands", "0", "0.2", "0.3", "1",
+      "--desired", "1", "1", "0", "0", "--weight", "1", "5"}},
+    {"firwin2_antisymmetric_kaiser",
+     R"({"family": "fir", "method": "firwin2", "taps": 30, "freq-points": [0, 0.5, 1],
+         "gains": [0, 1, 1], "window": "kaiser", "beta": 4, "antisymmetric": true})",
+     {"--family", "fir", "--method", "firwin2", "--taps", "30", "--freq-points", "0,0.5,1",
+      "--gains", "0,1,1", "--window", "kaiser", "--beta", "4", "--antisymmetric"}},
+    {"remez_malformed_list_refused",
+     R"({"family": "fir", "method": "remez", "taps": 31, "bands": [0, 0.2, 0.3],
+         "desired": [1, 0]})",
+     {"--family", "fir", "--method", "remez", "--taps", "31", "--bands", "0,0.2,0.3", "--desired",
+      "1,0"}},
     {"order_out_of_range",
      R"({"family": "butterworth", "band": "lowpass", "order": 40, "freq": 0.25})",
      {"--family", "butterworth", "--band", "lowpass", "--order", "40", "--freq", "0.25"}},

@@ -58,23 +58,40 @@ bool reads_any(const FamilyRecord &family, const std::string &option) {
                        [&](const DesignMethod &m) { return m.reads(option); });
 }
 
-// The options (with their dashes) that the families `which` picks read and the others do not.
-std::vector<std::string> options_only_of(const std::function<bool(const FamilyRecord &)> &which) {
+using MethodPick = std::function<bool(const FamilyRecord &, const DesignMethod &)>;
+
+// The options (with their dashes) that a method `inside` picks reads and none that `outside`
+// picks does.
+std::vector<std::string> options_only_of(const MethodPick &inside, const MethodPick &outside) {
     std::vector<std::string> options;
     for (const char *option : kOptionOrder) {
-        bool inside = false, outside = false;
+        bool in = false, out = false;
         for (const FamilyRecord &family : family_records()) {
-            (which(family) ? inside : outside) |= reads_any(family, option);
+            for (const DesignMethod &method : family.methods) {
+                in |= inside(family, method) && method.reads(option);
+                out |= outside(family, method) && method.reads(option);
+            }
         }
-        if (inside && !outside) {
+        if (in && !out) {
             options.push_back(std::string("--") + option);
         }
     }
     return options;
 }
 
+// The methods of the families `which` picks, or (outside) of the others.
+MethodPick of_families(bool (*which)(const FamilyRecord &), bool outside = false) {
+    return [which, outside](const FamilyRecord &family, const DesignMethod &) {
+        return which(family) != outside;
+    };
+}
+
 bool is_fir(const FamilyRecord &family) {
     return family.family == Family::fir;
+}
+
+bool is_audio_family(const FamilyRecord &family) {
+    return is_audio(family.family);
 }
 
 // The families whose design from an order reads the option, for the message that it applies
@@ -174,8 +191,12 @@ FirOptions fir_options(const CommandLine &line) {
         fir.method_values["--gpass"] = line["--gpass"].values;
     }
     fir.antisymmetric = line.antisymmetric();
-    static const std::vector<std::string> kNotFir =
-        options_only_of([](const FamilyRecord &family) { return !is_fir(family); });
+    // The other families' options that FIR reads without --method: refused by each FIR method
+    // but one that reads them (--gpass, the remez requirement's; fir_method_common.cpp).
+    static const std::vector<std::string> kNotFir = options_only_of(
+        of_families(is_fir, true), [](const FamilyRecord &family, const DesignMethod &method) {
+            return is_fir(family) && family.picked_by_default(method);
+        });
     for (const std::string &name : kNotFir) {
         const bool fir_method_option =
             std::find(std::begin(kFirMethodOptions), std::end(kFirMethodOptions), name) !=
@@ -327,7 +348,8 @@ Arguments check(const CommandLine &line) {
     if (!line["--family"].present()) {
         throw UsageError{"--family is missing"};
     }
-    static const std::vector<std::string> kFirOnly = options_only_of(is_fir);
+    static const std::vector<std::string> kFirOnly =
+        options_only_of(of_families(is_fir), of_families(is_fir, true));
     for (const std::string &name : kFirOnly) {
         if (line[name].present()) {
             throw UsageError{name + " applies to --family fir only"};
@@ -342,7 +364,7 @@ Arguments check(const CommandLine &line) {
         throw UsageError{std::string(kFirAntisymmetricFlag) + " applies to --family fir only"};
     }
     static const std::vector<std::string> kAudioOnly =
-        options_only_of([](const FamilyRecord &f) { return is_audio(f.family); });
+        options_only_of(of_families(is_audio_family), of_families(is_audio_family, true));
     for (const std::string &name : kAudioOnly) {
         if (line[name].present()) {
             throw UsageError{name + " applies to the audio families only (biquad, notch, peak, " +

@@ -32,7 +32,9 @@ DesignMethod requirement_method() {
             {{"pass", Role::required},
              {"stop", Role::required},
              {"gpass", Role::required},
-             {"gstop", Role::required}}};
+             {"gstop", Role::required}},
+            nullptr,
+            true};
 }
 
 t_zpk *butterworth_prototype(const Request &request) {
@@ -158,25 +160,59 @@ FamilyRecord bessel_record() {
     return r;
 }
 
-// The window method, and a kaiser window from the stopband attenuation (no passband loss to
-// give); not designed by the IIR chain.
+// The window method and a kaiser window from the stopband attenuation (no passband loss to
+// give), the default; --method picks the equiripple exchange (by taps, or the fewest taps that
+// meet a requirement), least squares or frequency sampling. Not designed by the IIR chain.
 FamilyRecord fir_record() {
+    constexpr OptionUse kTaps{"taps", Role::required};
+    constexpr OptionUse kKaiserBeta{"beta", Role::required, "window", "kaiser"};
+    constexpr OptionUse kBands{"bands", Role::required};
+    constexpr OptionUse kDesired{"desired", Role::required};
+    constexpr OptionUse kWeight{"weight", Role::optional};
+    constexpr OptionUse kGridDensity{"grid-density", Role::optional};
     FamilyRecord r;
     r.name = "fir";
     r.title = "FIR";
     r.family = Family::fir;
     r.bands = all_bands();
-    r.methods = {{"window",
-                  {{"band", Role::required},
-                   {"taps", Role::required},
-                   {"freq", Role::required},
-                   {"window", Role::optional},
-                   {"beta", Role::required, "window", "kaiser"}}},
-                 {"requirement",
-                  {{"pass", Role::required},
-                   {"stop", Role::required},
-                   {"gstop", Role::required},
-                   {"band", Role::check}}}};
+    r.methods = {
+        {"window",
+         {{"band", Role::required},
+          kTaps,
+          {"freq", Role::required},
+          {"window", Role::optional},
+          kKaiserBeta},
+         "window"},
+        {"requirement",
+         {{"pass", Role::required},
+          {"stop", Role::required},
+          {"gstop", Role::required},
+          {"band", Role::check}},
+         "window",
+         true},
+        {"remez",
+         {kTaps, kBands, kDesired, kWeight, {"type", Role::optional}, kGridDensity},
+         "remez"},
+        {"remez-requirement",
+         {{"pass", Role::required},
+          {"stop", Role::required},
+          {"gpass", Role::required},
+          {"gstop", Role::required},
+          {"band", Role::check},
+          {"type", Role::check},
+          kGridDensity},
+         "remez",
+         true},
+        {"firls", {kTaps, kBands, kDesired, kWeight}, "firls"},
+        {"firwin2",
+         {kTaps,
+          {"freq-points", Role::required},
+          {"gains", Role::required},
+          {"window", Role::optional},
+          kKaiserBeta,
+          {"antisymmetric", Role::optional}},
+         "firwin2"},
+    };
     return r;
 }
 
@@ -252,6 +288,11 @@ const DesignMethod *FamilyRecord::method(const std::string &method_name) const {
     return nullptr;
 }
 
+bool FamilyRecord::picked_by_default(const DesignMethod &m) const {
+    const char *first = methods.front().choice;
+    return !m.choice || (first && std::string(m.choice) == first);
+}
+
 const std::vector<FamilyRecord> &family_records() {
     static const std::vector<FamilyRecord> records = {
         butterworth_record(), chebyshev1_record(), chebyshev2_record(), elliptic_record(),
@@ -316,7 +357,12 @@ std::string family_table_json() {
                     option["when"] = {{use.when, use.when_value}};
                 options.push_back(option);
             }
-            family["methods"].push_back({{"name", method.name}, {"options", options}});
+            nlohmann::ordered_json entry{{"name", method.name}};
+            if (method.choice)
+                entry["choice"] = method.choice;
+            entry["requirement"] = method.requirement;
+            entry["options"] = options;
+            family["methods"].push_back(entry);
         }
         families.push_back(family);
     }

@@ -43,10 +43,17 @@ struct OptionUse {
     const char *when_value = nullptr;
 };
 
-// One way to design a family: its name ("order", "requirement", "window") and what it reads.
+// One way to design a family: its name ("order", "requirement", "window", "remez") and what it
+// reads. The command line picks it by the options given (--pass and --stop: a requirement) and,
+// where the family has --method, by the method's choice.
 struct DesignMethod {
     const char *name;
     std::vector<OptionUse> options;
+    // The value of --method that picks it, or null where the family has no --method. The first
+    // method's choice is the default: its methods are picked when --method is not given.
+    const char *choice = nullptr;
+    // Designs from a requirement (pass and stop edges, levels): the order or taps follow.
+    bool requirement = false;
     bool reads(const std::string &option) const;
 };
 
@@ -85,6 +92,8 @@ struct FamilyRecord {
     // Whether it needs the option there.
     bool needs(const std::string &option) const;
     const DesignMethod *method(const std::string &method_name) const;
+    // Whether the command line picks the method without --method (its choice is the default).
+    bool picked_by_default(const DesignMethod &method) const;
 };
 
 // Whether the family is an audio one (biquad, notch, peak, comb, eq): designed from formulas by
@@ -110,9 +119,10 @@ const BandRecord &band_record(Band band);
 const BandRecord *find_band(const std::string &name);
 
 // The records as JSON text for the live page: {"families": [every family's name, title, bands
-// and design methods, each with the options it reads as {"name", "role": "required",
-// "optional" or "check", and "when": {option: value} when conditional}], "bands": [{"name",
-// "title", "edges": 1 or 2}]}.
+// and design methods, each as {"name", "choice" (when it has one), "requirement": true or
+// false, "options": the options it reads as {"name", "role": "required", "optional" or
+// "check", and "when": {option: value} when conditional}}], "bands": [{"name", "title",
+// "edges": 1 or 2}]}.
 std::string family_table_json();
 
 } // namespace respscope::design

@@ -12,14 +12,25 @@
   const familyRecord = () => table.families.find((f) => f.name === $('family').value) || table.families[0];
   const twoEdges = () => (table.bands.find((b) => b.name === $('band').value) || {}).edges === 2;
 
-  // The method the controls pick: the requirement one when asked for and the family has one.
+  // The family's --method choices, in the order of its methods (none for most families).
+  const methodChoices = (family) => [...new Set(family.methods.map((m) => m.choice).filter(Boolean))];
+
+  // The family's methods of the chosen --method value (all of them where it has no choice).
+  function chosenMethods(family) {
+    const methods = family.methods.filter((m) => m.choice === undefined || m.choice === $('method').value);
+    return methods.length ? methods : family.methods;
+  }
+
+  // The method the controls pick: of the chosen ones, the requirement one when asked for and
+  // there is one.
   function designMethod(family) {
-    const requirement = family.methods.find((m) => m.name === 'requirement');
-    return $('specify').value === 'requirement' && requirement ? requirement : family.methods[0];
+    const methods = chosenMethods(family);
+    const requirement = $('specify').value === 'requirement';
+    return methods.find((m) => m.requirement === requirement) || methods[0];
   }
 
   // Whether the controls design from a requirement (the family has that method and it is chosen).
-  const requirementMode = () => designMethod(familyRecord()).name === 'requirement';
+  const requirementMode = () => designMethod(familyRecord()).requirement;
 
   // The options the method takes from the controls: not those only checked, and a conditional
   // one only while its condition holds (beta with the kaiser window).
@@ -32,26 +43,46 @@
     return second === '' ? [Number($(`${name}1`).value)] : [Number($(`${name}1`).value), Number(second)];
   }
 
-  // An option's value from its control; numbers unless named here.
+  // The items of a list field (numbers, comma-separated).
+  const listItems = (field) => field.value.split(',').map((item) => item.trim());
+
+  // An option's value from its control (the edges from their fields): a select's value, a
+  // checkbox's state, a list's numbers (none when it is left empty), else a number.
   const CONTROL_VALUES = {
-    band: () => $('band').value,
-    window: () => $('window').value,
-    norm: () => $('norm').value,
     freq: () => (twoEdges() ? [Number($('edge1').value), Number($('edge2').value)] : [Number($('edge1').value)]),
     pass: () => edges('pass'),
     stop: () => edges('stop'),
   };
-  const controlValue = (name) => (CONTROL_VALUES[name] ? CONTROL_VALUES[name]() : Number($(name).value));
+  function controlValue(name) {
+    if (CONTROL_VALUES[name]) return CONTROL_VALUES[name]();
+    const control = $(name);
+    if (control.type === 'checkbox') return control.checked;
+    if (control.dataset.list !== undefined) return control.value.trim() === '' ? undefined : listItems(control).map(Number);
+    return control.tagName === 'SELECT' ? control.value : Number(control.value);
+  }
 
   function designParams() {
     const family = familyRecord();
+    const method = designMethod(family);
     const p = { family: family.name };
-    for (const o of activeOptions(designMethod(family))) p[o.name] = controlValue(o.name);
+    if (method.choice) p.method = method.choice;
+    for (const o of activeOptions(method)) {
+      const value = controlValue(o.name);
+      if (value !== undefined) p[o.name] = value;
+    }
     return p;
   }
 
+  // The family, the method when it is not the default, then the order or taps and the edges,
+  // or the lists, or the requirement's edges.
   function designLabel(p) {
-    if (p.pass) return `${p.family} pass ${p.pass.join(', ')} stop ${p.stop.join(', ')}`;
+    const family = familyRecord();
+    const method = p.method && p.method !== family.methods[0].choice ? ` ${p.method}` : '';
+    if (p.pass) return `${p.family}${method} pass ${p.pass.join(', ')} stop ${p.stop.join(', ')}`;
+    if (!p.freq) {
+      const lists = Object.entries(p).filter(([, v]) => Array.isArray(v)).map(([k, v]) => `, ${k} ${v.join(',')}`);
+      return `${p.family}${method} ${p.taps} taps${lists.join('')}`;
+    }
     const extra = p.ripple !== undefined ? ` ${p.ripple} dB` : p.attenuation !== undefined ? ` ${p.attenuation} dB` : '';
     const size = p.taps !== undefined ? `${p.taps} taps ${p.window}` : `${p.order}`;
     return `${p.family} ${p.band} ${size}${extra} @ ${p.freq.join(', ')}`;
@@ -76,20 +107,33 @@
     return { text: state.text, label: state.label, designLines: [] };
   }
 
-  // The fields the current filter and the view read that do not hold a number, each marked
-  // with a message beside it. Hidden rows do not count; a field with a placeholder may be empty.
+  // What is wrong with a number field's text, or ''.
+  function numberProblem(f) {
+    const text = f.value.trim();
+    if (f.validity.badInput || (text !== '' && !Number.isFinite(Number(text)))) return 'not a number';
+    return text === '' && !f.placeholder ? 'empty: give a number' : '';
+  }
+
+  // What is wrong with a list field's text (numbers, comma-separated), or ''.
+  function listProblem(f) {
+    if (f.value.trim() === '') return f.placeholder ? '' : 'empty: give numbers, comma-separated';
+    const bad = listItems(f).find((item) => item === '' || !Number.isFinite(Number(item)));
+    if (bad === undefined) return '';
+    return bad === '' ? 'a missing number between commas' : `not a number: "${bad}"`;
+  }
+
+  // The fields the current filter and the view read that do not hold a number (or a list of
+  // them), each marked with a message beside it. Hidden rows do not count; a field with a
+  // placeholder may be empty.
   function refusedFields() {
     document.querySelectorAll('.field-error').forEach((e) => e.remove());
     document.querySelectorAll('input.refused').forEach((e) => e.classList.remove('refused'));
     const box = { design: '#design', biquad: '#biquad' }[state.mode];
-    const fields = [...document.querySelectorAll(`${box ? `${box} input[type=number], ` : ''}#fs`)];
+    const fields = [...document.querySelectorAll(`${box ? `${box} input[type=number], ${box} input[data-list], ` : ''}#fs`)];
     const refused = [];
     for (const f of fields) {
       if (f.offsetParent === null) continue;
-      const text = f.value.trim();
-      let why = '';
-      if (f.validity.badInput || (text !== '' && !Number.isFinite(Number(text)))) why = 'not a number';
-      else if (text === '' && !f.placeholder) why = 'empty: give a number';
+      const why = f.dataset.list !== undefined ? listProblem(f) : numberProblem(f);
       if (!why) continue;
       const note = document.createElement('span');
       note.className = 'field-error';
@@ -188,12 +232,36 @@
   // their own block).
   const optionRow = (name) => $(name === 'freq' ? 'edge1-row' : `${name}-row`);
 
+  // The method choice of the family (kept when the family offers it too), and the fields whose
+  // default depends on the method (data-choices: {choice: value}), which keep what was typed
+  // for each method.
+  const typedFor = {};
+  let shownChoice = '';
+  function showMethodChoice(family) {
+    const choices = methodChoices(family);
+    const select = $('method');
+    if ([...select.options].map((o) => o.value).join() !== choices.join()) {
+      fill(select, choices.map((c) => ({ name: c, title: family.methods.filter((m) => m.choice === c).map((m) => m.name).join(', ') })),
+        choices.includes(select.value) ? select.value : choices[0]);
+    }
+    $('method-row').hidden = choices.length === 0;
+    const choice = select.value;
+    if (!choice || choice === shownChoice) return;
+    for (const f of document.querySelectorAll('#design [data-choices]')) {
+      if (shownChoice) (typedFor[shownChoice] ||= {})[f.id] = f.value;
+      const typed = (typedFor[choice] || {})[f.id];
+      f.value = typed !== undefined ? typed : JSON.parse(f.dataset.choices)[choice] ?? f.defaultValue;
+    }
+    shownChoice = choice;
+  }
+
   function showRows() {
     const family = familyRecord();
+    showMethodChoice(family);
     const method = designMethod(family);
     const shown = new Set(activeOptions(method).map((o) => o.name));
-    $('specify-row').hidden = !family.methods.some((m) => m.name === 'requirement');
-    $('requirement').hidden = method.name !== 'requirement';
+    $('specify-row').hidden = !chosenMethods(family).some((m) => m.requirement);
+    $('requirement').hidden = !method.requirement;
     for (const name of new Set(table.families.flatMap((f) => f.methods.flatMap((m) => m.options.map((o) => o.name))))) {
       const row = optionRow(name);
       if (row) row.hidden = !shown.has(name);
@@ -202,20 +270,22 @@
     for (const option of $('band').options) option.disabled = !family.bands.includes(option.value);
   }
 
+  // A select's options from records ({name, title}), `chosen` selected when among them.
+  function fill(select, records, chosen) {
+    select.textContent = '';
+    for (const r of records) {
+      const option = document.createElement('option');
+      option.value = r.name;
+      option.textContent = r.name;
+      option.title = r.title;
+      select.appendChild(option);
+    }
+    if (records.some((r) => r.name === chosen)) select.value = chosen;
+  }
+
   // The family and band choices from the table; the page's first family is the select's
   // data-default.
   function fillChoices() {
-    const fill = (select, records, chosen) => {
-      select.textContent = '';
-      for (const r of records) {
-        const option = document.createElement('option');
-        option.value = r.name;
-        option.textContent = r.name;
-        option.title = r.title;
-        select.appendChild(option);
-      }
-      if (records.some((r) => r.name === chosen)) select.value = chosen;
-    };
     fill($('family'), table.families, $('family').dataset.default);
     fill($('band'), table.bands, $('band').dataset.default);
   }

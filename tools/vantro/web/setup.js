@@ -10,7 +10,8 @@
   function listenToFilter() {
     for (const name of ['order', 'taps', 'beta', 'ripple', 'attenuation', 'edge1', 'edge2']) syncPair(name);
     $('window').addEventListener('change', designChanged);
-    for (const id of ['specify', 'norm']) $(id).addEventListener('change', designChanged);
+    for (const id of ['method', 'specify', 'norm', 'type', 'antisymmetric']) $(id).addEventListener('change', designChanged);
+    for (const f of document.querySelectorAll('#design input[data-list], #grid-density')) f.addEventListener('input', designChanged);
     for (const id of ['pass1', 'pass2', 'stop1', 'stop2', 'gpass', 'gstop']) $(id).addEventListener('input', designChanged);
     $('family').addEventListener('change', designChanged);
     $('band').addEventListener('change', designChanged);

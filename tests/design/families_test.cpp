@@ -148,22 +148,6 @@ bool unmet_condition(const MethodCase &c, const std::string &option) {
     return false;
 }
 
-// Whether only FIR methods that --method picks read the option (--bands, --gains, ...). The
-// audio families' command line does not check these and takes them without a word: a gap
-// these tests leave to a change of its own, since that command line's behaviour is kept here.
-bool only_by_fir_method_choice(const std::string &option) {
-    bool chosen = false;
-    for (const MethodCase &c : method_cases()) {
-        if (!c.method->reads(option))
-            continue;
-        if (c.family->family != respscope::design::Family::fir ||
-            c.family->picked_by_default(*c.method))
-            return false;
-        chosen = true;
-    }
-    return chosen;
-}
-
 std::string joined(const std::vector<std::string> &args) {
     std::string text;
     for (const std::string &a : args)
@@ -209,8 +193,7 @@ TEST_P(FamilyMethods, TakesItsOptionalOptionsAndRefusesWhatItDoesNotRead) {
     const std::vector<std::string> base = arguments(c);
     for (const std::string &option : all_options()) {
         std::vector<std::string> args = base;
-        if (std::find(args.begin(), args.end(), "--" + option) != args.end() ||
-            (respscope::design::is_audio(c.family->family) && only_by_fir_method_choice(option)))
+        if (std::find(args.begin(), args.end(), "--" + option) != args.end())
             continue;
         args.push_back("--" + option);
         for (const std::string &value : value_of(c, option))

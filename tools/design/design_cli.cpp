@@ -407,6 +407,16 @@ CliOutcome run_audio_family(const CommandLine &line, const FamilyRecord &family)
             throw UsageError{name + " is given twice"};
         }
     }
+    // The FIR methods' options, which the audio families never read but --type.
+    for (const char *name : kFirMethodOptions) {
+        if (line[name].present() && !reads_any(family, name + 2)) {
+            throw UsageError{std::string(name) + " does not apply to --family " + family.name};
+        }
+    }
+    if (line.antisymmetric()) {
+        throw UsageError{std::string(kFirAntisymmetricFlag) + " does not apply to --family " +
+                         family.name};
+    }
     for (const char *name : {"--family", "--form", "--fs"}) {
         if (line[name].occurrences > 1) {
             throw UsageError{std::string(name) + " is given twice"};

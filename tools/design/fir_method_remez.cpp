@@ -2,6 +2,7 @@
 // as the fewest taps that meet a requirement.
 #include <cmath>
 
+#include "design_output.h"
 #include "fir_fewest_taps.h"
 #include "fir_method_common.h"
 #include "fir_remez.h"
@@ -144,6 +145,7 @@ FirOutcome remez_by_requirement(const FirOptions &options) {
         dictionary(d.band, d.spec.taps, Method::remez, d.result.coefficients);
     doc[description::kDeviations] = d.deviations;
     doc[description::kMarginsDb] = margins;
+    add_requirements(&doc, options.pass, options.stop, requirement.gpass_db, requirement.gstop_db);
     return written(doc,
                    fir_diagnostic("equiripple " + d.band + ", " + std::to_string(d.spec.taps) +
                                   " taps, the fewest that meet the requirement (estimate " +

@@ -15,30 +15,66 @@ constexpr double kRiseLow = 0.1, kRiseHigh = 0.9;
 constexpr double kSymmetryRel = 1e-12;
 constexpr size_t kSection = 5;
 
-// The response of b/a to x, in place: the difference equation with a0 dividing.
-void filter(const std::vector<double> &b, const std::vector<double> &a, std::vector<double> *x) {
-    std::vector<double> in = *x;
-    std::vector<double> &y = *x;
-    for (size_t n = 0; n < y.size(); ++n) {
+// A section's difference equation, a sample at a time: the input terms b0, b1, b2, then the
+// feedback a1, a2 (a0 = 1). Sample n takes the terms whose samples exist (k <= n): `Start` is
+// n for the first two samples, 2 from then on.
+struct SectionState {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    explicit SectionState(const double *c) : b0(c[0]), b1(c[1]), b2(c[2]), a1(c[3]), a2(c[4]) {}
+
+    template <int Start>
+    double next(double x) {
         double acc = 0;
-        for (size_t k = 0; k < b.size() && k <= n; ++k) {
-            acc += b[k] * in[n - k];
+        acc += b0 * x;
+        if constexpr (Start >= 1) {
+            acc += b1 * x1;
         }
-        for (size_t k = 1; k < a.size() && k <= n; ++k) {
-            acc -= a[k] * y[n - k];
+        if constexpr (Start >= 2) {
+            acc += b2 * x2;
         }
-        y[n] = acc / a[0];
+        if constexpr (Start >= 1) {
+            acc -= a1 * y1;
+        }
+        if constexpr (Start >= 2) {
+            acc -= a2 * y2;
+        }
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = acc;
+        return acc;
     }
+};
+
+// Sample n of the step through every section in turn.
+template <int Start, typename Visit>
+void through(std::vector<SectionState> *sections, size_t n, Visit &visit) {
+    double v = 1.0;
+    for (SectionState &section : *sections) {
+        v = section.next<Start>(v);
+    }
+    visit(n, v);
 }
 
-std::vector<double> step_response(const Form &time) {
-    std::vector<double> y(kStepSamples, 1.0);
+// The step response, handed to visit(n, y[n]) sample by sample. Sections run together, each
+// sample through every section in turn, so that their recursions overlap and no signal of the
+// whole length is stored; a coefficient form's feedback reads back its own output.
+template <typename Visit>
+void step_response(const Form &time, Visit visit) {
+    const size_t samples = static_cast<size_t>(kStepSamples);
     if (time.kind == Form::Kind::sections) {
+        std::vector<SectionState> sections;
         for (size_t s = 0; s + kSection <= time.sections.size(); s += kSection) {
-            const double *c = time.sections.data() + s;
-            filter({c[0], c[1], c[2]}, {1.0, c[3], c[4]}, &y);
+            sections.emplace_back(time.sections.data() + s);
         }
-        return y;
+        through<0>(&sections, 0, visit);
+        through<1>(&sections, 1, visit);
+        for (size_t n = 2; n < samples; ++n) {
+            through<2>(&sections, n, visit);
+        }
+        return;
     }
     // A step's input sums are the numerator's running sums: only the feedback runs per sample.
     std::vector<double> sums(time.numerator.size());
@@ -47,19 +83,15 @@ std::vector<double> step_response(const Form &time) {
         sums[k] = acc += time.numerator[k];
     }
     const std::vector<double> &a = time.denominator;
-    for (size_t n = 0; n < y.size(); ++n) {
+    std::vector<double> y(samples);
+    for (size_t n = 0; n < samples; ++n) {
         double v = sums.empty() ? 0 : sums[std::min(n, sums.size() - 1)];
         for (size_t k = 1; k < a.size() && k <= n; ++k) {
             v -= a[k] * y[n - k];
         }
         y[n] = v / a[0];
+        visit(n, y[n]);
     }
-    return y;
-}
-
-long first_at_or_above(const std::vector<double> &y, double level) {
-    const auto it = std::find_if(y.begin(), y.end(), [&](double v) { return v >= level; });
-    return static_cast<long>(it - y.begin());
 }
 
 std::vector<double> fir_taps(const Form &time) {
@@ -89,18 +121,27 @@ std::vector<double> fir_taps(const Form &time) {
 } // namespace
 
 std::optional<StepFigures> step_figures(const Form &time, double final_value) {
-    std::vector<double> y = step_response(time);
     const double sign = final_value < 0 ? -1 : 1;
     const double target = sign * final_value;
+    const double rise_low = kRiseLow * target, rise_high = kRiseHigh * target;
     double largest = -INFINITY;
     long last_outside = -1;
-    for (size_t n = 0; n < y.size(); ++n) {
-        y[n] *= sign;
-        largest = std::max(largest, y[n]);
-        if (!(std::fabs(y[n] - target) <= kSettlingBand * target)) {
-            last_outside = static_cast<long>(n);
+    // The first samples at or above the rise time's levels (kStepSamples: none).
+    long at_low = kStepSamples, at_high = kStepSamples;
+    step_response(time, [&](size_t index, double value) {
+        const long n = static_cast<long>(index);
+        const double y = value * sign;
+        largest = std::max(largest, y);
+        if (!(std::fabs(y - target) <= kSettlingBand * target)) {
+            last_outside = n;
         }
-    }
+        if (at_low == kStepSamples && y >= rise_low) {
+            at_low = n;
+        }
+        if (at_high == kStepSamples && y >= rise_high) {
+            at_high = n;
+        }
+    });
     StepFigures f;
     f.settling_time = last_outside + 1;
     if (f.settling_time > kStepSamples - kSettledTail) {
@@ -108,8 +149,7 @@ std::optional<StepFigures> step_figures(const Form &time, double final_value) {
     }
     f.final_value = final_value;
     f.overshoot_percent = std::max(0.0, (largest - target) / target * 100);
-    f.rise_time =
-        first_at_or_above(y, kRiseHigh * target) - first_at_or_above(y, kRiseLow * target);
+    f.rise_time = at_high - at_low;
     return f;
 }
 

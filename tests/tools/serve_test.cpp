@@ -563,6 +563,20 @@ TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
             }
         }
     }
+    // The section types: an equaliser band of each is designed with a gain exactly when the
+    // table says that the type takes one, and refused the other way.
+    ASSERT_FALSE(table.at("biquad_types").empty());
+    for (const json &type : table["biquad_types"]) {
+        const std::string name = type.at("name");
+        for (const bool with_gain : {true, false}) {
+            const json request = {{"family", "eq"},
+                                  {"band", {name + ":0.3:1" + (with_gain ? ":6" : "")}}};
+            const auto designed = post("/api/design", request.dump());
+            ASSERT_TRUE(designed);
+            EXPECT_EQ(designed->status, with_gain == type.at("gain").get<bool>() ? 200 : 400)
+                << request.dump() << ": " << designed->body;
+        }
+    }
     const auto posted = post("/api/families", "{}");
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->status, 405);

@@ -112,7 +112,7 @@ const BandRecord *find_band(const std::string &name);
 // The records as JSON text for the live page: {"families": [every family's name, title, bands
 // and design methods, each with the options it reads as {"name", "role": "required",
 // "optional" or "check", and "when": {option: value} when conditional}], "bands": [{"name",
-// "title", "edges": 1 or 2}]}.
+// "title", "edges": 1 or 2}], "biquad_types": [{"name", "gain": whether the type takes one}]}.
 std::string family_table_json();
 
 } // namespace respscope::design

@@ -46,19 +46,67 @@ struct SectionState {
         y1 = acc;
         return acc;
     }
+    bool same_state(const SectionState &other) const {
+        return x1 == other.x1 && x2 == other.x2 && y1 == other.y1 && y2 == other.y2;
+    }
 };
 
 // Sample n of the step through every section in turn.
-template <int Start, typename Visit>
-void through(std::vector<SectionState> *sections, size_t n, Visit &visit) {
+template <int Start>
+double through(std::vector<SectionState> *sections) {
     double v = 1.0;
     for (SectionState &section : *sections) {
         v = section.next<Start>(v);
     }
-    visit(n, v);
+    return v;
 }
 
-// The step response, handed to visit(n, y[n]) sample by sample. Sections run together, each
+// Brent's search for a cycle in the states of a recursion with a constant input: the state
+// after each sample is compared with a checkpoint, moved to the current sample whenever the
+// samples since it reach a power of two. A state equal to the checkpoint's means that the
+// samples since the checkpoint repeat to the end (each later sample computes what the one a
+// period before did), so the rest need not be run. The output is compared first, as it is
+// the cheaper test.
+template <typename State>
+class CycleSearch {
+public:
+    // After sample n of output v in `state`: the period, or 0.
+    template <typename Same>
+    size_t period(size_t n, double v, const State &state, Same same) {
+        if (armed_ && v == output_ && same(state, saved_)) {
+            return n - at_;
+        }
+        if (!armed_ || n - at_ == power_) {
+            saved_ = state;
+            output_ = v;
+            at_ = n;
+            power_ = armed_ ? 2 * power_ : 1;
+            armed_ = true;
+        }
+        return 0;
+    }
+
+private:
+    State saved_{};
+    double output_ = 0;
+    size_t at_ = 0, power_ = 1;
+    bool armed_ = false;
+};
+
+// Samples `from` on of a response that repeats with `period`: the samples of one period,
+// computed by sample(m), each visited with the last of its repetitions before the end.
+template <typename Sample, typename Visit>
+void repeat_to_end(size_t from, size_t period, Sample sample, Visit &visit) {
+    const size_t samples = static_cast<size_t>(kStepSamples);
+    for (size_t m = from; m < from + period && m < samples; ++m) {
+        visit(m, m + (samples - 1 - m) / period * period, sample(m));
+    }
+}
+
+// The step response, handed to visit(first, last, y): sample `first` has the value y, and so
+// do `last` and the samples a period apart between them (last == first: one sample). The
+// samples are run one at a time until their state repeats (== takes a zero of either sign,
+// which changes no figure), then one period stands for the rest. Sections run together, each
 // sample through every section in turn, so that their recursions overlap and no signal of the
 // whole length is stored; a coefficient form's feedback reads back its own output.
 template <typename Visit>
@@ -69,10 +117,23 @@ void step_response(const Form &time, Visit visit) {
         for (size_t s = 0; s + kSection <= time.sections.size(); s += kSection) {
             sections.emplace_back(time.sections.data() + s);
         }
-        through<0>(&sections, 0, visit);
-        through<1>(&sections, 1, visit);
+        visit(0, 0, through<0>(&sections));
+        visit(1, 1, through<1>(&sections));
+        CycleSearch<std::vector<SectionState>> search;
+        const auto same = [](const std::vector<SectionState> &a,
+                             const std::vector<SectionState> &b) {
+            return std::equal(
+                a.begin(), a.end(), b.begin(),
+                [](const SectionState &x, const SectionState &y) { return x.same_state(y); });
+        };
         for (size_t n = 2; n < samples; ++n) {
-            through<2>(&sections, n, visit);
+            const double v = through<2>(&sections);
+            visit(n, n, v);
+            if (const size_t period = search.period(n, v, sections, same)) {
+                repeat_to_end(
+                    n + 1, period, [&](size_t) { return through<2>(&sections); }, visit);
+                return;
+            }
         }
         return;
     }
@@ -84,13 +145,32 @@ void step_response(const Form &time, Visit visit) {
     }
     const std::vector<double> &a = time.denominator;
     std::vector<double> y(samples);
-    for (size_t n = 0; n < samples; ++n) {
+    const auto sample = [&](size_t n) {
         double v = sums.empty() ? 0 : sums[std::min(n, sums.size() - 1)];
         for (size_t k = 1; k < a.size() && k <= n; ++k) {
             v -= a[k] * y[n - k];
         }
-        y[n] = v / a[0];
-        visit(n, y[n]);
+        return y[n] = v / a[0];
+    };
+    // The state after sample n, once the input sum and the number of feedback terms no longer
+    // change (n + 1 >= both lengths): the last a.size() - 1 outputs.
+    CycleSearch<size_t> search;
+    const size_t history = a.empty() ? 0 : a.size() - 1;
+    const auto same = [&](size_t n, size_t m) {
+        return std::equal(y.begin() + static_cast<long>(n + 1 - history),
+                          y.begin() + static_cast<long>(n + 1),
+                          y.begin() + static_cast<long>(m + 1 - history));
+    };
+    for (size_t n = 0; n < samples; ++n) {
+        const double v = sample(n);
+        visit(n, n, v);
+        if (n + 1 < sums.size() || n + 1 < a.size()) {
+            continue;
+        }
+        if (const size_t period = search.period(n, v, n, same)) {
+            repeat_to_end(n + 1, period, sample, visit);
+            return;
+        }
     }
 }
 
@@ -128,18 +208,18 @@ std::optional<StepFigures> step_figures(const Form &time, double final_value) {
     long last_outside = -1;
     // The first samples at or above the rise time's levels (kStepSamples: none).
     long at_low = kStepSamples, at_high = kStepSamples;
-    step_response(time, [&](size_t index, double value) {
-        const long n = static_cast<long>(index);
+    // Visited in order, but for the repetitions after a cycle: hence the least and the most.
+    step_response(time, [&](size_t first, size_t last, double value) {
         const double y = value * sign;
         largest = std::max(largest, y);
         if (!(std::fabs(y - target) <= kSettlingBand * target)) {
-            last_outside = n;
+            last_outside = std::max(last_outside, static_cast<long>(last));
         }
-        if (at_low == kStepSamples && y >= rise_low) {
-            at_low = n;
+        if (y >= rise_low) {
+            at_low = std::min(at_low, static_cast<long>(first));
         }
-        if (at_high == kStepSamples && y >= rise_high) {
-            at_high = n;
+        if (y >= rise_high) {
+            at_high = std::min(at_high, static_cast<long>(first));
         }
     });
     StepFigures f;

@@ -15,17 +15,15 @@ struct Sums {
     Complex value, weighted;
 };
 
-// e^{-jwk} for k < count, each as std::polar gives it: computed once for the numerator, the
-// denominator and every section at one w.
-std::vector<Complex> exponentials(double w, size_t count) {
-    std::vector<Complex> e(count);
+// e^{-jwk} for k < count, each as std::polar gives it, into e: computed once for the numerator,
+// the denominator and every section at one w.
+void exponentials(double w, size_t count, Complex *e) {
     for (size_t k = 0; k < count; ++k) {
         e[k] = std::polar(1.0, -w * static_cast<double>(k));
     }
-    return e;
 }
 
-Sums polynomial_sums(const double *c, size_t count, const std::vector<Complex> &e) {
+Sums polynomial_sums(const double *c, size_t count, const Complex *e) {
     Sums s;
     for (size_t k = 0; k < count; ++k) {
         s.value += c[k] * e[k];
@@ -35,15 +33,14 @@ Sums polynomial_sums(const double *c, size_t count, const std::vector<Complex> &
 }
 
 // -dφ/dω of B/A: Re(Σ k b_k e^{-jwk} / B) - Re(Σ k a_k e^{-jwk} / A).
-double coefficient_delay(const double *b, size_t nb, const double *a, size_t na,
-                         const std::vector<Complex> &e) {
+double coefficient_delay(const double *b, size_t nb, const double *a, size_t na, const Complex *e) {
     const Sums num = polynomial_sums(b, nb, e);
     const Sums den = polynomial_sums(a, na, e);
     return (num.weighted / num.value).real() - (den.weighted / den.value).real();
 }
 
 Complex coefficient_response(const double *b, size_t nb, const double *a, size_t na,
-                             const std::vector<Complex> &e) {
+                             const Complex *e) {
     return polynomial_sums(b, nb, e).value / polynomial_sums(a, na, e).value;
 }
 
@@ -51,7 +48,9 @@ constexpr size_t kSection = 5;
 constexpr size_t kSectionTerms = 3;
 
 std::vector<Complex> coefficient_exponentials(const Form &form, double w) {
-    return exponentials(w, std::max(form.numerator.size(), form.denominator.size()));
+    std::vector<Complex> e(std::max(form.numerator.size(), form.denominator.size()));
+    exponentials(w, e.size(), e.data());
+    return e;
 }
 
 } // namespace
@@ -61,7 +60,7 @@ Complex response_at(const Form &form, double w) {
     case Form::Kind::coefficients:
         return coefficient_response(form.numerator.data(), form.numerator.size(),
                                     form.denominator.data(), form.denominator.size(),
-                                    coefficient_exponentials(form, w));
+                                    coefficient_exponentials(form, w).data());
     case Form::Kind::zpk: {
         const Complex z = std::polar(1.0, w);
         Complex h = form.gain;
@@ -76,7 +75,8 @@ Complex response_at(const Form &form, double w) {
     case Form::Kind::sections:
         break;
     }
-    const std::vector<Complex> e = exponentials(w, kSectionTerms);
+    Complex e[kSectionTerms];
+    exponentials(w, kSectionTerms, e);
     Complex h = 1;
     for (size_t s = 0; s + kSection <= form.sections.size(); s += kSection) {
         const double *c = form.sections.data() + s;
@@ -91,7 +91,7 @@ double group_delay_at(const Form &form, double w) {
     case Form::Kind::coefficients:
         return coefficient_delay(form.numerator.data(), form.numerator.size(),
                                  form.denominator.data(), form.denominator.size(),
-                                 coefficient_exponentials(form, w));
+                                 coefficient_exponentials(form, w).data());
     case Form::Kind::zpk: {
         // d/dω arg(e^{jω} - r) = Re(e^{jω} / (e^{jω} - r)).
         const Complex z = std::polar(1.0, w);
@@ -107,7 +107,8 @@ double group_delay_at(const Form &form, double w) {
     case Form::Kind::sections:
         break;
     }
-    const std::vector<Complex> e = exponentials(w, kSectionTerms);
+    Complex e[kSectionTerms];
+    exponentials(w, kSectionTerms, e);
     double delay = 0;
     for (size_t s = 0; s + kSection <= form.sections.size(); s += kSection) {
         const double *c = form.sections.data() + s;

@@ -69,7 +69,7 @@ FormNumbers form_numbers(const DescriptionEntries &e, respscope::object::Form fo
 }
 
 cplx response_at(const FormNumbers &f, long double w) {
-    const cplx z1 = std::polar(1.0L, -w), e = std::polar(1.0L, w);
+    const cplx z1 = std::polar(1.0L, -w);
     cplx h = 1.0L;
     for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
         h *= (ld(f.sos[s]) + ld(f.sos[s + 1]) * z1 + ld(f.sos[s + 2]) * z1 * z1) /
@@ -85,6 +85,7 @@ cplx response_at(const FormNumbers &f, long double w) {
         h *= num / den;
     }
     if (f.form == respscope::object::Form::zpk || f.form == respscope::object::Form::zpk_sections) {
+        const cplx e = std::polar(1.0L, w);
         h *= ld(f.k);
         for (size_t k = 0; k + 1 < f.p.size(); k += 2)
             h *= (e - cplx(f.z[k], f.z[k + 1])) / (e - cplx(f.p[k], f.p[k + 1]));

@@ -618,7 +618,7 @@ TEST_F(Serve, OnlyItsOwnFilesWithoutCorsHeaders) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
     for (const char *file : {"/index.html", "/style.css", "/page.js", "/design.js", "/plots.js",
-                             "/roots.js", "/figures.js", "/setup.js"}) {
+                             "/roots.js", "/figures.js", "/eq.js", "/setup.js"}) {
         const auto got = client().Get(file);
         ASSERT_TRUE(got) << file;
         EXPECT_EQ(got->status, 200) << file;

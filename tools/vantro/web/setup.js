@@ -81,6 +81,7 @@
     poleZeroZoom();
     listenToFilter();
     listenToView();
+    P.setUpEqualiser();
     showRows();
     showConsole([]);
     refresh();

@@ -2,11 +2,14 @@
 // designs of every IIR family and band and FIR filters; and the refusals of bad masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "measure.h"
 #include "measure_reference.h"
+#include "step.h"
 
 namespace {
 
@@ -113,6 +116,161 @@ TEST(FiguresOf, AnUnstableFilterHasNoStepFigures) {
     EXPECT_FALSE(figures.step.has_value());
     EXPECT_TRUE(std::isfinite(figures.peak_gain_db));
 }
+
+// The step run over all kStepSamples, sample by sample (each section over the whole signal in
+// turn), and its figures by their definitions: what the figures' shortcuts (sections run
+// together, a repeating state standing for the rest) must reproduce exactly, as they compute
+// the same operations in the same order.
+std::optional<rm::StepFigures> whole_run_step_figures(const rm::Form &form, double final_value) {
+    std::vector<double> y(static_cast<size_t>(rm::kStepSamples), 1.0);
+    const auto feedback = [&](const std::vector<double> &b, const std::vector<double> &a) {
+        const std::vector<double> x = y;
+        for (size_t n = 0; n < y.size(); ++n) {
+            double acc = 0;
+            for (size_t k = 0; k < b.size() && k <= n; ++k) {
+                acc += b[k] * x[n - k];
+            }
+            for (size_t k = 1; k < a.size() && k <= n; ++k) {
+                acc -= a[k] * y[n - k];
+            }
+            y[n] = acc / a[0];
+        }
+    };
+    if (form.kind == rm::Form::Kind::sections) {
+        for (size_t s = 0; s + 5 <= form.sections.size(); s += 5) {
+            const double *c = &form.sections[s];
+            feedback({c[0], c[1], c[2]}, {1.0, c[3], c[4]});
+        }
+    } else {
+        // The input's running sums through the feedback alone, as the figures run it.
+        std::vector<double> sums(form.numerator.size());
+        double total = 0;
+        for (size_t k = 0; k < sums.size(); ++k) {
+            sums[k] = total += form.numerator[k];
+        }
+        for (size_t n = 0; n < y.size(); ++n) {
+            y[n] = sums[std::min(n, sums.size() - 1)];
+        }
+        feedback({1.0}, form.denominator);
+    }
+    const double sign = final_value < 0 ? -1 : 1, target = sign * final_value;
+    for (double &v : y) {
+        v *= sign;
+    }
+    long last_outside = -1;
+    for (size_t n = 0; n < y.size(); ++n) {
+        if (!(std::fabs(y[n] - target) <= 0.02 * target)) {
+            last_outside = static_cast<long>(n);
+        }
+    }
+    if (last_outside + 1 > rm::kStepSamples - rm::kSettledTail) {
+        return std::nullopt;
+    }
+    const auto first_at = [&](double level) {
+        return static_cast<long>(
+            std::find_if(y.begin(), y.end(), [&](double v) { return v >= level; }) - y.begin());
+    };
+    rm::StepFigures f;
+    f.final_value = final_value;
+    f.overshoot_percent =
+        std::max(0.0, (*std::max_element(y.begin(), y.end()) - target) / target * 100);
+    f.rise_time = first_at(0.9 * target) - first_at(0.1 * target);
+    f.settling_time = last_outside + 1;
+    return f;
+}
+
+struct StepCase {
+    const char *name;
+    rm::Form form;
+};
+
+rm::Form sections(std::vector<double> values) {
+    rm::Form f;
+    f.kind = rm::Form::Kind::sections;
+    f.sections = std::move(values);
+    return f;
+}
+
+rm::Form coefficients(std::vector<double> numerator, std::vector<double> denominator) {
+    rm::Form f;
+    f.numerator = std::move(numerator);
+    f.denominator = std::move(denominator);
+    return f;
+}
+
+const StepCase kStepCases[] = {
+    // An equaliser (peaking, low shelf, high shelf at 48 kHz) whose step ends in a cycle of four
+    // samples in the last digit.
+    {"equaliser_cycle",
+     sections({1.0616237889328701, -1.8601148764443352, 0.814541945454859, -1.8601148764443352,
+               0.8761657343877289, 0.9983849611749432, -1.9796478852333461, 0.9814056369721463,
+               -1.9796184480158348, 0.9798200353646006, 1.35159306317152, -0.9937894096617224,
+               0.35798280201986604, -0.4949608597258106, 0.21074731525547435})},
+    // The same equaliser as coefficients.
+    {"equaliser_coefficients",
+     coefficients({1.4325659565017623, -6.403948315285337, 11.798018003293997, -11.567078763868912,
+                   6.479462907241231, -2.0251881885999055, 0.28617004034393295},
+                  {1.0, -4.33469418418598, 7.649568517238355, -7.107508623864998, 3.786268688719993,
+                   -1.174555436195567, 0.18092335432256895})},
+    // A Chebyshev type I lowpass of order 9, whose step comes to rest on one value.
+    {"chebyshev1_order9_rest", sections({1.3367903870140515e-06,
+                                         2.673580774028103e-06,
+                                         1.3367903870140515e-06,
+                                         -1.3893980220175457,
+                                         0.9615968229885358,
+                                         1.0,
+                                         2.0,
+                                         1.0,
+                                         -1.4461076935688348,
+                                         0.8899164678154594,
+                                         1.0,
+                                         2.0,
+                                         1.0,
+                                         -1.5722328216326495,
+                                         0.8280914540752136,
+                                         1.0,
+                                         2.0,
+                                         1.0,
+                                         -1.69892692016019,
+                                         0.7840001912186407,
+                                         1.0,
+                                         1.0,
+                                         0.0,
+                                         -0.8761781634381003,
+                                         0.0})},
+    // Poles at radius 0.999999: still ringing at the end, no step figures.
+    {"slow_pole", sections({1e-6, 0, 0, -2 * 0.999999 * std::cos(0.01), 0.999998000001})},
+    // A delay of two, then two sections of 0.5 (1 + z^-2): the step is 0, 0, 0.25, 0.25, 0.75,
+    // 0.75, 1, ...: outputs that repeat while the state does not.
+    {"delays_repeat_outputs", sections({0, 0, 1, 0, 0, 0.5, 0, 0.5, 0, 0, 0.5, 0, 0.5, 0, 0})},
+    {"fir_taps", coefficients({0.25, -0.5, 1.5, 0.75, 0.125}, {2.0})},
+};
+
+void PrintTo(const StepCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StepFiguresOf : public ::testing::TestWithParam<StepCase> {};
+
+// At the final value, and at one the step never settles to (no figures).
+TEST_P(StepFiguresOf, AreThoseOfTheWholeRun) {
+    const rm::Form &form = GetParam().form;
+    const double dc = rm::response_at(form, 0).real();
+    for (const double final_value : {dc, 1.05 * dc}) {
+        const std::optional<rm::StepFigures> ours = rm::step_figures(form, final_value);
+        const std::optional<rm::StepFigures> whole = whole_run_step_figures(form, final_value);
+        ASSERT_EQ(ours.has_value(), whole.has_value()) << final_value;
+        if (!ours) {
+            continue;
+        }
+        EXPECT_EQ(ours->overshoot_percent, whole->overshoot_percent);
+        EXPECT_EQ(ours->rise_time, whole->rise_time);
+        EXPECT_EQ(ours->settling_time, whole->settling_time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StepFiguresOf, ::testing::ValuesIn(kStepCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct BadMask {
     const char *name;

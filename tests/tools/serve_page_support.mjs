@@ -3,7 +3,8 @@
 // into a field, comparing each panel with what the API sends).
 // A test calls runPageTest(async (t) => { ... }) with t = { page, check, settle, change, type,
 // panelsAgainstApi, options, downloads, redrawLimitMs, server }; the page is loaded and drawn.
-// Command line: --vantro EXE --modules DIR --out DIR [--chromium PATH] [--redraw-limit-ms MS]
+// Command line: --vantro EXE --modules DIR --out DIR [--design EXE] [--chromium PATH]
+// [--redraw-limit-ms MS] (the design tool for tests that compare the page's designs with it)
 // Exit status: 0 passed, 1 failed, 77 skipped (no chromium on this machine).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -111,19 +112,24 @@ async function withPage(body) {
         }
         // What each panel should hold, computed here (the page's engine: same logarithm).
         const number = (v) => (typeof v === 'number' ? v : v === 'inf' ? Infinity : v === '-inf' ? -Infinity : NaN);
+        // A logarithmic frequency axis starts at the first bin.
+        const frequency = new Set(s.views.filter((v) => v.domain === 'frequency').map((v) => v.view));
         const expected = {};
         for (const l of answer.lists) {
           expected[l.view] = l.values.map(number).map((v) => {
             const d = l.view === 'magnitude response' && s.scale === 'db' ? 20 * Math.log10(v) : v;
             return Number.isFinite(d) ? d : null;
-          });
+          }).slice(s.logFrequency && frequency.has(l.view) ? 1 : 0);
         }
         const panels = [...document.querySelectorAll('[data-view]')].map((e) => e.dataset.view);
         const detail = s.detailPlot && !document.getElementById('passband-panel').hidden
           ? { x: [s.detailPlot.scales.x.min, s.detailPlot.scales.x.max], y: [s.detailPlot.scales.y.min, s.detailPlot.scales.y.max] }
           : null;
-        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}), detail };
+        return { answer, plots, scales, expected: expected, panels, pinAxes: s.pins.map((p) => p.axes || {}), detail, fs: s.fs };
       });
+      // With a sampling rate the page draws time in seconds and frequency in Hz.
+      const seconds = (q) => (r.fs ? [q[0] * (1 / r.fs), q[1] * (1 / r.fs)] : q);
+      const hertz = (q) => (r.fs ? [q[0] * (r.fs / 2), q[1] * (r.fs / 2)] : q);
       check(r.answer.lists.length === 6, `${what}: the API sent six lists`);
       for (const l of r.answer.lists) {
         const values = l.values;
@@ -138,13 +144,14 @@ async function withPage(body) {
       // pins: over them all).
       for (const [view, axis] of [['phase delay', 'y'], ['group delay', 'y'], ['impulse response', 'x'], ['step response', 'x']]) {
         const ranges = [r.answer.axes].concat(r.pinAxes).map((a) => a[view] && a[view][axis]).filter(Boolean);
-        const want = ranges.length ? [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))] : null;
+        const span = ranges.length ? [Math.min(...ranges.map((q) => q[0])), Math.max(...ranges.map((q) => q[1]))] : null;
+        const want = span && axis === 'x' ? seconds(span) : span;
         const got = r.scales[view] && r.scales[view][axis];
         check(want && got && same(got, want), `${what}: ${view} draws the server's ${axis} range ` +
           `(${JSON.stringify(got)} vs ${JSON.stringify(want)})`);
       }
       // The passband detail: shown when the server's plot has one, over its ranges.
-      check(r.answer.passband ? r.detail && same(r.detail.x, r.answer.passband.x) && same(r.detail.y, r.answer.passband.y)
+      check(r.answer.passband ? r.detail && same(r.detail.x, hertz(r.answer.passband.x)) && same(r.detail.y, r.answer.passband.y)
         : r.detail === null, `${what}: the passband detail as the server's plot draws it ` +
         `(${JSON.stringify(r.detail)} vs ${JSON.stringify(r.answer.passband)})`);
       return r.answer;

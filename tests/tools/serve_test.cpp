@@ -451,6 +451,11 @@ std::vector<BadCase> bad_cases() {
         {"design_empty_value", "/api/design",
          R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": [0.3], "form": ""})",
          400, "--form needs a value"},
+        {"design_bad_band", "/api/design",
+         R"({"family": "eq", "fs": 48000, "band": ["peaking:1000:0.7:6", "peaking:1000:0.7"]})",
+         400, "--band 'peaking:1000:0.7': peaking needs a gain: TYPE:FREQ:Q:GAIN_DB"},
+        {"design_mixed_array", "/api/design", R"({"family": "eq", "band": ["notch:0.2:2", 0.5]})",
+         400, "\"band\" must be an array of strings"},
         {"roots_polynomial_too_long", "/api/roots",
          json({{"schema", "tapsmith"},
                {"numerator", std::vector<double>(1200, 1.0)},
@@ -582,6 +587,20 @@ TEST_F(Serve, FamiliesTableDescribesDesignsTheServerMakes) {
             }
         }
     }
+    // The section types: an equaliser band of each is designed with a gain exactly when the
+    // table says that the type takes one, and refused the other way.
+    ASSERT_FALSE(table.at("biquad_types").empty());
+    for (const json &type : table["biquad_types"]) {
+        const std::string name = type.at("name");
+        for (const bool with_gain : {true, false}) {
+            const json request = {{"family", "eq"},
+                                  {"band", {name + ":0.3:1" + (with_gain ? ":6" : "")}}};
+            const auto designed = post("/api/design", request.dump());
+            ASSERT_TRUE(designed);
+            EXPECT_EQ(designed->status, with_gain == type.at("gain").get<bool>() ? 200 : 400)
+                << request.dump() << ": " << designed->body;
+        }
+    }
     const auto posted = post("/api/families", "{}");
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->status, 405);
@@ -623,7 +642,7 @@ TEST_F(Serve, OnlyItsOwnFilesWithoutCorsHeaders) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
     for (const char *file : {"/index.html", "/style.css", "/page.js", "/design.js", "/plots.js",
-                             "/roots.js", "/figures.js", "/setup.js"}) {
+                             "/roots.js", "/figures.js", "/eq.js", "/setup.js"}) {
         const auto got = client().Get(file);
         ASSERT_TRUE(got) << file;
         EXPECT_EQ(got->status, 200) << file;
@@ -890,6 +909,15 @@ const DesignCase kDesignCases[] = {
     {"order_out_of_range",
      R"({"family": "butterworth", "band": "lowpass", "order": 40, "freq": 0.25})",
      {"--family", "butterworth", "--band", "lowpass", "--order", "40", "--freq", "0.25"}},
+    {"eq_bands_repeated",
+     R"({"family": "eq", "fs": 48000, "band": ["peaking:1000:0.7:6", "lowshelf:100:0.7:-3"]})",
+     {"--family", "eq", "--fs", "48000", "--band", "peaking:1000:0.7:6", "--band",
+      "lowshelf:100:0.7:-3"}},
+    {"eq_bands_in_order",
+     R"({"family": "eq", "fs": 44100, "band": ["lowshelf:80:0.7:4", "peaking:2500:1.4:-6.5",
+         "highpass:30:0.71"]})",
+     {"--family", "eq", "--fs", "44100", "--band", "lowshelf:80:0.7:4", "--band",
+      "peaking:2500:1.4:-6.5", "--band", "highpass:30:0.71"}},
     {"negative_edge_not_an_option",
      R"({"family": "butterworth", "band": "lowpass", "order": 2, "freq": -0.5})",
      {"--family", "butterworth", "--band", "lowpass", "--order", "2", "--freq=-0.5"}},

@@ -790,6 +790,14 @@ const NoteCase kNoteCases[] = {
      "the phase steps by more than a quarter turn between grid points 153 and 154 (0.298828 to "
      "0.300781 of Nyquist), where the magnitude is not small: the grid is too coarse for the "
      "phase and the delays there; 2048 points resolve it"},
+    // A notch on the unit circle: the grids twice, four times, ... as fine step across it
+    // until one has points beside the zero small enough not to count.
+    {"grid_too_coarse_for_a_notch",
+     {"--args", "@numpoints 64", "list 1 -1.2 1 -1.14 0.9025"},
+     "",
+     "the phase steps by more than a quarter turn between grid points 18 and 19 (0.28125 to "
+     "0.296875 of Nyquist), where the magnitude is not small: the grid is too coarse for the "
+     "phase and the delays there; 4096 points resolve it"},
     {"log_freq_without_plot",
      {"--log-freq", kBiquad},
      "",

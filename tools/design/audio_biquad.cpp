@@ -137,6 +137,14 @@ const char *biquad_type_name(BiquadType type) {
     return "";
 }
 
+std::vector<BiquadType> biquad_types() {
+    std::vector<BiquadType> types;
+    for (const Named &entry : kBiquadNames) {
+        types.push_back(entry.type);
+    }
+    return types;
+}
+
 bool biquad_type_from_name(const std::string &name, BiquadType *type) {
     for (const Named &entry : kBiquadNames) {
         if (name == entry.name) {

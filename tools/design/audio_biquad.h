@@ -39,6 +39,8 @@ struct Section {
 
 // The names the tool reads ("lowpass", ..., "bandpass-peak", ..., "highshelf").
 const char *biquad_type_name(BiquadType type);
+// Every type, in the order above (the order the tool's messages and the page list them).
+std::vector<BiquadType> biquad_types();
 bool biquad_type_from_name(const std::string &name, BiquadType *type);
 // Whether the type takes a gain (peaking and shelves), a bandwidth in octaves, a slope.
 bool biquad_takes_gain(BiquadType type);

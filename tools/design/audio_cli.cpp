@@ -36,9 +36,9 @@ double gain_db(const std::string &option, const std::string &text) {
 // "peaking, lowshelf and highshelf": the types for which `takes` holds.
 std::string types_taking(bool (*takes)(BiquadType)) {
     std::vector<std::string> names;
-    for (int t = 0; t <= static_cast<int>(BiquadType::highshelf); ++t) {
-        if (takes(static_cast<BiquadType>(t))) {
-            names.push_back(biquad_type_name(static_cast<BiquadType>(t)));
+    for (BiquadType type : biquad_types()) {
+        if (takes(type)) {
+            names.push_back(biquad_type_name(type));
         }
     }
     std::string text;
@@ -52,9 +52,8 @@ BiquadType type_of(const std::string &option, const std::string &text) {
     BiquadType type = BiquadType::peaking;
     if (!biquad_type_from_name(text, &type)) {
         std::string known;
-        for (int t = 0; t <= static_cast<int>(BiquadType::highshelf); ++t) {
-            known +=
-                (t == 0 ? "" : ", ") + std::string(biquad_type_name(static_cast<BiquadType>(t)));
+        for (BiquadType t : biquad_types()) {
+            known += (known.empty() ? "" : ", ") + std::string(biquad_type_name(t));
         }
         throw UsageError{option + " must be one of " + known + " (got '" + text + "')"};
     }

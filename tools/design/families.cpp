@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio_biquad.h"
 #include "requirements.h"
 #include "respscope/filtermath.h"
 #include "vantro/symbol.h"
@@ -370,7 +371,13 @@ std::string family_table_json() {
     for (const BandRecord &band : band_records())
         bands.push_back(
             {{"name", band.name}, {"title", band.title}, {"edges", band.two_edges ? 2 : 1}});
-    return nlohmann::ordered_json{{"families", families}, {"bands", bands}}.dump();
+    // The section types of --family biquad's --type and of an equaliser's bands, and which
+    // take a gain.
+    nlohmann::ordered_json types = nlohmann::ordered_json::array();
+    for (BiquadType type : biquad_types())
+        types.push_back({{"name", biquad_type_name(type)}, {"gain", biquad_takes_gain(type)}});
+    return nlohmann::ordered_json{{"families", families}, {"bands", bands}, {"biquad_types", types}}
+        .dump();
 }
 
 } // namespace respscope::design

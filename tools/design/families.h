@@ -122,7 +122,7 @@ const BandRecord *find_band(const std::string &name);
 // and design methods, each as {"name", "choice" (when it has one), "requirement": true or
 // false, "options": the options it reads as {"name", "role": "required", "optional" or
 // "check", and "when": {option: value} when conditional}}], "bands": [{"name", "title",
-// "edges": 1 or 2}]}.
+// "edges": 1 or 2}], "biquad_types": [{"name", "gain": whether the type takes one}]}.
 std::string family_table_json();
 
 } // namespace respscope::design

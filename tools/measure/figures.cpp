@@ -54,20 +54,30 @@ std::vector<double> cells_of(const std::vector<double> &grid, Interval in) {
     return points;
 }
 
-// The largest sign * f over [lo, hi]: the best point of its cells, refined in the two cells
-// beside it.
+// f at each of the points, each computed once for the searches that read it.
+std::vector<double> values_at(const std::function<double(double)> &f,
+                              const std::vector<double> &points) {
+    std::vector<double> values(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        values[i] = f(points[i]);
+    }
+    return values;
+}
+
+// The largest sign * f over [lo, hi]: the best of its cells' points (`values` holds f there),
+// refined in the two cells beside it.
 double extreme(const std::function<double(double)> &f, const std::vector<double> &points,
-               double sign) {
+               const std::vector<double> &values, double sign) {
     size_t best = 0;
     for (size_t i = 1; i < points.size(); ++i) {
-        if (sign * f(points[i]) > sign * f(points[best])) {
+        if (sign * values[i] > sign * values[best]) {
             best = i;
         }
     }
     const double lo = points[best == 0 ? 0 : best - 1];
     const double hi = points[std::min(best + 1, points.size() - 1)];
     const double w = maximise([&](double x) { return sign * f(x); }, lo, hi);
-    return std::max(sign * f(w), sign * f(points[best])) * sign;
+    return std::max(sign * f(w), sign * values[best]) * sign;
 }
 
 double peak_of(const Searched &s, double *frequency) {
@@ -122,8 +132,9 @@ Range delay_over(const Searched &s, const std::vector<Interval> &bands) {
                 integral += kWeights[k] * half * delay(mid + half * kNodes[k]);
             }
         }
-        r.min = std::min(r.min, extreme(delay, points, -1));
-        r.max = std::max(r.max, extreme(delay, points, 1));
+        const std::vector<double> values = values_at(delay, points);
+        r.min = std::min(r.min, extreme(delay, points, values, -1));
+        r.max = std::max(r.max, extreme(delay, points, values, 1));
         width += band.hi - band.lo;
     }
     r.mean = width > 0 ? integral / width : r.min;
@@ -145,10 +156,12 @@ void mask_figures(const Searched &s, const Mask &m, Figures *f) {
     const auto magnitude = [&](double w) { return s.at(w); };
     double least = std::numeric_limits<double>::infinity(), most = 0;
     for (const Interval &band : pass) {
-        least = std::min(least, extreme(magnitude, cells_of(s.grid, band), -1));
+        const std::vector<double> points = cells_of(s.grid, band);
+        least = std::min(least, extreme(magnitude, points, values_at(magnitude, points), -1));
     }
     for (const Interval &band : stop) {
-        most = std::max(most, extreme(magnitude, cells_of(s.grid, band), 1));
+        const std::vector<double> points = cells_of(s.grid, band);
+        most = std::max(most, extreme(magnitude, points, values_at(magnitude, points), 1));
     }
     f->worst_passband_loss_db = -db(least);
     f->min_stopband_attenuation_db = -db(most);

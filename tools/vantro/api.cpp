@@ -42,8 +42,8 @@ const char kMissingPage[] =
 
 Assets load_assets(const std::string &dir) {
     static const char *const kFiles[] = {
-        "index.html", "style.css",  "page.js",  "design.js",         "plots.js",
-        "roots.js",   "figures.js", "setup.js", "uPlot.iife.min.js", "uPlot.min.css"};
+        "index.html", "style.css", "page.js",  "design.js",         "plots.js",     "roots.js",
+        "figures.js", "eq.js",     "setup.js", "uPlot.iife.min.js", "uPlot.min.css"};
     Assets assets;
     for (const char *name : kFiles) {
         std::ifstream in(dir + "/" + name, std::ios::binary);

@@ -23,7 +23,9 @@ namespace vantro_cli {
 namespace {
 
 // Design parameters as the design tool's arguments: "--key=value" for a scalar (so a value
-// never reads as an option), "--key" then the values for an array, "--key" alone for true.
+// never reads as an option), "--key" then the values for an array of numbers, "--key=value"
+// for each string of an array of strings (a repeated option: the equaliser's bands), "--key"
+// alone for true.
 std::vector<std::string> design_arguments(const json &j) {
     std::vector<std::string> args;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -42,7 +44,7 @@ std::vector<std::string> design_arguments(const json &j) {
                 return x.dump();
             if (x.is_number_float())
                 return format_number(x.get<double>());
-            wrong_type(key, "a string, a number or an array of numbers");
+            wrong_type(key, "a string, a number or an array of numbers or of strings");
         };
         if (v.is_boolean()) {
             if (v.get<bool>())
@@ -50,11 +52,13 @@ std::vector<std::string> design_arguments(const json &j) {
         } else if (v.is_array()) {
             if (v.empty())
                 wrong_type(key, "a non-empty array");
-            args.push_back("--" + key);
+            const bool strings = v.front().is_string();
+            if (!strings)
+                args.push_back("--" + key);
             for (const json &x : v) {
-                if (!x.is_number())
-                    wrong_type(key, "an array of numbers");
-                args.push_back(text(x));
+                if (strings ? !x.is_string() : !x.is_number())
+                    wrong_type(key, strings ? "an array of strings" : "an array of numbers");
+                args.push_back(strings ? "--" + key + "=" + text(x) : text(x));
             }
         } else {
             args.push_back("--" + key + "=" + text(v));

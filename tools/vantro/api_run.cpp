@@ -1,8 +1,12 @@
 // The request handler's run endpoint: a run on the host thread, its lists, console, notes and
 // the axes the plot draws for them.
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api_support.h"
 #include "json_dict.h"
@@ -41,23 +45,59 @@ bool names_refused(const RunRequest &run, HttpAnswer *answer) {
     return false;
 }
 
-// Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all.
+// Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all. A list of
+// numbers is written on a thread of its own while the run goes on (its next lists, its notes),
+// a few at a time; the lines are taken in order, so the text is what writing each at once
+// gives. A list holding other atoms (symbols) is written when it is taken, on the host thread.
 class ListCollector : public ListSink {
 public:
     void on_list(long outlet, const std::string &view, long argc, const t_atom *argv) override {
-        if (overflow)
+        if (overflow_)
             return;
-        std::string line = JsonlWriter::line(outlet, view, argc, argv);
-        if (text.size() + line.size() + 1 > kMaxAnswerBytes) {
-            overflow = true;
+        std::vector<t_atom> atoms(argv, argv + argc);
+        const bool numbers = std::all_of(atoms.begin(), atoms.end(), [](const t_atom &a) {
+            return a.type == VT_FLOAT || a.type == VT_LONG;
+        });
+        pending_.push_back(std::async(numbers ? std::launch::async : std::launch::deferred,
+                                      [outlet, view, atoms = std::move(atoms)] {
+                                          return JsonlWriter::line(outlet, view,
+                                                                   static_cast<long>(atoms.size()),
+                                                                   atoms.data());
+                                      }));
+        while (pending_.size() > kLinesAtOnce)
+            take_first();
+    }
+    // The lines, comma-separated; taken on the host thread.
+    const std::string &text() {
+        while (!pending_.empty())
+            take_first();
+        return text_;
+    }
+    bool overflow() {
+        text();
+        return overflow_;
+    }
+
+private:
+    static constexpr size_t kLinesAtOnce = 8;
+
+    void take_first() {
+        const std::string line = pending_.front().get();
+        pending_.pop_front();
+        if (overflow_)
+            return;
+        if (text_.size() + line.size() + 1 > kMaxAnswerBytes) {
+            overflow_ = true;
             return;
         }
-        if (!text.empty())
-            text += ',';
-        text += line;
+        if (!text_.empty())
+            text_ += ',';
+        text_ += line;
     }
-    std::string text;
-    bool overflow = false;
+
+    std::deque<std::future<std::string>> pending_;
+    std::string text_;
+    bool overflow_ = false;
 };
 
 // Keeps the lists of the first message that sends any, as the plotter's series.
@@ -125,10 +165,10 @@ HttpAnswer host_run(t_class *c, const RunRequest &run, const HostThread &host) {
         return error_answer(400, error);
     if (stopped)
         return stopping_answer();
-    if (lists.overflow)
+    if (lists.overflow())
         return error_answer(400, "the lists exceed " + std::to_string(kMaxAnswerBytes >> 20) +
                                      " MiB; send fewer messages or fewer points");
-    std::string body = "{\"lists\":[" + lists.text + "],\"console\":";
+    std::string body = "{\"lists\":[" + lists.text() + "],\"console\":";
     body += dump(json(console.lines())) + ",\"notes\":";
     intake_notes.insert(intake_notes.end(), notes.kept().begin(), notes.kept().end());
     body += dump(json(intake_notes));

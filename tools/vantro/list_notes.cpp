@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "notes.h"
 #include "notes_support.h"
@@ -81,14 +83,43 @@ long phase_step_at(size_t n, Magnitude magnitude, Phase phase) {
     return -1;
 }
 
+// The response at pi i / points for i < points. The even points of a grid twice as fine as
+// `coarser` are its points (pi 2i / 2n is pi i / n to the last bit), so only the odd ones are
+// computed; they are computed apart from each other, a share on each of a few threads.
+std::vector<cplx> grid_response(const FormNumbers &f, size_t points,
+                                const std::vector<cplx> &coarser) {
+    constexpr unsigned kMaxThreads = 8;
+    std::vector<cplx> h(points);
+    const bool finer = coarser.size() * 2 == points;
+    const size_t step = finer ? 2 : 1;
+    for (size_t i = 0; finer && i < coarser.size(); ++i)
+        h[2 * i] = coarser[i];
+    const size_t count = finer ? coarser.size() : points;
+    const size_t threads =
+        std::min<size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+    const auto share = [&](size_t t) {
+        for (size_t j = t * count / threads; j < (t + 1) * count / threads; ++j) {
+            const size_t i = (finer ? 1 : 0) + step * j;
+            h[i] = response_at(f, 3.141592653589793238L * i / static_cast<long>(points));
+        }
+    };
+    std::vector<std::thread> others;
+    for (size_t t = 1; t < threads; ++t)
+        others.emplace_back(share, t);
+    if (threads > 0)
+        share(0);
+    for (std::thread &t : others)
+        t.join();
+    return h;
+}
+
 // The smallest power of two above n whose grid has no such step; 0 when no list carries one.
 long resolving_points(const FormNumbers &f, size_t n) {
+    std::vector<cplx> h;
     for (long points = 1; points <= RESPSCOPE_MAX_POINTS; points *= 2) {
         if (static_cast<size_t>(points) <= n)
             continue;
-        std::vector<cplx> h(static_cast<size_t>(points));
-        for (size_t i = 0; i < h.size(); ++i)
-            h[i] = response_at(f, 3.141592653589793238L * i / points);
+        h = grid_response(f, static_cast<size_t>(points), h);
         const auto magnitude = [&h](size_t i) { return static_cast<double>(std::abs(h[i])); };
         const auto phase = [&h](size_t i) { return static_cast<double>(std::arg(h[i])); };
         if (phase_step_at(h.size(), magnitude, phase) < 0)

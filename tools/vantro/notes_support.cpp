@@ -69,7 +69,7 @@ FormNumbers form_numbers(const DescriptionEntries &e, respscope::object::Form fo
 }
 
 cplx response_at(const FormNumbers &f, long double w) {
-    const cplx z1 = std::polar(1.0L, -w), e = std::polar(1.0L, w);
+    const cplx z1 = std::polar(1.0L, -w);
     cplx h = 1.0L;
     for (size_t s = 0; s + key::kSectionNumbers <= f.sos.size(); s += key::kSectionNumbers)
         h *= (ld(f.sos[s]) + ld(f.sos[s + 1]) * z1 + ld(f.sos[s + 2]) * z1 * z1) /
@@ -85,6 +85,7 @@ cplx response_at(const FormNumbers &f, long double w) {
         h *= num / den;
     }
     if (f.form == respscope::object::Form::zpk || f.form == respscope::object::Form::zpk_sections) {
+        const cplx e = std::polar(1.0L, w);
         h *= ld(f.k);
         for (size_t k = 0; k + 1 < f.p.size(); k += 2)
             h *= (e - cplx(f.z[k], f.z[k + 1])) / (e - cplx(f.p[k], f.p[k + 1]));
@@ -145,10 +146,18 @@ long double sections_magnitude(const std::vector<double> &sos, long double w) {
     return m;
 }
 
-long double polynomial_magnitude(const std::vector<double> &c, long double w) {
+// e^{-jwk} for k < n, for the numerator and the denominator at one w alike.
+std::vector<cplx> unit_powers(long double w, size_t n) {
+    std::vector<cplx> e(n);
+    for (size_t k = 0; k < n; ++k)
+        e[k] = std::polar(1.0L, -w * static_cast<long double>(k));
+    return e;
+}
+
+long double polynomial_magnitude(const std::vector<double> &c, const std::vector<cplx> &e) {
     cplx sum = 0.0L;
     for (size_t k = 0; k < c.size(); ++k)
-        sum += static_cast<long double>(c[k]) * std::polar(1.0L, -w * static_cast<long double>(k));
+        sum += static_cast<long double>(c[k]) * e[k];
     return std::abs(sum);
 }
 
@@ -186,7 +195,8 @@ long double other_forms_departure(const DescriptionEntries &e) {
     if (coefficients)
         worst =
             respscope::response_departure<long double>(kGrid, angle, sections, [&](long double w) {
-                return polynomial_magnitude(b, w) / polynomial_magnitude(a, w);
+                const std::vector<cplx> e = unit_powers(w, std::max(b.size(), a.size()));
+                return polynomial_magnitude(b, e) / polynomial_magnitude(a, e);
             }).worst;
     if (zpk)
         worst = std::max(

@@ -10,14 +10,25 @@
 
 namespace vantro_cli {
 
+namespace {
+
+// The shortest form of a finite v, appended to s.
+void append_shortest(std::string *s, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s->append(buf, r.ptr);
+}
+
+} // namespace
+
 std::string format_number(double v) {
     if (std::isnan(v))
         return "nan";
     if (std::isinf(v))
         return v > 0 ? "inf" : "-inf";
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    std::string s;
+    append_shortest(&s, v);
+    return s;
 }
 
 namespace {
@@ -27,18 +38,27 @@ std::string json_string(const std::string &s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string json_atom(const t_atom &a) {
+// An atom as JSON, appended to s: a finite number as format_number writes it (written in
+// place, as a run's lists hold many thousands), a non-finite one as a string.
+void append_json_atom(std::string *s, const t_atom &a) {
     switch (a.type) {
     case VT_FLOAT: {
-        const std::string n = format_number(a.value.f);
-        return std::isfinite(a.value.f) ? n : "\"" + n + "\"";
+        const double v = a.value.f;
+        if (!std::isfinite(v)) {
+            *s += "\"" + format_number(v) + "\"";
+            return;
+        }
+        append_shortest(s, v);
+        return;
     }
     case VT_LONG:
-        return std::to_string(a.value.l);
+        *s += std::to_string(a.value.l);
+        return;
     case VT_SYM:
-        return json_string(atom_getsym(&a)->name);
+        *s += json_string(atom_getsym(&a)->name);
+        return;
     default:
-        return "null";
+        *s += "null";
     }
 }
 
@@ -73,12 +93,15 @@ std::string csv_atom(const t_atom &a) {
 std::string JsonlWriter::line(long outlet, const std::string &view, long argc, const t_atom *argv) {
     std::string s = "{\"outlet\":" + std::to_string(outlet) + ",\"view\":" + json_string(view) +
                     ",\"values\":[";
+    constexpr size_t kNumberBytes = 24; // a shortest double and its comma
+    s.reserve(s.size() + kNumberBytes * static_cast<size_t>(std::max(argc, 0L)) + 2);
     for (long k = 0; k < argc; ++k) {
         if (k)
             s += ',';
-        s += json_atom(argv[k]);
+        append_json_atom(&s, argv[k]);
     }
-    return s + "]}";
+    s += "]}";
+    return s;
 }
 
 void JsonlWriter::on_list(long outlet, const std::string &view, long argc, const t_atom *argv) {

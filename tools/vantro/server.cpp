@@ -42,6 +42,10 @@ constexpr int kExitUsage = 2;
 constexpr unsigned kMinWorkers = 128;
 // Seconds a kept-alive connection may stay idle between requests.
 constexpr int kIdleMillis = 5000;
+// Requests one connection may carry (the library's default is 5): the page sends four for
+// each step of a drag, and a new connection for every other step costs the browser more than
+// the smaller answers take.
+constexpr size_t kRequestsPerConnection = 1000;
 // A request's line and headers: at most this many bytes, all of them within this time of the
 // request's first byte (a client sending a byte a second is dropped after two).
 constexpr size_t kMaxHeadBytes = size_t{64} << 10;
@@ -387,6 +391,7 @@ void route(HttpServer &http, const Api *api) {
     const unsigned workers = std::max(kMinWorkers, std::thread::hardware_concurrency());
     http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     http.set_payload_max_length(kMaxBodyBytes);
+    http.set_keep_alive_max_count(kRequestsPerConnection);
     // The Host check and the body's framing come before the body is read.
     http.set_pre_routing_handler([api](const httplib::Request &req, httplib::Response &res) {
         return screen(*api, req, res);

@@ -97,7 +97,12 @@
     }, null, 2) + '\n';
   }
 
+  // The modes of the other scripts (the equaliser's): name -> {box: the selector of the fields
+  // it reads, text: async () => ({text, label, designLines})}.
+  const modes = {};
+
   async function currentText() {
+    if (modes[state.mode]) return modes[state.mode].text();
     if (state.mode === 'design') {
       const p = designParams();
       const design = await post('/api/design', p);
@@ -128,7 +133,7 @@
   function refusedFields() {
     document.querySelectorAll('.field-error').forEach((e) => e.remove());
     document.querySelectorAll('input.refused').forEach((e) => e.classList.remove('refused'));
-    const box = { design: '#design', biquad: '#biquad' }[state.mode];
+    const box = { design: '#design', biquad: '#biquad' }[state.mode] || (modes[state.mode] || {}).box;
     const fields = [...document.querySelectorAll(`${box ? `${box} input[type=number], ${box} input[data-list], ` : ''}#fs`)];
     const refused = [];
     for (const f of fields) {
@@ -324,6 +329,6 @@
     });
   }
 
-  Object.assign(P, { table, refusedFields, refresh, refreshPins, syncPair, designChanged, showRows, fillChoices,
+  Object.assign(P, { table, modes, refusedFields, refresh, refreshPins, syncPair, designChanged, showRows, fillChoices,
     useDescription, download, readFile });
 })();

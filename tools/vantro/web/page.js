@@ -119,10 +119,12 @@
 
   async function evaluate(descriptionText) {
     const request = runRequest(descriptionText);
-    const [run, roots, figures] = await Promise.all([
-      post('/api/run', request),
-      post('/api/roots', descriptionText).then((r) => r.answer, () => null),
+    // The figures first: the server reads their description on its host thread before the
+    // run's longer turn there, and computes them beside the run.
+    const [figures, roots, run] = await Promise.all([
       post('/api/measure', descriptionText).then((r) => r.answer, () => null),
+      post('/api/roots', descriptionText).then((r) => r.answer, () => null),
+      post('/api/run', request),
     ]);
     const lists = {};
     for (const l of run.answer.lists) lists[l.view] = l.values.map(number);

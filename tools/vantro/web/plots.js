@@ -167,6 +167,9 @@
     }
   }
 
+  // What other scripts draw over the panels once they are drawn (the equaliser's handles).
+  const afterDraw = [];
+
   function draw() {
     const seriesCount = 2 + state.pins.length;
     for (const view of P.VIEWS) {
@@ -190,6 +193,7 @@
     P.drawPins();
     P.showFigures();
     if (state.cursorIndex != null) readout(state.cursorIndex);
+    for (const f of afterDraw) f();
   }
 
   function clearReadout() {
@@ -219,5 +223,5 @@
     el.innerHTML = rows.join('');
   }
 
-  Object.assign(P, { PLOT_HEIGHT, plotWidth, draw, clearReadout });
+  Object.assign(P, { PLOT_HEIGHT, plotWidth, draw, clearReadout, afterDraw });
 })();

@@ -82,6 +82,7 @@
     poleZeroZoom();
     listenToFilter();
     listenToView();
+    P.setUpEqualiser();
     showRows();
     showConsole([]);
     refresh();

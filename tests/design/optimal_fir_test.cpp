@@ -335,7 +335,7 @@ TEST(OptimalFirOutput, KeysInTheirOrderAndListFormsAgree) {
         {"--method remez --pass 0.2 --stop 0.3 --gpass 1 --gstop 40",
          "--method remez --stop 0.3 --pass 0.2 --gstop 40 --gpass 1",
          {"schema", "response", "topology", "taps", "method", "numerator", "denominator",
-          "deviations", "margins_db"}},
+          "deviations", "margins_db", "requirements"}},
     };
     for (const auto &c : cases) {
         const CommandResult a = design(c.comma), b = design(c.separate);

@@ -289,10 +289,13 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   await page.select('#freqaxis', 'log');
   const logAxis = await page.evaluate(() => {
     const u = window.respscope.plots['magnitude response'];
-    return { distr: u.scales.x.distr, first: u.data[0][0], points: u.data[0].length };
+    return { distr: u.scales.x.distr, first: u.data[0][0], last: u.data[0].at(-1), points: u.data[0].length,
+      min: u.scales.x.min, max: u.scales.x.max };
   });
   check(logAxis.distr === 3 && logAxis.first > 0 && logAxis.points === n - 1,
     `logarithmic frequency from the first bin (${JSON.stringify(logAxis)})`);
+  check(logAxis.min === logAxis.first && logAxis.max === logAxis.last,
+    `... and the axis spans the bins drawn, not past Nyquist (${logAxis.min}…${logAxis.max})`);
   await page.select('#freqaxis', 'linear');
 
   // Zoom: a drag narrows a panel's x range, a double-click gives back the whole (server's) one.

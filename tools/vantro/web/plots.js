@@ -109,7 +109,9 @@
       const xs = u.data[0];
       return xs.length > 0 && min === xs[0] && max === xs[xs.length - 1];
     };
-    const x = freq ? { time: false, distr: state.logFrequency ? 3 : 1 }
+    // A logarithmic axis spans the bins drawn, not the decades around them (it would run past
+    // the Nyquist frequency).
+    const x = freq ? { time: false, distr: state.logFrequency ? 3 : 1, range: (u, min, max) => [min, max] }
       : { time: false, range: (u, min, max) => (whole(u, min, max) ? served('x', min, max) : [min, max]) };
     const xAxis = freq ? (state.fs ? 'frequency (Hz)' : 'frequency (× π rad/sample)') : state.fs ? 'time (s)' : 'sample';
     return new uPlot({

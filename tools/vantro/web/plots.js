@@ -77,6 +77,26 @@
     note.textContent = mask ? `shaded: outside the requirement (passband ≥ −${mask.gpass} dB, stopband ≤ −${mask.gstop} dB)` : '';
   }
 
+  // A logarithmic frequency axis: lines at 1, 2 and 5 of each decade within the range, labels at
+  // the decades (and at 2 and 5 when it spans less than two).
+  const mantissa = (v) => Number((v / 10 ** Math.floor(Math.log10(v))).toPrecision(3));
+  function decadeSplits(u, axis, min, max) {
+    const out = [];
+    if (!(min > 0) || !(max > min)) return out;
+    for (let e = Math.floor(Math.log10(min)); e <= Math.ceil(Math.log10(max)); e += 1)
+      for (const m of [1, 2, 5]) {
+        const v = Number((m * 10 ** e).toPrecision(1));
+        if (v >= min && v <= max) out.push(v);
+      }
+    return out;
+  }
+  function decadeLabels(u, splits) {
+    const drawn = splits.filter((v) => v > 0);
+    const span = drawn.length ? Math.log10(drawn[drawn.length - 1] / drawn[0]) : 0;
+    return splits.map((v) => (v > 0 && (span < 2 || mantissa(v) === 1)
+      ? v.toLocaleString('en', { maximumSignificantDigits: 3 }) : ''));
+  }
+
   function unitLabel(view) {
     if (isMagnitude(view)) return state.scale === 'db' ? 'dB' : '|H|';
     return VIEW_INFO[view].unit;
@@ -118,7 +138,8 @@
       width: plotWidth(el), height: PLOT_HEIGHT,
       series,
       scales: { x, y },
-      axes: [{ label: xAxis }, { label: unitLabel(view), size: 56 }],
+      axes: [freq && state.logFrequency ? { label: xAxis, splits: decadeSplits, values: decadeLabels } : { label: xAxis },
+        { label: unitLabel(view), size: 56 }],
       cursor: { sync: { key: freq ? 'frequency' : 'time' }, drag: { x: true, y: false } },
       legend: { show: true, live: true },
       hooks: Object.assign(freq ? { setCursor: [(u) => readout(u.cursor.idx == null ? null : u.cursor.idx + firstIndex(view))] } : {},

@@ -425,10 +425,10 @@ TEST(Measure, OtherMessagesGetNoFigures) {
 // the root finder takes are refused.
 class MeasureServe : public respscope::test::SharedServe<MeasureServe> {
 protected:
-    static httplib::Result post(const std::string &body) {
+    static httplib::Result post(const std::string &body, const std::string &query = "") {
         httplib::Client c("127.0.0.1", server_->port());
         c.set_read_timeout(60, 0);
-        return c.Post("/api/measure", body, "application/json");
+        return c.Post(("/api/measure" + query).c_str(), body, "application/json");
     }
 };
 
@@ -450,6 +450,23 @@ TEST_F(MeasureServe, AnswersTheFiguresVantroPrints) {
     // The same figures in the same order.
     EXPECT_EQ(nlohmann::ordered_json::parse(got->body)["measure"].dump(),
               nlohmann::ordered_json::parse(cli.out)["measure"].dump());
+    // At a sampling rate, as vantro --measure --fs gives them (frequencies in Hz, times in s).
+    const auto at_rate = post(design.out, "?fs=44100");
+    const ToolRun cli_at_rate = run(VANTRO_TOOL, {"--measure", "--quiet", "--fs", "44100", "--dict",
+                                                  "f=" + file, "dictionary f"});
+    ASSERT_TRUE(at_rate);
+    ASSERT_EQ(at_rate->status, 200) << at_rate->body;
+    EXPECT_EQ(nlohmann::ordered_json::parse(at_rate->body)["measure"].dump(),
+              nlohmann::ordered_json::parse(cli_at_rate.out)["measure"].dump());
+    EXPECT_EQ(json::parse(at_rate->body)["units"]["peak_frequency"], "Hz");
+    for (const char *bad : {"?fs=0", "?fs=-1", "?fs=abc", "?fs=", "?fs=1e999"}) {
+        const auto refused = post(design.out, bad);
+        ASSERT_TRUE(refused) << bad;
+        EXPECT_EQ(refused->status, 400) << bad << ": " << refused->body;
+        EXPECT_NE(json::parse(refused->body)["error"].get<std::string>().find("fs"),
+                  std::string::npos)
+            << refused->body;
+    }
 }
 
 // The mask the page shades: the requirements' bands in fractions of Nyquist (in Hz with the

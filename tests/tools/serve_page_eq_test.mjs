@@ -175,9 +175,9 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   check(s.bands[0].gain === -4.5 && await page.$$eval('.field-error', (e) => e.length) === 0, 'the field accepted again');
   await panelsAgainstApi('three bands');
 
-  // The figures follow the bands.
+  // The figures follow the bands (in Hz and seconds at the equaliser's rate).
   const figures = await page.evaluate(async () => {
-    const answer = await (await fetch('/api/measure', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+    const answer = await (await fetch(`/api/measure?fs=${window.respscope.fs}`, { method: 'POST', headers: { 'Content-Type': 'application/json' },
       body: window.respscope.text })).json();
     const rows = {};
     for (const r of document.querySelectorAll('#figures tr[data-figure]')) rows[r.dataset.figure] = JSON.parse(r.dataset.value);

@@ -275,6 +275,16 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   check(Math.abs(withFs.fMax - 24000 * (n - 1) / n) < 1e-6, `fs 48000: the last frequency is ${withFs.fMax} Hz`);
   check(Math.abs(withFs.tMax - samplesShown / 48000) < 1e-12,
     `fs 48000: the time panels end at the same span in seconds (${withFs.tMax} s for ${samplesShown} samples)`);
+  // The figures at the rate: in Hz and seconds, as /api/measure?fs= answers them.
+  await page.waitForFunction(() => window.respscope.figures && window.respscope.figures.units.peak_frequency === 'Hz');
+  const figuresAtRate = await page.evaluate(async () => {
+    const answer = await (await fetch('/api/measure?fs=48000', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: window.respscope.text })).json();
+    const rows = {};
+    for (const r of document.querySelectorAll('#figures tr[data-figure]')) rows[r.dataset.figure] = JSON.parse(r.dataset.value);
+    return { same: JSON.stringify(rows) === JSON.stringify(answer.measure), unit: answer.units.settling_time };
+  });
+  check(figuresAtRate.same && figuresAtRate.unit === 's', `fs 48000: the figures in Hz and seconds (${JSON.stringify(figuresAtRate)})`);
   // A sampling rate that is not a number is refused beside its field.
   await type('#fs', '1e');
   const badFs = await page.evaluate(() => ({ note: (document.querySelector('.field-error[data-for="fs"]') || {}).textContent,

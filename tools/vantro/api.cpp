@@ -166,8 +166,13 @@ HttpAnswer Api::handle(const HttpRequest &request) const {
                 return design(request.body);
             if (request.path == "/api/roots")
                 return roots(request.body);
-            if (request.path == "/api/measure")
-                return measure(request.body);
+            if (request.path == "/api/measure") {
+                const std::string *fs = nullptr;
+                for (const auto &[name, value] : request.query)
+                    if (name == "fs")
+                        fs = &value;
+                return measure(request.body, fs);
+            }
             return error_answer(404, "no such endpoint: " + request.path);
         }
         if (request.method != "GET" && request.method != "HEAD")

@@ -44,6 +44,8 @@ struct HttpRequest {
     std::string host;   // the Host header (empty when absent)
     std::string body;
     std::string content_type; // the Content-Type header (empty when absent)
+    // The query's parameters, decoded (name, value), in order.
+    std::vector<std::pair<std::string, std::string>> query = {};
 };
 
 struct HttpAnswer {
@@ -92,7 +94,9 @@ public:
     // {"frequency_form", "time_form", "measure": {...}, "units": {name: unit}, "mask": null or
     // {"pass": [[low, high], ...], "stop": [...], "gpass": dB, "gstop": dB}} (fractions of
     // Nyquist).
-    HttpAnswer measure(const std::string &body) const;
+    // With `fs` (the query's "fs", a rate in Hz; null: none) frequencies are in Hz and times in
+    // seconds, as with vantro --measure --fs.
+    HttpAnswer measure(const std::string &body, const std::string *fs = nullptr) const;
     // The views table (respscope/views.h): {"views":[{"outlet", "view", "key", "axis", "unit",
     // "domain", "quantity"}, ...]} in outlet order.
     HttpAnswer views() const;

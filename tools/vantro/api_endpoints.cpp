@@ -12,6 +12,7 @@
 #include "families.h"
 #include "json_dict.h"
 #include "measure_sink.h"
+#include "options.h"
 #include "output.h"
 #include "respscope/filter_description.h"
 #include "respscope/views.h"
@@ -174,7 +175,11 @@ HttpAnswer Api::roots(const std::string &body) const {
                                 {"poles", pairs(found.poles)}})};
 }
 
-HttpAnswer Api::measure(const std::string &body) const {
+HttpAnswer Api::measure(const std::string &body, const std::string *fs) const {
+    double rate = 0;
+    if (fs && !parse_rate(*fs, &rate))
+        return error_answer(400, "the query's fs " + std::string(kRateWanted) + ", not '" +
+                                     one_line(*fs) + "'");
     HttpAnswer answer;
     if (roots_refused(body, &answer))
         return answer;
@@ -194,7 +199,7 @@ HttpAnswer Api::measure(const std::string &body) const {
     namespace rm = respscope::measure;
     const rm::Figures figures = rm::measure(filter->frequency, filter->time, filter->time_zeros,
                                             filter->time_poles, filter->requirements);
-    const std::vector<rm::Row> rows = rm::report_rows(figures, 0);
+    const std::vector<rm::Row> rows = rm::report_rows(figures, rate);
     // In the rows' order, as vantro --measure prints them.
     nlohmann::ordered_json reply, units = nlohmann::ordered_json::object();
     for (const rm::Row &row : rows)

@@ -214,16 +214,25 @@ bool set_time_span(const std::string &value, Options *o, std::string *error) {
 constexpr double kMinRate = 1e-300;
 constexpr double kMaxRate = 1e300;
 
-bool set_fs(const std::string &value, Options *o, std::string *error) {
+} // namespace
+
+bool parse_rate(const std::string &value, double *fs) {
     char *end = nullptr;
-    const double fs = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !(fs >= kMinRate && fs <= kMaxRate) ||
-        std::isspace(static_cast<unsigned char>(value[0]))) {
-        *error =
-            "option --fs wants a sampling rate in Hz from 1e-300 to 1e300, not '" + value + "'";
+    const double rate = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(rate >= kMinRate && rate <= kMaxRate) ||
+        std::isspace(static_cast<unsigned char>(value[0])))
+        return false;
+    *fs = rate;
+    return true;
+}
+
+namespace {
+
+bool set_fs(const std::string &value, Options *o, std::string *error) {
+    if (!parse_rate(value, &o->fs)) {
+        *error = "option --fs " + std::string(kRateWanted) + ", not '" + value + "'";
         return false;
     }
-    o->fs = fs;
     return true;
 }
 

@@ -55,6 +55,11 @@ bool parse_outlet_list(const std::string &text, std::vector<long> *outlets, std:
 // *high are then left untouched.
 bool parse_range(const std::string &text, double *low, double *high, std::string *error);
 
+// Parses a sampling rate in Hz (a number from 1e-300 to 1e300, nothing around it) into *fs;
+// false, *fs untouched, otherwise. kRateWanted says so in a message.
+bool parse_rate(const std::string &value, double *fs);
+constexpr const char *kRateWanted = "wants a sampling rate in Hz from 1e-300 to 1e300";
+
 // The --help text.
 std::string usage_text();
 

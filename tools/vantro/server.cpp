@@ -399,9 +399,11 @@ void route(HttpServer &http, const Api *api) {
     const auto handler = [api](const httplib::Request &req, httplib::Response &res) {
         if (tl_connection)
             tl_connection->keep(); // the body was read whole
-        const HttpAnswer a =
-            api->handle(HttpRequest{req.method, req.path, req.get_header_value("Host"), req.body,
-                                    req.get_header_value("Content-Type")});
+        HttpRequest request{req.method, req.path, req.get_header_value("Host"), req.body,
+                            req.get_header_value("Content-Type")};
+        for (const auto &[name, value] : req.params)
+            request.query.emplace_back(name, value);
+        const HttpAnswer a = api->handle(request);
         res.status = a.status;
         res.set_header("Cache-Control", "no-store");
         res.set_header("X-Content-Type-Options", "nosniff");

@@ -4,6 +4,17 @@
   const P = window.respscopePage;
   const { state, $, COLORS, MAX_PINS } = P;
 
+  // The figures again at a new sampling rate (the lists stay); dropped when the filter changed
+  // meanwhile.
+  async function refreshFigures() {
+    if (!state.text || state.mode === 'eq') return; // the equaliser designs again at a new rate
+    const generation = state.generation;
+    const figures = await P.measureFigures(state.text);
+    if (generation !== state.generation) return;
+    state.figures = figures;
+    showFigures();
+  }
+
   function showConsole(extra) {
     const lines = state.designLines.concat(state.notes.map((n) => `note: ${n}`), state.console, extra);
     $('console').textContent = lines.length ? lines.join('\n') : '(no console lines)';
@@ -61,5 +72,5 @@
     $('pin').disabled = state.pins.length >= MAX_PINS || !state.text;
   }
 
-  Object.assign(P, { showConsole, showFigures, drawPins });
+  Object.assign(P, { showConsole, showFigures, refreshFigures, drawPins });
 })();

@@ -117,12 +117,18 @@
       `"dicts":{"${DICT_NAME}":${descriptionText}},"messages":["dictionary ${DICT_NAME}"]}`;
   }
 
+  // The figures of a description (/api/measure), in Hz and seconds at the page's sampling rate;
+  // null when it cannot be measured.
+  const measureFigures = (descriptionText) =>
+    post(`/api/measure${state.fs ? `?fs=${encodeURIComponent(state.fs)}` : ''}`, descriptionText)
+      .then((r) => r.answer, () => null);
+
   async function evaluate(descriptionText) {
     const request = runRequest(descriptionText);
     // The figures first: the server reads their description on its host thread before the
     // run's longer turn there, and computes them beside the run.
     const [figures, roots, run] = await Promise.all([
-      post('/api/measure', descriptionText).then((r) => r.answer, () => null),
+      measureFigures(descriptionText),
       post('/api/roots', descriptionText).then((r) => r.answer, () => null),
       post('/api/run', request),
     ]);
@@ -132,5 +138,5 @@
       axes: run.answer.axes || {}, passband: run.answer.passband || null };
   }
 
-  Object.assign(P, { state, $, VIEW_INFO, COLORS, MAX_PINS, loadViews, makePanels, post, evaluate });
+  Object.assign(P, { state, $, VIEW_INFO, COLORS, MAX_PINS, loadViews, makePanels, post, evaluate, measureFigures });
 })();

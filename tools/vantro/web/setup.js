@@ -4,7 +4,7 @@
   const P = window.respscopePage;
   const { state, $, MAX_PINS, table, loadViews, makePanels, fillChoices, showRows, syncPair, designChanged,
     refresh, refreshPins, refusedFields, useDescription, readFile, download, draw, clearReadout, PLOT_HEIGHT,
-    plotWidth, poleZeroZoom, showConsole } = P;
+    plotWidth, poleZeroZoom, showConsole, refreshFigures } = P;
 
   // The design controls, the biquad's fields and the description box.
   function listenToFilter() {
@@ -44,6 +44,7 @@
       const fs = Number($('fs').value);
       state.fs = $('fs').value.trim() !== '' && fs > 0 ? fs : null;
       draw();
+      refreshFigures();
     });
     $('freqaxis').addEventListener('change', () => {
       state.logFrequency = $('freqaxis').value === 'log';

@@ -45,8 +45,8 @@ bool names_refused(const RunRequest &run, HttpAnswer *answer) {
     return false;
 }
 
-// Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all. A list of
-// numbers is written on a thread of its own while the run goes on (its next lists, its notes),
+// Keeps each list as the line vantro prints for it, up to kMaxAnswerBytes in all. A long list
+// of numbers is written on a thread of its own while the run goes on (its next lists, its notes),
 // a few at a time; the lines are taken in order, so the text is what writing each at once
 // gives. A list holding other atoms (symbols) is written when it is taken, on the host thread.
 class ListCollector : public ListSink {
@@ -58,7 +58,10 @@ public:
         const bool numbers = std::all_of(atoms.begin(), atoms.end(), [](const t_atom &a) {
             return a.type == VT_FLOAT || a.type == VT_LONG;
         });
-        pending_.push_back(std::async(numbers ? std::launch::async : std::launch::deferred,
+        // A short list is written when it is taken: a thread would cost more than it saves, and
+        // many requests at once have the cores busy already.
+        const bool apart = numbers && atoms.size() >= kLongList;
+        pending_.push_back(std::async(apart ? std::launch::async : std::launch::deferred,
                                       [outlet, view, atoms = std::move(atoms)] {
                                           return JsonlWriter::line(outlet, view,
                                                                    static_cast<long>(atoms.size()),
@@ -80,6 +83,7 @@ public:
 
 private:
     static constexpr size_t kLinesAtOnce = 8;
+    static constexpr size_t kLongList = 2048;
 
     void take_first() {
         const std::string line = pending_.front().get();

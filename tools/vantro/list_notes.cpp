@@ -89,14 +89,19 @@ long phase_step_at(size_t n, Magnitude magnitude, Phase phase) {
 std::vector<cplx> grid_response(const FormNumbers &f, size_t points,
                                 const std::vector<cplx> &coarser) {
     constexpr unsigned kMaxThreads = 8;
+    constexpr size_t kPointsApart = 4096;
     std::vector<cplx> h(points);
     const bool finer = coarser.size() * 2 == points;
     const size_t step = finer ? 2 : 1;
     for (size_t i = 0; finer && i < coarser.size(); ++i)
         h[2 * i] = coarser[i];
     const size_t count = finer ? coarser.size() : points;
+    // Small grids on the calling thread: threads would cost more than they save.
     const size_t threads =
-        std::min<size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+        count < kPointsApart
+            ? 1
+            : std::min<size_t>(count,
+                               std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
     const auto share = [&](size_t t) {
         for (size_t j = t * count / threads; j < (t + 1) * count / threads; ++j) {
             const size_t i = (finer ? 1 : 0) + step * j;

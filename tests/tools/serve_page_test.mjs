@@ -276,7 +276,7 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   check(Math.abs(withFs.tMax - samplesShown / 48000) < 1e-12,
     `fs 48000: the time panels end at the same span in seconds (${withFs.tMax} s for ${samplesShown} samples)`);
   // The figures at the rate: in Hz and seconds, as /api/measure?fs= answers them.
-  await page.waitForFunction(() => window.respscope.figures && window.respscope.figures.units.peak_frequency === 'Hz');
+  await page.waitForFunction(() => window.respscope.figures && window.respscope.figures.fs === 48000);
   const figuresAtRate = await page.evaluate(async () => {
     const answer = await (await fetch('/api/measure?fs=48000', { method: 'POST', headers: { 'Content-Type': 'application/json' },
       body: window.respscope.text })).json();

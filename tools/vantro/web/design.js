@@ -183,6 +183,8 @@
         console: result.console, notes: result.notes, axes: result.axes, passband: result.passband,
         lastRequest: result.request });
       P.draw();
+      // The rate changed while the figures were on their way: ask again at the new one.
+      if (result.figures && result.figures.fs !== state.fs) P.refreshFigures();
       const t3 = performance.now();
       await new Promise((resolve) => requestAnimationFrame(() => resolve()));
       if (generation !== state.generation) return;

@@ -4,13 +4,15 @@
   const P = window.respscopePage;
   const { state, $, COLORS, MAX_PINS } = P;
 
-  // The figures again at a new sampling rate (the lists stay); dropped when the filter changed
-  // meanwhile.
+  // The figures again at a new sampling rate (the lists stay); an answer is dropped when the
+  // filter or the rate changed meanwhile, or a later request was made.
+  let figuresTicket = 0;
   async function refreshFigures() {
     if (!state.text || state.mode === 'eq') return; // the equaliser designs again at a new rate
     const generation = state.generation;
+    const ticket = ++figuresTicket;
     const figures = await P.measureFigures(state.text);
-    if (generation !== state.generation) return;
+    if (generation !== state.generation || ticket !== figuresTicket || (figures && figures.fs !== state.fs)) return;
     state.figures = figures;
     showFigures();
   }

@@ -117,11 +117,13 @@
       `"dicts":{"${DICT_NAME}":${descriptionText}},"messages":["dictionary ${DICT_NAME}"]}`;
   }
 
-  // The figures of a description (/api/measure), in Hz and seconds at the page's sampling rate;
-  // null when it cannot be measured.
-  const measureFigures = (descriptionText) =>
-    post(`/api/measure${state.fs ? `?fs=${encodeURIComponent(state.fs)}` : ''}`, descriptionText)
-      .then((r) => r.answer, () => null);
+  // The figures of a description (/api/measure), in Hz and seconds at the page's sampling rate
+  // (the answer's "fs": the rate asked for, or null); null when it cannot be measured.
+  function measureFigures(descriptionText) {
+    const fs = state.fs;
+    return post(`/api/measure${fs ? `?fs=${encodeURIComponent(fs)}` : ''}`, descriptionText)
+      .then((r) => Object.assign(r.answer, { fs }), () => null);
+  }
 
   async function evaluate(descriptionText) {
     const request = runRequest(descriptionText);

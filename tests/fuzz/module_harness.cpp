@@ -1,10 +1,10 @@
 // Module harness of the fuzz targets and the soak test: loading, generators and the checks
 // each message must pass.
 #include "module_harness.h"
+#include "respscope_description.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,11 +16,11 @@ namespace {
 
 long g_console_lines = 0;
 bool g_last_is_error = false;
-const char *const kFilterError = "respscope: invalid filter specification";
+const std::string kFilterError = std::string("respscope: ") + respscope::object::kRefusalLine;
 
 void console_sink(void *, const char *line) {
     ++g_console_lines;
-    g_last_is_error = std::strcmp(line, kFilterError) == 0;
+    g_last_is_error = kFilterError == line;
 }
 
 t_symbol *sym(const char *s) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "module_fixture.h"
+#include "respscope_description.h"
 #include "support/reference_response.h"
 
 using namespace object_test;
@@ -24,7 +25,7 @@ constexpr int kPoints = 16;
 // Independent evaluations (std::complex, a plain recursion) of responses of order 1 agree
 // with the object's to this relative error.
 constexpr double kRelTol = 1e-12;
-const char *const kErrorLine = "respscope: invalid filter specification";
+const std::string kErrorLine = std::string("respscope: ") + respscope::object::kRefusalLine;
 
 void expect_close(const std::vector<double> &got, const std::vector<double> &want,
                   const char *what) {

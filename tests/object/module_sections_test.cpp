@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "respscope_description.h"
 #include "respscope/filter_description.h"
 #include "support/reference_response.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using cplx = std::complex<double>;
 using Values = std::vector<double>;
-const char *const kErrorLine = "respscope: invalid filter specification";
+const std::string kErrorLine = std::string("respscope: ") + respscope::object::kRefusalLine;
 
 // Both sides evaluate the same sections in double, in other orders (scipy's transposed direct
 // form and complex products against the object's direct form and angle sums): they agree to a

@@ -133,13 +133,18 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   check(Object.keys(pageLists).every((k) => same(reloaded.lists[k], pageLists[k])),
     'the loaded file gives the same lists');
 
-  // An invalid dictionary: the object's console line on the page.
+  // An invalid dictionary: the object's console line on the page. The line is the one the
+  // server's roots endpoint answers from the object for a description it refuses.
+  const refusalLine = await page.evaluate(async () => (await (await fetch('/api/roots', { method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: '{"schema": "tapsmith", "numerator": [1, 0.5]}' })).json()).console[0]);
+  check(typeof refusalLine === 'string' && refusalLine.startsWith('respscope: '), `the object's refusal line (${refusalLine})`);
   await change(async () => {
     await page.$eval('#description-text', (e) => { e.value = '{"schema": "tapsmith", "numerator": [1, 0.5]}'; });
     await page.click('#use-description');
   });
   const consoleText = await page.$eval('#console', (e) => e.textContent);
-  check(consoleText.includes('respscope: invalid filter specification'),
+  check(consoleText.includes(refusalLine),
     `the console shows the object's line (${consoleText.trim()})`);
   const nothingSent = await page.$eval('#status', (e) => e.textContent);
   check(nothingSent.includes('nothing was sent'), `the status line says nothing was sent (${nothingSent})`);
@@ -151,7 +156,7 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
   });
   const misspelt = await page.$eval('#console', (e) => e.textContent);
   check(misspelt.includes('note: ') && misspelt.includes('did you mean "numerator"') &&
-    misspelt.includes('respscope: invalid filter specification'),
+    misspelt.includes(refusalLine),
   `the console shows the note on the misspelt key and the object's line (${misspelt.trim()})`);
   // A description without "schema": the note says so; nothing drawn, and the status says that.
   await change(async () => {
@@ -176,7 +181,7 @@ runPageTest(async ({ page, options, check, settle, change, type, panelsAgainstAp
     console: document.getElementById('console').textContent,
     marks: document.querySelectorAll('[data-set="current"]').length,
   }));
-  check(refused.console.includes('respscope: invalid filter specification') && refused.marks === 0,
+  check(refused.console.includes(refusalLine) && refused.marks === 0,
     `a refused description draws no poles or zeros (${refused.marks} marks)`);
 
   // Redraw time at 4096 points: control change to panels drawn, measured by the page.

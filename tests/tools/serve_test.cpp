@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "respscope/views.h"
+#include "respscope_description.h"
 #include "serve_support.h"
 #include "support/command.h"
 #include "support/command.h"
@@ -791,7 +792,8 @@ TEST_P(ServeAgreement, RootsAndRunReadTheDescriptionAsTheObjectDoes) {
     ASSERT_TRUE(run && roots);
     ASSERT_EQ(run->status, 200) << run->body;
     const json ran = json::parse(run->body), found = json::parse(roots->body);
-    const std::vector<std::string> refusal{"respscope: invalid filter specification"};
+    const std::vector<std::string> refusal{std::string("respscope: ") +
+                                           respscope::object::kRefusalLine};
     const std::vector<std::string> console = ran["console"];
     EXPECT_EQ(ran["lists"].size(), c.reading == Reading::accepted ? 6u : 0u) << run->body;
     EXPECT_EQ(console, c.reading == Reading::refused ? refusal : std::vector<std::string>{});

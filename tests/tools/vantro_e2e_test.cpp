@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/command.h"
+#include "respscope_description.h"
 #include "support/reference_response.h"
 
 namespace {
@@ -193,8 +194,8 @@ TEST(Vantro, FormatNonePrintsNothingButComputes) {
         vantro({"--format", "none", "--quiet", "--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(bad.status, 0);
     EXPECT_TRUE(bad.out.empty()) << bad.out;
-    EXPECT_EQ(bad.err_lines(),
-              (std::vector<std::string>{"respscope: invalid filter specification"}));
+    EXPECT_EQ(bad.err_lines(), (std::vector<std::string>{std::string("respscope: ") +
+                                                         respscope::object::kRefusalLine}));
 }
 
 TEST(Vantro, AllSixListsRightToLeftWithTheirViews) {
@@ -515,7 +516,8 @@ TEST(Vantro, InvalidFilterLineOnTheConsole) {
         write_temp("numerator_only.json", R"({"schema": "tapsmith", "numerator": [1, 2]})");
     const RunResult r = vantro({"--quiet", "--dict", "x=" + file, "dictionary x"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err_lines(), (std::vector<std::string>{"respscope: invalid filter specification"}));
+    EXPECT_EQ(r.err_lines(), (std::vector<std::string>{std::string("respscope: ") +
+                                                       respscope::object::kRefusalLine}));
     EXPECT_TRUE(r.out.empty());
 }
 

@@ -12,7 +12,7 @@ struct FilterRoots {
 };
 
 // Why a description has no roots to show: one line, and the console lines the object writes
-// when it is sent the description (its "invalid filter specification" for one it refuses).
+// when it is sent the description (its refusal line for one it refuses).
 struct RootsRefusal {
     std::string line;
     std::vector<std::string> console;
